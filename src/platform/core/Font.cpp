@@ -1,0 +1,39 @@
+#include "Font.h"
+
+#include <cmath>
+
+double RoundFontSize(double points)
+{
+    return std::nearbyint(points * 10000.0) / 10000.0;
+}
+
+void Font::setSize(double points) { Size = RoundFontSize(points); }
+
+bool Font::operator==(const Font& o) const
+{
+    return Name.compare(o.Name, Qt::CaseInsensitive) == 0 && RoundFontSize(Size) == RoundFontSize(o.Size)
+        && Bold == o.Bold && Italic == o.Italic && Underline == o.Underline && Strikethrough == o.Strikethrough;
+}
+
+QFont Font::toQFont() const
+{
+    QFont f(Name);
+    f.setPointSizeF(Size > 0 ? Size : 8.25);
+    f.setBold(Bold);
+    f.setItalic(Italic);
+    f.setUnderline(Underline);
+    f.setStrikeOut(Strikethrough);
+    return f;
+}
+
+Font Font::fromQFont(const QFont& f)
+{
+    Font r;
+    r.Name = f.family();
+    r.setSize(f.pointSizeF());
+    r.Bold = f.weight() >= QFont::Bold;
+    r.Italic = f.italic();
+    r.Underline = f.underline();
+    r.Strikethrough = f.strikeOut();
+    return r;
+}
