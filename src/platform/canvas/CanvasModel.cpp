@@ -1,0 +1,896 @@
+#include "CanvasModel.h"
+
+#include "AppError.h"
+#include "CanvasChange.h"
+#include "CanvasFile.h"
+
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QSaveFile>
+#include <QScopedValueRollback>
+#include <QSet>
+#include <algorithm>
+#include <cmath>
+
+const char* const CanvasModel::MimeType = "application/x-quillmere-canvas";
+
+namespace {
+const QString Source = QStringLiteral("Canvas");
+
+CanvasModel::ClipboardPictureMaker& PictureMaker()
+{
+    static CanvasModel::ClipboardPictureMaker maker;
+    return maker;
+}
+
+QClipboard* Clipboard()
+{
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        Raise(ErrNo::InvalidProcedureCall, QStringLiteral("There is no clipboard"), Source);
+    return QGuiApplication::clipboard();
+}
+
+QPointF Centre(const CanvasNode* node)
+{
+    return node->bounds().normalized().center();
+}
+
+// A locked end keeps its place relative to its node's box as the box moves or changes size.
+double MapAxis(double v, double start, double size, double newStart, double newSize)
+{
+    if (size != 0)
+        return newStart + (v - start) * (newSize / size);
+    return v + (newStart - start);
+}
+
+QPointF MapLocked(const QPointF& p, const QRectF& before, const QRectF& after)
+{
+    return QPointF(MapAxis(p.x(), before.x(), before.width(), after.x(), after.width()),
+                   MapAxis(p.y(), before.y(), before.height(), after.y(), after.height()));
+}
+
+// Inserts items at the positions they are to have afterwards, in ascending order of position.
+template <class T>
+void MergeAt(std::vector<T>& v, std::vector<std::pair<int, T>> add)
+{
+    std::stable_sort(add.begin(), add.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<T> out;
+    out.reserve(v.size() + add.size());
+    size_t i = 0;
+    for (auto& [pos, item] : add) {
+        while (int(out.size()) < pos && i < v.size())
+            out.push_back(std::move(v[i++]));
+        out.push_back(std::move(item));
+    }
+    while (i < v.size())
+        out.push_back(std::move(v[i++]));
+    v.swap(out);
+}
+
+// Closes the group it opened, also when an error leaves.
+class Step {
+public:
+    explicit Step(CanvasModel& m) : m_model(m) { m_model.UndoGroupBegin(0); }
+    ~Step() { m_model.UndoGroupEnd(); }
+
+private:
+    CanvasModel& m_model;
+};
+}
+
+// --- CanvasStep ---
+
+void CanvasStep::redo()
+{
+    if (m_done) { // pushed after its changes were made
+        m_done = false;
+        return;
+    }
+    QScopedValueRollback<bool> replaying(m_model->m_replaying, true);
+    for (auto& change : m_changes)
+        change->redo(*m_model);
+}
+
+void CanvasStep::undo()
+{
+    QScopedValueRollback<bool> replaying(m_model->m_replaying, true);
+    for (auto it = m_changes.rbegin(); it != m_changes.rend(); ++it)
+        (*it)->undo(*m_model);
+}
+
+void ItemsAdded::undo(CanvasModel& m)
+{
+    QList<CanvasNode*> nodes;
+    QList<CanvasLink*> links;
+    for (const auto& n : m_nodes)
+        nodes.append(n.get());
+    for (const auto& l : m_links)
+        links.append(l.get());
+    std::vector<CanvasModel::RemovedNode> rn;
+    std::vector<CanvasModel::RemovedLink> rl;
+    m.takeItems(nodes, links, rn, rl);
+}
+
+void ItemsRemoved::redo(CanvasModel& m)
+{
+    QList<CanvasNode*> nodes;
+    QList<CanvasLink*> links;
+    for (const auto& n : m_nodes)
+        nodes.append(n.node.get());
+    for (const auto& l : m_links)
+        links.append(l.link.get());
+    std::vector<CanvasModel::RemovedNode> rn;
+    std::vector<CanvasModel::RemovedLink> rl;
+    m.takeItems(nodes, links, rn, rl);
+    m_nodes = std::move(rn);
+    m_links = std::move(rl);
+}
+
+// --- The model ---
+
+CanvasModel::CanvasModel(QObject* parent)
+    : QObject(parent), m_defaultNodeLook(new NodeLook), m_defaultLinkLook(new LinkLook)
+{
+}
+
+CanvasModel::~CanvasModel()
+{
+    m_group.reset();
+    m_undo.clear();
+}
+
+CanvasNode* CanvasModel::nodeAt(int i) const
+{
+    return i >= 0 && i < nodeCount() ? m_nodes[size_t(i)].get() : nullptr;
+}
+
+CanvasLink* CanvasModel::linkAt(int i) const
+{
+    return i >= 0 && i < linkCount() ? m_links[size_t(i)].get() : nullptr;
+}
+
+ItemList<CanvasNode> CanvasModel::nodes() const
+{
+    return ItemList<CanvasNode>(m_nodes);
+}
+
+ItemList<CanvasLink> CanvasModel::links() const
+{
+    return ItemList<CanvasLink>(m_links);
+}
+
+CanvasItem* CanvasModel::itemByKey(const QString& key) const
+{
+    return key.isEmpty() ? nullptr : m_keys.value(key, nullptr);
+}
+
+// The item's position, after numbering the whole list again when it has changed.
+template <class List, class T>
+int CanvasModel::positionIn(const List& list, bool& valid, const T* item)
+{
+    if (!valid) {
+        for (size_t i = 0; i < list.size(); ++i)
+            list[i]->m_index = int(i);
+        valid = true;
+    }
+    return item->m_index;
+}
+
+int CanvasModel::indexOf(const CanvasNode* node) const
+{
+    return positionIn(m_nodes, m_nodeIndexValid, node);
+}
+
+int CanvasModel::indexOf(const CanvasLink* link) const
+{
+    return positionIn(m_links, m_linkIndexValid, link);
+}
+
+int CanvasModel::orderOf(const CanvasItem* item) const
+{
+    if (!m_orderIndexValid) {
+        for (size_t i = 0; i < m_order.size(); ++i)
+            m_order[i]->m_order = int(i);
+        m_orderIndexValid = true;
+    }
+    return item->m_order;
+}
+
+std::shared_ptr<CanvasNode> CanvasModel::sharedNode(const CanvasNode* node) const
+{
+    return m_nodes[size_t(indexOf(node))];
+}
+
+std::shared_ptr<CanvasLink> CanvasModel::sharedLink(const CanvasLink* link) const
+{
+    return m_links[size_t(indexOf(link))];
+}
+
+// --- Adding and removing ---
+
+CanvasNode* CanvasModel::addNode(double left, double top, double width, double height)
+{
+    auto node = std::make_shared<CanvasNode>(m_defaultNodeLook);
+    node->m_left = std::get<double>(CoerceValue(PropType::Double, left));
+    node->m_top = std::get<double>(CoerceValue(PropType::Double, top));
+    node->m_width = std::get<double>(CoerceValue(PropType::Double, width));
+    node->m_height = std::get<double>(CoerceValue(PropType::Double, height));
+    std::vector<std::shared_ptr<CanvasNode>> nodes{node};
+    std::vector<CanvasItem*> order{node.get()};
+    appendItems(nodes, {}, order);
+    if (recording())
+        record(std::make_unique<ItemsAdded>(std::move(nodes), std::vector<std::shared_ptr<CanvasLink>>{}, order));
+    return node.get();
+}
+
+CanvasLink* CanvasModel::AddLink(CanvasNode* origin, CanvasNode* destination)
+{
+    if (!origin || !destination)
+        Raise(ErrNo::ObjectNotSet, QStringLiteral("Object variable not set"), Source);
+    if (origin->m_model != this || destination->m_model != this)
+        Raise(ErrNo::InvalidProcedureCall, QStringLiteral("The node is not on this canvas"), Source);
+    auto link = std::make_shared<CanvasLink>(origin, destination, m_defaultLinkLook);
+    link->m_points = AdjustedEnds(*link, {Centre(origin), Centre(destination)});
+    std::vector<std::shared_ptr<CanvasLink>> links{link};
+    std::vector<CanvasItem*> order{link.get()};
+    appendItems({}, links, order);
+    if (recording())
+        record(std::make_unique<ItemsAdded>(std::vector<std::shared_ptr<CanvasNode>>{}, std::move(links), order));
+    return link.get();
+}
+
+void CanvasModel::removeItems(const QList<CanvasNode*>& nodes, const QList<CanvasLink*>& links)
+{
+    for (CanvasNode* n : nodes)
+        if (!n || n->m_model != this)
+            Raise(ErrNo::InvalidProcedureCall, QStringLiteral("The node is not on this canvas"), Source);
+    for (CanvasLink* l : links)
+        if (!l || l->m_model != this)
+            Raise(ErrNo::InvalidProcedureCall, QStringLiteral("The link is not on this canvas"), Source);
+    std::vector<RemovedNode> rn;
+    std::vector<RemovedLink> rl;
+    takeItems(nodes, links, rn, rl);
+    if (rn.empty() && rl.empty())
+        return;
+    if (recording())
+        record(std::make_unique<ItemsRemoved>(std::move(rn), std::move(rl)));
+    else
+        keepRemoved(rn, rl);
+}
+
+void CanvasModel::clear()
+{
+    QList<CanvasNode*> nodes;
+    nodes.reserve(qsizetype(m_nodes.size()));
+    for (const auto& n : m_nodes)
+        nodes.append(n.get());
+    QList<CanvasLink*> links;
+    for (const auto& l : m_links)
+        links.append(l.get());
+    removeItems(nodes, links);
+}
+
+void CanvasModel::keepRemoved(std::vector<RemovedNode>& nodes, std::vector<RemovedLink>& links)
+{
+    // Older records may still name these items; they stay until the history is cleared.
+    if (m_undo.count() == 0 && !(m_group && !m_group->isEmpty()))
+        return;
+    for (auto& n : nodes)
+        m_kept.push_back(std::move(n.node));
+    for (auto& l : links)
+        m_kept.push_back(std::move(l.link));
+}
+
+void CanvasModel::adoptKey(CanvasItem* item)
+{
+    if (item->m_key.isEmpty())
+        return;
+    auto it = m_keys.constFind(item->m_key);
+    if (it != m_keys.constEnd() && it.value() != item)
+        item->m_key.clear(); // an incoming key that another item holds
+    else
+        m_keys.insert(item->m_key, item);
+}
+
+void CanvasModel::forgetItem(CanvasItem* item)
+{
+    if (!item->m_key.isEmpty() && m_keys.value(item->m_key) == item)
+        m_keys.remove(item->m_key);
+    item->m_selected = false;
+    item->m_model = nullptr;
+    item->m_index = -1;
+    item->m_order = -1;
+}
+
+void CanvasModel::appendItems(const std::vector<std::shared_ptr<CanvasNode>>& nodes,
+                              const std::vector<std::shared_ptr<CanvasLink>>& links,
+                              const std::vector<CanvasItem*>& order)
+{
+    m_nodes.reserve(m_nodes.size() + nodes.size());
+    for (const auto& n : nodes) {
+        n->m_model = this;
+        n->m_index = int(m_nodes.size());
+        m_nodes.push_back(n);
+        adoptKey(n.get());
+    }
+    m_links.reserve(m_links.size() + links.size());
+    for (const auto& l : links) {
+        l->m_model = this;
+        l->m_index = int(m_links.size());
+        m_links.push_back(l);
+        l->m_origin->m_links.append(l.get());
+        if (l->m_destination != l->m_origin)
+            l->m_destination->m_links.append(l.get());
+        adoptKey(l.get());
+    }
+    m_order.reserve(m_order.size() + order.size());
+    for (CanvasItem* item : order) {
+        item->m_order = int(m_order.size());
+        m_order.push_back(item);
+    }
+    extentChanged();
+    for (const auto& n : nodes)
+        emit nodeAdded(n.get());
+    for (const auto& l : links)
+        emit linkAdded(l.get());
+}
+
+void CanvasModel::takeItems(const QList<CanvasNode*>& nodes, const QList<CanvasLink*>& links,
+                            std::vector<RemovedNode>& removedNodes, std::vector<RemovedLink>& removedLinks)
+{
+    QSet<const CanvasItem*> taken;
+    QList<CanvasLink*> linkList;
+    auto addLink = [&](CanvasLink* l) {
+        if (l && l->m_model == this && !taken.contains(l)) {
+            taken.insert(l);
+            linkList.append(l);
+        }
+    };
+    for (CanvasLink* l : links)
+        addLink(l);
+    QList<CanvasNode*> nodeList;
+    for (CanvasNode* n : nodes) {
+        if (!n || n->m_model != this || taken.contains(n))
+            continue;
+        taken.insert(n);
+        nodeList.append(n);
+        for (CanvasLink* l : n->m_links)
+            addLink(l);
+    }
+    if (nodeList.isEmpty() && linkList.isEmpty())
+        return;
+
+    for (CanvasLink* l : linkList) {
+        RemovedLink r{sharedLink(l), indexOf(l), orderOf(l), int(l->m_origin->m_links.indexOf(l)), -1};
+        if (l->m_destination != l->m_origin)
+            r.destinationPos = int(l->m_destination->m_links.indexOf(l));
+        removedLinks.push_back(std::move(r));
+    }
+    for (CanvasNode* n : nodeList)
+        removedNodes.push_back({sharedNode(n), indexOf(n), orderOf(n)});
+
+    bool selection = false;
+    for (CanvasLink* l : linkList) {
+        l->m_origin->m_links.removeOne(l);
+        if (l->m_destination != l->m_origin)
+            l->m_destination->m_links.removeOne(l);
+        selection = selection || l->m_selected;
+        forgetItem(l);
+    }
+    for (CanvasNode* n : nodeList) {
+        selection = selection || n->m_selected;
+        forgetItem(n);
+    }
+    auto gone = [](const auto& p) { return p->m_model == nullptr; };
+    m_links.erase(std::remove_if(m_links.begin(), m_links.end(), gone), m_links.end());
+    m_nodes.erase(std::remove_if(m_nodes.begin(), m_nodes.end(), gone), m_nodes.end());
+    m_order.erase(std::remove_if(m_order.begin(), m_order.end(), gone), m_order.end());
+    if (selection) {
+        m_selNodes.removeIf(gone);
+        m_selLinks.removeIf(gone);
+    }
+    m_nodeIndexValid = m_linkIndexValid = m_orderIndexValid = false;
+    extentChanged();
+
+    for (CanvasLink* l : linkList)
+        emit linkRemoved(l);
+    for (CanvasNode* n : nodeList)
+        emit nodeRemoved(n);
+    if (selection)
+        emit selectionChanged();
+}
+
+void CanvasModel::restoreItems(const std::vector<RemovedNode>& nodes, const std::vector<RemovedLink>& links)
+{
+    std::vector<std::pair<int, std::shared_ptr<CanvasNode>>> nodeAt;
+    std::vector<std::pair<int, std::shared_ptr<CanvasLink>>> linkAt;
+    std::vector<std::pair<int, CanvasItem*>> orderAt;
+    for (const RemovedNode& r : nodes) {
+        nodeAt.emplace_back(r.index, r.node);
+        orderAt.emplace_back(r.order, r.node.get());
+        r.node->m_model = this;
+        adoptKey(r.node.get());
+    }
+    struct Attach {
+        CanvasNode* node;
+        int pos;
+        CanvasLink* link;
+    };
+    std::vector<Attach> attach;
+    for (const RemovedLink& r : links) {
+        linkAt.emplace_back(r.index, r.link);
+        orderAt.emplace_back(r.order, r.link.get());
+        r.link->m_model = this;
+        adoptKey(r.link.get());
+        attach.push_back({r.link->m_origin, r.originPos, r.link.get()});
+        if (r.destinationPos >= 0)
+            attach.push_back({r.link->m_destination, r.destinationPos, r.link.get()});
+    }
+    MergeAt(m_nodes, std::move(nodeAt));
+    MergeAt(m_links, std::move(linkAt));
+    MergeAt(m_order, std::move(orderAt));
+    std::stable_sort(attach.begin(), attach.end(), [](const Attach& a, const Attach& b) { return a.pos < b.pos; });
+    for (const Attach& a : attach)
+        a.node->m_links.insert(std::clamp<qsizetype>(a.pos, 0, a.node->m_links.size()), a.link);
+    m_nodeIndexValid = m_linkIndexValid = m_orderIndexValid = false;
+    extentChanged();
+    for (const RemovedNode& r : nodes)
+        emit nodeAdded(r.node.get());
+    for (const RemovedLink& r : links)
+        emit linkAdded(r.link.get());
+}
+
+void CanvasModel::adopt(CanvasContent& content, bool select)
+{
+    appendItems(content.nodes, content.links, content.order);
+    if (select) {
+        clearSelection();
+        for (const auto& n : content.nodes)
+            changeSelection(n.get(), true);
+        for (const auto& l : content.links)
+            changeSelection(l.get(), true);
+    }
+}
+
+// --- Changes ---
+
+void CanvasModel::record(std::unique_ptr<CanvasChange> change)
+{
+    if (!recording())
+        return;
+    if (m_groupDepth > 0) {
+        m_group->add(std::move(change));
+        return;
+    }
+    auto* step = new CanvasStep(this, 0);
+    step->add(std::move(change));
+    m_undo.push(step);
+}
+
+void CanvasModel::changed(CanvasItem* item, CanvasAspect aspect)
+{
+    if (CanvasNode* n = item->asNode())
+        emit nodeChanged(n, aspect);
+    else
+        emit linkChanged(item->asLink(), aspect);
+}
+
+template <class Item, class Prop>
+void CanvasModel::apply(Item* item, Prop p, const CanvasValue& v)
+{
+    item->setValueRaw(p, v);
+    if (item->m_model != this)
+        return;
+    const CanvasAspect aspect = PropertyInfo(p).aspect;
+    if (aspect == CanvasAspect::Geometry || aspect == CanvasAspect::Visibility)
+        extentChanged();
+    changed(item, aspect);
+}
+
+template <class Item, class Prop>
+void CanvasModel::change(Item* item, Prop p, const CanvasValue& v)
+{
+    CanvasValue before = item->value(p);
+    if (SameValue(before, v))
+        return;
+    if constexpr (std::is_same_v<Item, CanvasNode>) {
+        if (PropertyInfo(p).aspect == CanvasAspect::Geometry) {
+            Step step(*this); // the node and the ends of its links, one step
+            const QRectF box = item->bounds();
+            if (recording())
+                record(std::make_unique<PropChange<Item, Prop>>(item, p, std::move(before), v));
+            apply(item, p, v);
+            followNode(item, box);
+            return;
+        }
+    }
+    if (recording())
+        record(std::make_unique<PropChange<Item, Prop>>(item, p, std::move(before), v));
+    apply(item, p, v);
+}
+
+template void CanvasModel::change(CanvasNode*, NodeProp, const CanvasValue&);
+template void CanvasModel::change(CanvasLink*, LinkProp, const CanvasValue&);
+
+void CanvasModel::changeBounds(CanvasNode* node, const QRectF& r)
+{
+    const double values[] = {r.x(), r.y(), r.width(), r.height()};
+    const NodeProp props[] = {NodeProp::Left, NodeProp::Top, NodeProp::Width, NodeProp::Height};
+    for (double v : values)
+        CoerceValue(PropType::Double, v);
+    Step step(*this);
+    const QRectF box = node->bounds();
+    bool moved = false;
+    for (int i = 0; i < 4; ++i) {
+        CanvasValue before = node->value(props[i]);
+        if (SameValue(before, values[i]))
+            continue;
+        if (recording())
+            record(std::make_unique<PropChange<CanvasNode, NodeProp>>(node, props[i], std::move(before), values[i]));
+        apply(node, props[i], values[i]);
+        moved = true;
+    }
+    if (moved)
+        followNode(node, box);
+}
+
+void CanvasModel::followNode(CanvasNode* node, const QRectF& before)
+{
+    const QRectF after = node->bounds();
+    for (CanvasLink* link : QList<CanvasLink*>(node->m_links)) {
+        QList<QPointF> points = link->m_points;
+        if (points.size() >= 2) {
+            if (link->m_origin == node && link->originLocked())
+                points.first() = MapLocked(points.first(), before, after);
+            if (link->m_destination == node && link->destinationLocked())
+                points.last() = MapLocked(points.last(), before, after);
+        }
+        change(link, LinkProp::Points, CanvasValue(AdjustedEnds(*link, points)));
+    }
+}
+
+void CanvasModel::changeKey(CanvasItem* item, const QString& key)
+{
+    if (item->m_key == key)
+        return;
+    if (!key.isEmpty()) {
+        CanvasItem* other = m_keys.value(key, nullptr);
+        if (other && other != item)
+            Raise(ErrNo::DuplicateKey, QStringLiteral("This key is already associated with an element of this collection"),
+                  Source);
+    }
+    if (!item->m_key.isEmpty() && m_keys.value(item->m_key) == item)
+        m_keys.remove(item->m_key);
+    item->m_key = key;
+    if (!key.isEmpty())
+        m_keys.insert(key, item);
+    changed(item, CanvasAspect::Data);
+}
+
+void CanvasModel::changeSelection(CanvasItem* item, bool selected)
+{
+    if (item->m_selected == selected)
+        return;
+    item->m_selected = selected;
+    if (CanvasNode* n = item->asNode())
+        selected ? m_selNodes.append(n) : void(m_selNodes.removeOne(n));
+    else
+        selected ? m_selLinks.append(item->asLink()) : void(m_selLinks.removeOne(item->asLink()));
+    changed(item, CanvasAspect::Selection);
+    emit selectionChanged();
+}
+
+void CanvasModel::notifyRedraw(CanvasItem* item)
+{
+    changed(item, CanvasAspect::Look);
+}
+
+void CanvasModel::moveInOrder(CanvasItem* item, int position)
+{
+    const int from = orderOf(item);
+    const int to = std::clamp(position, 0, int(m_order.size()) - 1);
+    if (from == to)
+        return;
+    if (recording())
+        record(std::make_unique<OrderMove>(item, from, to));
+    placeInOrder(item, to);
+}
+
+void CanvasModel::placeInOrder(CanvasItem* item, int position)
+{
+    if (item->m_model != this)
+        return;
+    const int from = orderOf(item);
+    const int to = std::clamp(position, 0, int(m_order.size()) - 1);
+    if (from == to)
+        return;
+    auto at = m_order.begin();
+    if (from < to)
+        std::rotate(at + from, at + from + 1, at + to + 1);
+    else
+        std::rotate(at + to, at + from, at + from + 1);
+    for (int i = std::min(from, to); i <= std::max(from, to); ++i)
+        m_order[size_t(i)]->m_order = i;
+    changed(item, CanvasAspect::Order);
+    emit drawingOrderChanged();
+}
+
+// --- Selection ---
+
+void CanvasModel::SelectAll()
+{
+    for (const auto& n : m_nodes)
+        changeSelection(n.get(), true);
+    for (const auto& l : m_links)
+        changeSelection(l.get(), true);
+}
+
+void CanvasModel::clearSelection()
+{
+    while (!m_selNodes.isEmpty())
+        changeSelection(m_selNodes.last(), false);
+    while (!m_selLinks.isEmpty())
+        changeSelection(m_selLinks.last(), false);
+}
+
+void CanvasModel::DeleteSel()
+{
+    removeItems(QList<CanvasNode*>(m_selNodes), QList<CanvasLink*>(m_selLinks));
+}
+
+// --- Clipboard ---
+
+void CanvasModel::setClipboardPictureMaker(ClipboardPictureMaker maker)
+{
+    PictureMaker() = std::move(maker);
+}
+
+void CanvasModel::Copy()
+{
+    QClipboard* clipboard = Clipboard();
+    auto* data = new QMimeData;
+    data->setData(QString::fromLatin1(MimeType), CanvasFile::Write(*this, true));
+    if (PictureMaker())
+        PictureMaker()(*this, *data);
+    clipboard->setMimeData(data);
+}
+
+bool CanvasModel::Paste()
+{
+    const QMimeData* data = Clipboard()->mimeData();
+    const QString type = QString::fromLatin1(MimeType);
+    if (!data || !data->hasFormat(type))
+        return false;
+    CanvasContent content = CanvasFile::Read(data->data(type));
+    if (content.isEmpty())
+        return false;
+    auto nodes = content.nodes;
+    auto links = content.links;
+    auto order = content.order;
+    adopt(content, true);
+    if (recording())
+        record(std::make_unique<ItemsAdded>(std::move(nodes), std::move(links), std::move(order)));
+    return true;
+}
+
+// --- Undo ---
+
+void CanvasModel::UndoGroupBegin(int id)
+{
+    if (m_groupDepth++ == 0)
+        m_group = std::make_unique<CanvasStep>(this, id);
+}
+
+void CanvasModel::UndoGroupEnd()
+{
+    if (m_groupDepth == 0 || --m_groupDepth > 0)
+        return;
+    std::unique_ptr<CanvasStep> step = std::move(m_group);
+    if (step && !step->isEmpty())
+        m_undo.push(step.release());
+}
+
+void CanvasModel::Undo()
+{
+    if (m_groupDepth > 0)
+        Raise(ErrNo::InvalidProcedureCall, QStringLiteral("An undo group is still open"), Source);
+    m_undo.undo();
+}
+
+void CanvasModel::Redo()
+{
+    if (m_groupDepth > 0)
+        Raise(ErrNo::InvalidProcedureCall, QStringLiteral("An undo group is still open"), Source);
+    m_undo.redo();
+}
+
+void CanvasModel::ClearUndo()
+{
+    if (m_group)
+        m_group->clear();
+    m_undo.clear();
+    m_kept.clear();
+}
+
+// --- Files ---
+
+QByteArray CanvasModel::saveToBytes() const
+{
+    return CanvasFile::Write(*this, false);
+}
+
+void CanvasModel::loadFromBytes(const QByteArray& bytes)
+{
+    CanvasContent content = CanvasFile::Read(bytes);
+    adopt(content, false);
+}
+
+void CanvasModel::SaveFile(const QString& path) const
+{
+    const QByteArray bytes = saveToBytes();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        Raise(75, QStringLiteral("Path/File access error"), Source);
+}
+
+void CanvasModel::LoadFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.exists())
+        Raise(ErrNo::FileNotFound, QStringLiteral("File not found"), Source);
+    if (!file.open(QIODevice::ReadOnly))
+        Raise(75, QStringLiteral("Path/File access error"), Source);
+    loadFromBytes(file.readAll());
+}
+
+// --- The canvas's own settings ---
+
+namespace {
+template <class T>
+bool Assign(T& field, const T& value)
+{
+    if (field == value)
+        return false;
+    field = value;
+    return true;
+}
+}
+
+void CanvasModel::setBackColor(OleColor c)
+{
+    if (Assign(m_backColor, c))
+        emit settingChanged(Setting::Background);
+}
+
+void CanvasModel::setPicture(const CanvasPicture& p)
+{
+    if (Assign(m_picture, p))
+        emit settingChanged(Setting::Background);
+}
+
+void CanvasModel::setGridLines(bool on)
+{
+    if (Assign(m_gridLines, on))
+        emit settingChanged(Setting::Grid);
+}
+
+void CanvasModel::setSnapToGrid(bool on)
+{
+    if (Assign(m_snapToGrid, on))
+        emit settingChanged(Setting::Grid);
+}
+
+void CanvasModel::setxZoom(int percent)
+{
+    if (percent < 0)
+        Raise(380, QStringLiteral("Invalid property value"), Source);
+    if (Assign(m_xZoom, percent))
+        emit settingChanged(Setting::Zoom);
+}
+
+void CanvasModel::setyZoom(int percent)
+{
+    if (percent < 0)
+        Raise(380, QStringLiteral("Invalid property value"), Source);
+    if (Assign(m_yZoom, percent))
+        emit settingChanged(Setting::Zoom);
+}
+
+void CanvasModel::setStyleOption(int v)
+{
+    if (Assign(m_styleOption, v))
+        emit settingChanged(Setting::Options);
+}
+
+void CanvasModel::setColorOption(OleColor v)
+{
+    if (Assign(m_colorOption, v))
+        emit settingChanged(Setting::Options);
+}
+
+void CanvasModel::setTag(const QString& tag)
+{
+    if (Assign(m_tag, tag))
+        emit settingChanged(Setting::Tag);
+}
+
+QRectF CanvasModel::diagramRect() const
+{
+    if (!m_extentValid) {
+        QRectF box;
+        for (const auto& n : m_nodes)
+            if (!n->m_hidden)
+                box |= n->bounds().normalized();
+        for (const auto& l : m_links)
+            if (!l->m_hidden)
+                box |= l->boundingRect();
+        m_extent = box;
+        m_extentValid = true;
+    }
+    return m_extent;
+}
+
+double CanvasModel::ExtentWidth() const
+{
+    const QRectF box = diagramRect();
+    return box.isNull() ? 0 : std::max(0.0, box.right());
+}
+
+double CanvasModel::ExtentHeight() const
+{
+    const QRectF box = diagramRect();
+    return box.isNull() ? 0 : std::max(0.0, box.bottom());
+}
+
+// --- New nodes' look ---
+
+namespace {
+template <class T>
+bool SetDefault(QExplicitlySharedDataPointer<NodeLook>& look, T NodeLook::*field, const T& value)
+{
+    if ((*look).*field == value)
+        return false;
+    look.detach();
+    (*look).*field = value;
+    return true;
+}
+}
+
+#define QM_CANVAS_DEFAULT(Name, Type, Field)                                                                          \
+    void CanvasModel::setDefault##Name(Type v)                                                                        \
+    {                                                                                                                 \
+        if (SetDefault(m_defaultNodeLook, &NodeLook::Field, v))                                                       \
+            emit settingChanged(Setting::Defaults);                                                                   \
+    }
+
+QM_CANVAS_DEFAULT(Shape, int, Shape)
+QM_CANVAS_DEFAULT(ShapeOrientation, int, ShapeOrientation)
+QM_CANVAS_DEFAULT(Shadow, int, Shadow)
+QM_CANVAS_DEFAULT(DrawStyle, int, DrawStyle)
+QM_CANVAS_DEFAULT(BorderColor, OleColor, BorderColor)
+QM_CANVAS_DEFAULT(FillColor, OleColor, FillColor)
+QM_CANVAS_DEFAULT(ForeColor, OleColor, ForeColor)
+QM_CANVAS_DEFAULT(Alignment, int, Alignment)
+QM_CANVAS_DEFAULT(AutoSize, int, AutoSize)
+QM_CANVAS_DEFAULT(PicturePos, int, PicturePos)
+#undef QM_CANVAS_DEFAULT
+
+void CanvasModel::setDefaultDrawWidth(double v)
+{
+    v = std::get<double>(CoerceValue(PropType::Double, v));
+    if (SetDefault(m_defaultNodeLook, &NodeLook::DrawWidth, v))
+        emit settingChanged(Setting::Defaults);
+}
+
+void CanvasModel::setDefaultFont(const ::Font& v)
+{
+    if (SameFont(m_defaultNodeLook->Font, v))
+        return;
+    m_defaultNodeLook.detach();
+    m_defaultNodeLook->Font = v;
+    m_defaultLinkLook.detach();
+    m_defaultLinkLook->Font = v;
+    emit settingChanged(Setting::Defaults);
+}

@@ -1,0 +1,97 @@
+#include "CanvasPicture.h"
+
+#include "AppError.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QHashFunctions>
+#include <QImageReader>
+
+namespace {
+constexpr long InvalidPicture = 481;
+
+bool Readable(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return false;
+    QImageReader reader(&buffer);
+    return reader.canRead();
+}
+}
+
+struct CanvasPicture::Data {
+    QByteArray bytes;
+    size_t hash = 0;
+    mutable QImage image;
+    mutable bool decoded = false;
+};
+
+CanvasPicture CanvasPicture::fromData(const QByteArray& bytes)
+{
+    if (bytes.isEmpty() || !Readable(bytes))
+        Raise(InvalidPicture, QStringLiteral("Invalid picture"), QStringLiteral("CanvasPicture"));
+    CanvasPicture p;
+    p.d = std::make_shared<Data>();
+    p.d->bytes = bytes;
+    p.d->hash = qHash(bytes);
+    return p;
+}
+
+CanvasPicture CanvasPicture::fromImage(const QImage& image)
+{
+    if (image.isNull())
+        return {};
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    CanvasPicture p;
+    p.d = std::make_shared<Data>();
+    p.d->bytes = png;
+    p.d->hash = qHash(png);
+    p.d->image = image;
+    p.d->decoded = true;
+    return p;
+}
+
+CanvasPicture CanvasPicture::fromFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.exists())
+        Raise(ErrNo::FileNotFound, QStringLiteral("File not found"), QStringLiteral("CanvasPicture"));
+    if (!file.open(QIODevice::ReadOnly))
+        Raise(ErrNo::PermissionDenied, QStringLiteral("Permission denied"), QStringLiteral("CanvasPicture"));
+    return fromData(file.readAll());
+}
+
+QByteArray CanvasPicture::data() const
+{
+    return d ? d->bytes : QByteArray();
+}
+
+QImage CanvasPicture::image() const
+{
+    if (!d)
+        return {};
+    if (!d->decoded) {
+        d->image = QImage::fromData(d->bytes);
+        d->decoded = true;
+    }
+    return d->image;
+}
+
+bool CanvasPicture::operator==(const CanvasPicture& o) const
+{
+    if (d == o.d)
+        return true;
+    if (!d || !o.d)
+        return false;
+    return d->hash == o.d->hash && d->bytes == o.d->bytes;
+}
+
+size_t CanvasPicture::hash() const
+{
+    return d ? d->hash : 0;
+}

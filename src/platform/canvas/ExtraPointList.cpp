@@ -1,0 +1,39 @@
+#include "ExtraPointList.h"
+
+#include "AppError.h"
+#include "CanvasLink.h"
+
+namespace {
+[[noreturn]] void OutOfRange()
+{
+    Raise(ErrNo::SubscriptOutOfRange, QStringLiteral("Subscript out of range"), QStringLiteral("Canvas"));
+}
+}
+
+int ExtraPointList::Count() const
+{
+    return int(m_link->Points().size());
+}
+
+QPointF ExtraPointList::Item(int i) const
+{
+    if (i < 0 || i >= Count())
+        OutOfRange();
+    return m_link->Points()[i];
+}
+
+void ExtraPointList::Add(double x, double y)
+{
+    QList<QPointF> points = m_link->Points();
+    points.append(QPointF(x, y));
+    m_link->setPoints(points);
+}
+
+void ExtraPointList::Replace(int i, const QPointF& point)
+{
+    if (i < 0 || i >= Count())
+        OutOfRange();
+    QList<QPointF> points = m_link->Points();
+    points[i] = point;
+    m_link->setPoints(points);
+}

@@ -1,0 +1,52 @@
+#include "LinkCollection.h"
+
+#include "AppError.h"
+#include "CanvasModel.h"
+
+namespace {
+[[noreturn]] void NotFound()
+{
+    Raise(35601, QStringLiteral("Element not found"), QStringLiteral("Canvas"));
+}
+}
+
+LinkCollection::LinkCollection(CanvasNode* node, Kind kind) : m_node(node)
+{
+    CanvasModel* model = node->model();
+    if (!model)
+        return;
+    ItemList<CanvasLink>::Store store;
+    for (CanvasLink* link : node->attachedLinks()) {
+        bool out = link->OriginNode() == node, in = link->DestinationNode() == node;
+        if (kind == All || (kind == Out && out) || (kind == In && in))
+            store.push_back(model->sharedLink(link));
+    }
+    m_links = ItemList<CanvasLink>(std::move(store));
+}
+
+CanvasLink* LinkCollection::Item(const QString& key) const
+{
+    for (CanvasLink* link : m_links)
+        if (link->Key() == key)
+            return link;
+    NotFound();
+}
+
+CanvasLink* LinkCollection::Add(CanvasNode* destination)
+{
+    if (!m_node->model())
+        Raise(ErrNo::ObjectNotSet, QStringLiteral("The item is no longer on the canvas"), QStringLiteral("Canvas"));
+    return m_node->model()->AddLink(m_node, destination);
+}
+
+void LinkCollection::Remove(const QString& key)
+{
+    Remove(Item(key));
+}
+
+void LinkCollection::Remove(CanvasLink* link)
+{
+    if (!link || !m_links.contains(link) || !link->model())
+        NotFound();
+    link->model()->removeItems({}, {link});
+}

@@ -1,0 +1,71 @@
+#include "NodeCollection.h"
+
+#include "AppError.h"
+#include "CanvasModel.h"
+
+CanvasNode* NodeCollection::Add(double left, double top, double width, double height)
+{
+    return m_model->addNode(left, top, width, height);
+}
+
+CanvasNode* NodeCollection::Item(const QString& key) const
+{
+    CanvasNode* node = Find(key);
+    if (!node)
+        Raise(35601, QStringLiteral("Element not found"), QStringLiteral("Canvas"));
+    return node;
+}
+
+CanvasNode* NodeCollection::Find(const QString& key) const
+{
+    CanvasItem* item = m_model->itemByKey(key);
+    return item ? item->asNode() : nullptr;
+}
+
+CanvasNode* NodeCollection::at(int index) const
+{
+    return m_model->nodeAt(index);
+}
+
+int NodeCollection::Count() const
+{
+    return m_model->nodeCount();
+}
+
+void NodeCollection::Remove(const QString& key)
+{
+    Remove(Item(key));
+}
+
+void NodeCollection::Remove(CanvasNode* node)
+{
+    if (!node || node->model() != m_model)
+        Raise(35601, QStringLiteral("Element not found"), QStringLiteral("Canvas"));
+    m_model->removeItems({node}, {});
+}
+
+void NodeCollection::Clear()
+{
+    m_model->clear();
+}
+
+ItemList<CanvasNode> NodeCollection::items() const
+{
+    return m_model->nodes();
+}
+
+ItemList<CanvasNode>::iterator NodeCollection::begin() const
+{
+    m_walk = items();
+    m_taken = true;
+    return m_walk.begin();
+}
+
+ItemList<CanvasNode>::iterator NodeCollection::end() const
+{
+    if (!m_taken) {
+        m_walk = items();
+        m_taken = true;
+    }
+    return m_walk.end();
+}

@@ -1,0 +1,36 @@
+#include "UndoGroup.h"
+
+#include "CanvasModel.h"
+
+UndoGroup::UndoGroup(CanvasModel& canvas, int id) : m_canvas(&canvas)
+{
+    canvas.UndoGroupBegin(id);
+}
+
+UndoGroup::UndoGroup(UndoGroup&& other) noexcept : m_canvas(other.m_canvas)
+{
+    other.m_canvas = nullptr;
+}
+
+UndoGroup::~UndoGroup()
+{
+    End();
+}
+
+void UndoGroup::End()
+{
+    if (m_canvas)
+        m_canvas->UndoGroupEnd();
+    m_canvas = nullptr;
+}
+
+UndoSuspend::UndoSuspend(CanvasModel& canvas) : m_canvas(&canvas)
+{
+    canvas.suspendUndo();
+}
+
+UndoSuspend::~UndoSuspend()
+{
+    if (m_canvas)
+        m_canvas->resumeUndo();
+}

@@ -1,0 +1,192 @@
+#include "AppError.h"
+#include "CanvasFile.h"
+#include "CanvasModel.h"
+#include "CanvasTestKit.h"
+#include "TestMain.h"
+
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <sqlite3.h>
+
+class TestCanvasFile : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    static void write(const QString& path, const QByteArray& bytes)
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+private slots:
+    void fixtureSetsEveryPropertyAwayFromItsDefault()
+    {
+        CanvasModel c;
+        kit::BuildEveryProperty(c);
+        CanvasModel plain;
+        CanvasNode* n = plain.Nodes().Add(0, 0, 0, 0);
+        CanvasLink* l = plain.AddLink(n, n);
+        CanvasNode* a = c.Nodes().Item(kit::EveryKeyA);
+        CanvasLink* link = static_cast<CanvasLink*>(c.itemByKey(kit::EveryKeyL));
+        for (int p = 0; p < NodePropCount; ++p)
+            QVERIFY2(!SameValue(a->value(NodeProp(p)), n->value(NodeProp(p))), PropertyInfo(NodeProp(p)).name);
+        for (int p = 0; p < LinkPropCount; ++p)
+            QVERIFY2(!SameValue(link->value(LinkProp(p)), l->value(LinkProp(p))), PropertyInfo(LinkProp(p)).name);
+        QCOMPARE(link->Points().size(), 4);
+    }
+
+    void roundTripComparesEqual()
+    {
+        CanvasModel c;
+        kit::BuildEveryProperty(c);
+        c.SaveFile(path("every.qmcanvas"));
+        CanvasModel back;
+        back.LoadFile(path("every.qmcanvas"));
+        QCOMPARE(kit::Dump(back), kit::Dump(c));
+        // And it writes the same file again.
+        QCOMPARE(back.saveToBytes(), c.saveToBytes());
+    }
+
+    void readsTheStoredFixture()
+    {
+        // A version 1 file kept in the repository: files written today stay readable.
+        CanvasModel stored;
+        stored.LoadFile(FixturePath("every-property.qmcanvas"));
+        CanvasModel built;
+        kit::BuildEveryProperty(built);
+        QCOMPARE(kit::Dump(stored), kit::Dump(built));
+    }
+
+    void loadAddsOnTopAndClearsCollidingKeys()
+    {
+        CanvasModel source;
+        CanvasNode* s1 = source.Nodes().Add(0, 0, 100, 100);
+        s1->setKey("{AAAAAAAA-0000-0000-0000-000000000001}");
+        CanvasNode* s2 = source.Nodes().Add(200, 0, 100, 100);
+        s2->setKey("{AAAAAAAA-0000-0000-0000-000000000002}");
+        source.AddLink(s1, s2);
+
+        CanvasModel c;
+        CanvasNode* mine = c.Nodes().Add(50, 50, 10, 10);
+        mine->setKey("{AAAAAAAA-0000-0000-0000-000000000001}");
+        const int steps = c.undoStack()->count();
+        c.loadFromBytes(source.saveToBytes());
+
+        QCOMPARE(c.nodeCount(), 3);
+        QCOMPARE(c.linkCount(), 1);
+        QCOMPARE(c.nodeAt(0), mine);
+        QCOMPARE(mine->Key(), QString("{AAAAAAAA-0000-0000-0000-000000000001}"));
+        QCOMPARE(c.nodeAt(1)->Key(), QString()); // collided, cleared
+        QCOMPARE(c.nodeAt(2)->Key(), QString("{AAAAAAAA-0000-0000-0000-000000000002}"));
+        QCOMPARE(c.nodeAt(1)->zOrder(), 1); // above what was there
+        QCOMPARE(c.undoStack()->count(), steps); // loading records nothing
+        QVERIFY(kit::LinksIntact(c));
+    }
+
+    void badFilesRaiseAndChangeNothing_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("message");
+        const QString notCanvas = "The file is not a canvas file.";
+        const QString newer = "The canvas file was written by a newer version of this program.";
+
+        // A real SQLite database, as a map file is.
+        const QString db = path("map.sqlite");
+        sqlite3* h = nullptr;
+        QCOMPARE(sqlite3_open(db.toUtf8().constData(), &h), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(h, "CREATE TABLE Nodes(Key TEXT); INSERT INTO Nodes VALUES('x');", nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        sqlite3_close(h);
+        QFile f(db);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QTest::newRow("sqlite file") << f.readAll() << notCanvas;
+
+        QByteArray noise(4096, 0);
+        QRandomGenerator gen(20240607);
+        for (char& ch : noise)
+            ch = char(gen.bounded(256));
+        QTest::newRow("random bytes") << noise << notCanvas;
+
+        CanvasModel source;
+        CanvasNode* n = source.Nodes().Add(0, 0, 10, 10);
+        source.AddLink(n, n);
+        const QByteArray good = source.saveToBytes();
+        QTest::newRow("newer version") << QByteArray(good).replace("\"version\":1", "\"version\":2") << newer;
+        QTest::newRow("newer version, new layout")
+            << QByteArray("{\"format\":\"quillmere-canvas\",\"version\":7,\"nodes\":{\"changed\":true}}") << newer;
+        QTest::newRow("other format") << QByteArray(good).replace("quillmere-canvas", "other-canvas") << notCanvas;
+        QTest::newRow("no version") << QByteArray("{\"format\":\"quillmere-canvas\",\"nodes\":[]}") << notCanvas;
+        QTest::newRow("empty file") << QByteArray() << notCanvas;
+        QTest::newRow("cut short") << good.left(good.size() / 2) << notCanvas;
+        QTest::newRow("link to a missing node") << QByteArray(good).replace("\"Destination\":0", "\"Destination\":9")
+                                                << notCanvas;
+        QString onePoint = QString::fromUtf8(good);
+        onePoint.replace(QRegularExpression(R"("Points":\[\[[^\]]*\],\[[^\]]*\]\])"), R"("Points":[[0,0]])");
+        QVERIFY(onePoint.toUtf8() != good);
+        QTest::newRow("link with one point") << onePoint.toUtf8() << notCanvas;
+        QTest::newRow("text for a number") << QByteArray(good).replace("\"Shape\":1", "\"Shape\":\"1\"") << notCanvas;
+        QTest::newRow("colour out of range") << QByteArray(good).replace("\"FillColor\":16777215", "\"FillColor\":-1")
+                                             << notCanvas;
+        QTest::newRow("picture that is none")
+            << QByteArray(good).replace("\"pictures\":[]", "\"pictures\":[\"aGVsbG8=\"]") << notCanvas;
+        QTest::newRow("invalid UTF-8") << QByteArray(good).replace("\"Description\":\"\"", "\"Description\":\"\xC3\x28\"")
+                                       << notCanvas;
+        QTest::newRow("trailing comma") << QByteArray(good).replace("]}\n", "],}\n") << notCanvas;
+    }
+
+    void badFilesRaiseAndChangeNothing()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        CanvasModel c;
+        kit::BuildEveryProperty(c);
+        c.Nodes().at(2)->setIsSelected(true);
+        const QStringList before = kit::Dump(c);
+        const int steps = c.undoStack()->count();
+        write(path("bad.qmcanvas"), bytes);
+        try {
+            c.LoadFile(path("bad.qmcanvas"));
+            QFAIL("no error");
+        } catch (const AppError& e) {
+            QCOMPARE(e.Number, CanvasFile::InvalidFormat);
+            QCOMPARE(e.Description, message);
+        }
+        QCOMPARE(kit::Dump(c), before);
+        QCOMPARE(c.undoStack()->count(), steps);
+        QCOMPARE(c.SelNodes().Count(), 1);
+    }
+
+    void missingFileRaises53()
+    {
+        CanvasModel c;
+        try {
+            c.LoadFile(path("nowhere.qmcanvas"));
+            QFAIL("no error");
+        } catch (const AppError& e) {
+            QCOMPARE(e.Number, ErrNo::FileNotFound);
+        }
+    }
+
+    void readerTakesWhatAHandWrittenFileMayHold()
+    {
+        // Keys in any order, unknown names, absent properties (their defaults), escapes.
+        const QByteArray text = R"({"links":[{"Points":[[1,2],[3,4]],"Destination":7,"Origin":7,"Future":{"x":[1]}}],
+            "nodes":[{"Description":"a\u00e9\ud83d\ude00\n","id":7,"Left":-5e2}],
+            "version":1,"format":"quillmere-canvas"})";
+        CanvasModel c;
+        c.loadFromBytes(text);
+        QCOMPARE(c.nodeCount(), 1);
+        QCOMPARE(c.nodeAt(0)->Description(), QStringLiteral("a\u00e9\U0001F600\n"));
+        QCOMPARE(c.nodeAt(0)->Left(), -500.0);
+        QCOMPARE(c.nodeAt(0)->Shape(), NodeLook().Shape);
+        QCOMPARE(c.linkAt(0)->OriginNode(), c.nodeAt(0));
+        QCOMPARE(c.linkAt(0)->Points(), QList<QPointF>({QPointF(1, 2), QPointF(3, 4)}));
+    }
+};
+
+QM_TEST_MAIN(TestCanvasFile)
+#include "test_canvasfile.moc"

@@ -1,0 +1,191 @@
+#include "AppError.h"
+#include "CanvasChange.h"
+#include "CanvasModel.h"
+#include "CanvasTestKit.h"
+#include "TestMain.h"
+#include "UndoGroup.h"
+#include "keys.h"
+
+class TestCanvasUndo : public QObject {
+    Q_OBJECT
+
+    // A small canvas: A -> B -> C, and C selected.
+    static void build(CanvasModel& c)
+    {
+        UndoSuspend quiet(c);
+        CanvasNode* a = c.Nodes().Add(0, 0, 1000, 500);
+        a->setKey("A");
+        CanvasNode* b = c.Nodes().Add(2000, 0, 1000, 500);
+        b->setKey("B");
+        CanvasNode* d = c.Nodes().Add(4000, 0, 1000, 500);
+        d->setKey("C");
+        a->OutLinks().Add(b)->setText("ab");
+        b->OutLinks().Add(d)->setText("bc");
+    }
+
+private slots:
+    void oneGroupIsOneStep()
+    {
+        CanvasModel c;
+        build(c);
+        const QStringList before = kit::Dump(c);
+        {
+            UndoGroup group(c, 1234);
+            CanvasNode* added = c.Nodes().Add(100, 3000, 800, 800);
+            added->setDescription("new");
+            c.Nodes().Item("A")->OutLinks().Add(added);
+            CanvasNode* b = c.Nodes().Item("B");
+            b->setBounds(QRectF(2500, 1500, 1000, 500));
+            b->setFillColor(RGB(255, 0, 0));
+            c.Nodes().Remove("C");
+        }
+        const QStringList after = kit::Dump(c);
+        QCOMPARE(c.undoStack()->count(), 1);
+        c.Undo();
+        QCOMPARE(kit::Dump(c), before);
+        QVERIFY(kit::LinksIntact(c));
+        c.Redo();
+        QCOMPARE(kit::Dump(c), after);
+        c.Undo();
+        QCOMPARE(kit::Dump(c), before);
+    }
+
+    void groupsNestAndChangesOutsideAreStepsOfTheirOwn()
+    {
+        CanvasModel c;
+        build(c);
+        CanvasNode* a = c.Nodes().Item("A");
+        c.UndoGroupBegin(1);
+        a->setShape(4);
+        c.UndoGroupBegin(2);
+        a->setShadow(2);
+        a->setLeft(500); // the node and its link's ends
+        c.UndoGroupEnd();
+        a->setAlignment(0);
+        c.UndoGroupEnd();
+        QCOMPARE(c.undoStack()->count(), 1);
+        a->setShape(5);
+        a->setTop(700);
+        QCOMPARE(c.undoStack()->count(), 3);
+        c.Undo();
+        c.Undo();
+        QCOMPARE(a->Shape(), 4);
+        c.Undo();
+        QCOMPARE(a->Shape(), 1);
+        QCOMPARE(a->Left(), 0.0);
+        QCOMPARE(a->Alignment(), 7);
+        QCOMPARE(c.linkAt(0)->Points().first(), QPointF(1000, 250));
+        // An empty group leaves no step; an end without a begin does nothing.
+        c.UndoGroupBegin(3);
+        c.UndoGroupEnd();
+        c.UndoGroupEnd();
+        QCOMPARE(c.undoStack()->index(), 0);
+    }
+
+    void aGroupClosesWhenAnErrorLeaves()
+    {
+        CanvasModel c;
+        build(c);
+        try {
+            UndoGroup group(c, 7);
+            c.Nodes().Item("A")->setFillColor(RGB(0, 0, 255));
+            c.Nodes().Item("B")->setKey("A"); // raises
+            QFAIL("no error");
+        } catch (const AppError& e) {
+            QCOMPARE(e.Number, ErrNo::DuplicateKey);
+        }
+        QVERIFY(!c.undoGroupOpen());
+        QCOMPARE(c.undoStack()->count(), 1);
+        c.Undo();
+        QCOMPARE(c.Nodes().Item("A")->FillColor(), RGB(255, 255, 255));
+    }
+
+    void beginActionBracketsAreSeparateSteps()
+    {
+        CanvasModel c;
+        build(c);
+        CanvasNode* a = c.Nodes().Item("A");
+        for (int i = 0; i < 2; ++i) {
+            auto action = BeginAction(c);
+            a->setTop(a->Top() + 100);
+            a->setDrawWidth(i + 2);
+        }
+        QCOMPARE(c.undoStack()->count(), 2);
+        for (int i = 0; i < 2; ++i) {
+            auto* step = dynamic_cast<const CanvasStep*>(c.undoStack()->command(i));
+            QVERIFY(step);
+            QVERIFY(step->groupId() >= 1001 && step->groupId() <= 32000);
+        }
+        c.Undo();
+        QCOMPARE(a->Top(), 100.0);
+        QCOMPARE(a->DrawWidth(), 2.0);
+        auto action = BeginAction(c);
+        action.End();
+        action.End();
+        QVERIFY(!c.undoGroupOpen());
+    }
+
+    void undoBringsBackWhatWasRemovedInPlace()
+    {
+        CanvasModel c;
+        kit::BuildEveryProperty(c);
+        const QStringList before = kit::Dump(c);
+        c.Nodes().at(3)->setIsSelected(true);
+        c.Nodes().at(0)->setIsSelected(true);
+        c.linkAt(1)->setIsSelected(true);
+        c.DeleteSel();
+        QCOMPARE(c.nodeCount(), 3);
+        c.Undo();
+        QCOMPARE(kit::Dump(c), before);
+        c.Nodes().Clear();
+        QCOMPARE(c.nodeCount(), 0);
+        c.Undo();
+        QCOMPARE(kit::Dump(c), before);
+    }
+
+    void loadingRecordsNothing()
+    {
+        CanvasModel source;
+        build(source);
+        CanvasModel c;
+        c.Nodes().Add(0, 0, 1, 1);
+        c.loadFromBytes(source.saveToBytes());
+        QCOMPARE(c.undoStack()->count(), 1);
+        c.Undo();
+        QCOMPARE(c.nodeCount(), 3);
+    }
+
+    void historyStaysSoundAroundUnrecordedChanges()
+    {
+        CanvasModel c;
+        build(c);
+        CanvasNode* b = c.Nodes().Item("B");
+        b->setFillColor(RGB(1, 1, 1)); // recorded
+        {
+            UndoSuspend quiet(c);
+            c.Nodes().Remove(b); // not recorded: the record above still names b
+        }
+        c.Undo(); // changes the removed node; the canvas is not touched
+        QCOMPARE(c.nodeCount(), 2);
+        QCOMPARE(b->FillColor(), RGB(255, 255, 255));
+        c.ClearUndo();
+        QVERIFY(!c.undoStack()->canUndo());
+    }
+
+    void undoWithAGroupOpenRaises()
+    {
+        CanvasModel c;
+        build(c);
+        c.Nodes().Item("A")->setShape(0);
+        UndoGroup group(c, 5);
+        try {
+            c.Undo();
+            QFAIL("no error");
+        } catch (const AppError& e) {
+            QCOMPARE(e.Number, ErrNo::InvalidProcedureCall);
+        }
+    }
+};
+
+QM_TEST_MAIN(TestCanvasUndo)
+#include "test_canvasundo.moc"
