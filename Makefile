@@ -1,8 +1,10 @@
 # make run   installs what is missing, builds and starts Quillmere
 # make test  installs what is missing, builds with the sanitizers and runs every test headless
+# make fuzz  builds the fuzz targets with clang and runs each for FUZZ_SECONDS seconds
 JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 30
 
-.PHONY: deps build run test build-test clean
+.PHONY: deps build run test build-test fuzz clean
 
 deps:
 	scripts/install-deps
@@ -21,5 +23,12 @@ build-test: deps
 test: build-test
 	cd build-test && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
+fuzz: deps
+	cmake -S fuzz -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++
+	cmake --build build-fuzz -j $(JOBS)
+	work=$$(mktemp -d) && trap 'rm -rf "$$work"' EXIT && \
+	  build-fuzz/fuzz_canvasfile -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -print_final_stats=1 \
+	    -dict=fuzz/canvasfile.dict "$$work" fuzz/corpus/canvasfile
+
 clean:
-	rm -rf build build-test
+	rm -rf build build-test build-fuzz

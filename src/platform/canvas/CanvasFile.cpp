@@ -294,11 +294,9 @@ qint64 CanvasFileReader::readWhole(double lo, double hi)
     while (r.nextKey(key)) {
         if (key == "Name")
             f.Name = r.readString();
-        else if (key == "Size") {
+        else if (key == "Size")
             f.Size = r.readNumber();
-            if (f.Size < 0)
-                r.fail("negative font size");
-        } else if (key == "Bold")
+        else if (key == "Bold")
             f.Bold = r.readBool();
         else if (key == "Italic")
             f.Italic = r.readBool();
