@@ -7,8 +7,8 @@
 #include <QColorDialog>
 #include <QFile>
 #include <QFileDialog>
-#include <QFileSystemModel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPrinter>
 #include <QTemporaryDir>
 
@@ -25,16 +25,16 @@ void MakeFiles(const QTemporaryDir& dir)
     }
 }
 
-// The folder's files that the file dialog lists under its current filter.
-QStringList ListedFiles(QFileDialog* dlg, const QString& folder)
+// The names the file dialog's list shows, sorted. (Asking its model for a path would list
+// that path whatever the filter.)
+QStringList ListedFiles(QFileDialog* dlg)
 {
-    auto* model = dlg->findChild<QFileSystemModel*>();
+    auto* view = dlg->findChild<QListView*>(QStringLiteral("listView"));
+    const QModelIndex root = view->rootIndex();
     QStringList listed;
-    for (const QString& name : FolderFiles) {
-        QModelIndex i = model->index(folder + QLatin1Char('/') + name);
-        if (i.isValid() && (model->flags(i) & Qt::ItemIsEnabled))
-            listed << name;
-    }
+    for (int r = 0; r < view->model()->rowCount(root); ++r)
+        listed << view->model()->index(r, 0, root).data().toString();
+    listed.sort();
     return listed;
 }
 }
@@ -83,6 +83,7 @@ private slots:
         QFETCH(QString, filter);
         QFETCH(int, index);
         QFETCH(QStringList, listed);
+        listed.sort();
         QTemporaryDir dir;
         MakeFiles(dir);
         QtUi ui;
@@ -90,7 +91,11 @@ private slots:
         ModalDriver driver([&](QWidget* w) {
             auto* dlg = qobject_cast<QFileDialog*>(w);
             QVERIFY(dlg);
-            seen = ListedFiles(dlg, dir.path());
+            // The list fills from another thread; it only ever grows, so once it shows the
+            // expected names and still does a moment later, it is complete.
+            QTRY_COMPARE_WITH_TIMEOUT(ListedFiles(dlg), listed, 3000);
+            QTest::qWait(100);
+            seen = ListedFiles(dlg);
             dlg->reject();
         });
         int inOut = index;
