@@ -114,6 +114,9 @@ private slots:
         QVERIFY(!hive.deleteValue(Key, QStringLiteral("X")));
         QVERIFY(!hive.value(Key, QStringLiteral("x")));
         QVERIFY(!hive.createKey(QStringLiteral("Bad\nName")));
+        const QString bracketed = QStringLiteral("SOFTWARE\\Quillmere [beta] ]x[");
+        QVERIFY(hive.setValue(bracketed, QStringLiteral("v"), Text(REG_SZ, "1")));
+        QCOMPARE(RegistryHive(HivePath()).value(bracketed, QStringLiteral("v")), std::optional<Value>(Text(REG_SZ, "1")));
     }
 
     void aFailedWriteKeepsTheOldFile()

@@ -38,11 +38,12 @@ bool IsBelow(const QString& path, const QString& key)
         && Same(path.left(key.size()), key);
 }
 
-// A key name must fit on the one line of its section header.
+// A key name must fit on the one line of its section header (brackets inside it are fine:
+// the header runs from the first "[" to the last "]").
 bool KeyNameFits(const QString& key)
 {
     for (QChar c : key)
-        if (c.unicode() < 0x20 || c == QLatin1Char('[') || c == QLatin1Char(']'))
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
             return false;
     return true;
 }
