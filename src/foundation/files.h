@@ -47,7 +47,7 @@ QString UserName();
 
 // The whole file, one character per byte.
 QString ReadFile(const QString& path);
-// Makes the text, one byte per character, followed by CR LF, the file's whole content. The
-// text is written beside the file and renamed over it: a failed write leaves the old content.
-// A read-only file stays read-only.
+// Makes the text, one byte per character (beyond Latin-1 a "?"), followed by CR LF, the file's
+// whole content. The text is written beside the file and renamed over it: a failed write
+// leaves the old content. A read-only file stays read-only.
 void WriteFile(const QString& path, const QString& text);
