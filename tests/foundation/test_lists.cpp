@@ -1,4 +1,5 @@
 #include "AppError.h"
+#include "FailureHelpers.h"
 #include "StringTable.h"
 #include "TestMain.h"
 #include "datesort.h"
@@ -64,16 +65,6 @@ void ForBothKinds(Rows rows)
 {
     for (bool combo : {true, false})
         rows(combo, combo ? "combo: " : "list: ");
-}
-
-AppError Caught(const std::function<void()>& body)
-{
-    try {
-        body();
-    } catch (const AppError& e) {
-        return e;
-    }
-    return {};
 }
 }
 
@@ -196,10 +187,10 @@ private slots:
         QFETCH(long, number);
         QLabel label;
         QWidget* w = null ? nullptr : &label;
-        AppError e = Caught([&] { DoSetIndex2(w, QStringLiteral("x"), true); });
+        AppError e = ErrorOf([&] { DoSetIndex2(w, QStringLiteral("x"), true); });
         QCOMPARE(e.Number, number);
         QVERIFY(e.Source.endsWith(QStringLiteral("\r\nDoSetIndex2")));
-        QCOMPARE(Caught([&] { DoFindIndex(w, 1); }).Number, number);
+        QCOMPARE(ErrorOf([&] { DoFindIndex(w, 1); }).Number, number);
     }
 
     void sortByDate_data()
@@ -257,7 +248,7 @@ private slots:
         QFETCH(int, column);
         QFETCH(long, number);
         const StringTable before = table;
-        AppError e = Caught([&] { Sort2DArray(table, column); });
+        AppError e = ErrorOf([&] { Sort2DArray(table, column); });
         QCOMPARE(e.Number, number);
         QVERIFY(e.Source.endsWith(QStringLiteral("\r\nSort2DArray")));
         QCOMPARE(table, before);
@@ -271,7 +262,7 @@ private slots:
         QCOMPARE(t.row(1), QStringList({"first", "", ""}));
         QCOMPARE(t.row(2), QStringList({"", "", "last"}));
         for (auto [row, column] : {std::pair{0, 0}, {3, 0}, {1, 3}, {1, -1}})
-            QCOMPARE(Caught([&, row = row, column = column] { t(row, column); }).Number, long(ErrNo::SubscriptOutOfRange));
+            QCOMPARE(ErrorOf([&, row = row, column = column] { t(row, column); }).Number, long(ErrNo::SubscriptOutOfRange));
     }
 };
 

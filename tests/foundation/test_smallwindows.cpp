@@ -1,4 +1,5 @@
 #include "AppError.h"
+#include "FailureHelpers.h"
 #include "ModalDriver.h"
 #include "TestMain.h"
 #include "cProgressOnStatusBar.h"
@@ -215,12 +216,7 @@ private slots:
         clsCompactPath::CompactPathIntoControl(&label, path);
         QCOMPARE(label.text(), path);
         QWidget plain;
-        try {
-            clsCompactPath::CompactPathIntoControl(&plain, path);
-            QFAIL("a plain widget has no text");
-        } catch (const AppError& e) {
-            QCOMPARE(e.Number, 438L);
-        }
+        QCOMPARE(ErrorOf([&] { clsCompactPath::CompactPathIntoControl(&plain, path); }).Number, 438L);
     }
 
     void focusedWidgetAndItsClass()
