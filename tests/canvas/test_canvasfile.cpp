@@ -2,6 +2,7 @@
 #include "CanvasFile.h"
 #include "CanvasModel.h"
 #include "CanvasTestKit.h"
+#include "FailureHelpers.h"
 #include "TestMain.h"
 
 #include <QRandomGenerator>
@@ -148,13 +149,9 @@ private slots:
         const QStringList before = kit::Dump(c);
         const int steps = c.undoStack()->count();
         write(path("bad.qmcanvas"), bytes);
-        try {
-            c.LoadFile(path("bad.qmcanvas"));
-            QFAIL("no error");
-        } catch (const AppError& e) {
-            QCOMPARE(e.Number, CanvasFile::InvalidFormat);
-            QCOMPARE(e.Description, message);
-        }
+        const AppError e = ErrorOf([&] { c.LoadFile(path("bad.qmcanvas")); });
+        QCOMPARE(e.Number, CanvasFile::InvalidFormat);
+        QCOMPARE(e.Description, message);
         QCOMPARE(kit::Dump(c), before);
         QCOMPARE(c.undoStack()->count(), steps);
         QCOMPARE(c.SelNodes().Count(), 1);
@@ -163,12 +160,23 @@ private slots:
     void missingFileRaises53()
     {
         CanvasModel c;
-        try {
-            c.LoadFile(path("nowhere.qmcanvas"));
-            QFAIL("no error");
-        } catch (const AppError& e) {
-            QCOMPARE(e.Number, ErrNo::FileNotFound);
-        }
+        QCOMPARE(ErrorOf([&] { c.LoadFile(path("nowhere.qmcanvas")); }).Number, ErrNo::FileNotFound);
+    }
+
+    void aFailedSaveKeepsTheOldFile()
+    {
+        CanvasModel small;
+        small.Nodes().Add(0, 0, 1, 1);
+        small.SaveFile(path("kept.qmcanvas"));
+        const QByteArray old = small.saveToBytes();
+        CanvasModel big;
+        kit::BuildEveryProperty(big);
+        AppError e;
+        WithFileSizeLimit(old.size() + 10, [&] { e = ErrorOf([&] { big.SaveFile(path("kept.qmcanvas")); }); });
+        QCOMPARE(e.Number, 75L);
+        QFile f(path("kept.qmcanvas"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), old);
     }
 
     void readerTakesWhatAHandWrittenFileMayHold()

@@ -1,6 +1,7 @@
 #include "AppError.h"
 #include "CanvasModel.h"
 #include "CanvasTestKit.h"
+#include "FailureHelpers.h"
 #include "TestMain.h"
 
 #include <QClipboard>
@@ -45,23 +46,13 @@ private slots:
         b->setKey(""); // several items may have no key
         l->setKey("");
         for (CanvasItem* other : {static_cast<CanvasItem*>(b), static_cast<CanvasItem*>(l)}) {
-            try {
-                other->setKey("K1");
-                QFAIL("a duplicate key was taken");
-            } catch (const AppError& e) {
-                QCOMPARE(e.Number, ErrNo::DuplicateKey);
-            }
+            QCOMPARE(ErrorOf([&] { other->setKey("K1"); }).Number, ErrNo::DuplicateKey);
         }
         QCOMPARE(c.Nodes().Item("K1"), a);
         a->setKey("K2");
         b->setKey("K1"); // free again
         QCOMPARE(c.Nodes().Item("K1"), b);
-        try {
-            c.Nodes().Item("K3");
-            QFAIL("an absent key was found");
-        } catch (const AppError& e) {
-            QCOMPARE(e.Number, 35601L);
-        }
+        QCOMPARE(ErrorOf([&] { c.Nodes().Item("K3"); }).Number, 35601L);
         c.Nodes().Remove("K1");
         a->setKey("K1"); // a removed item's key is free
         QCOMPARE(c.itemByKey("K1"), static_cast<CanvasItem*>(a));
@@ -84,14 +75,8 @@ private slots:
         hidden->setIsSelected(false);
         QCOMPARE(sel.Count(), 2);
         QCOMPARE(sel.Item(2), a);
-        for (int bad : {0, 3}) {
-            try {
-                sel.Item(bad);
-                QFAIL("no error");
-            } catch (const AppError& e) {
-                QCOMPARE(e.Number, ErrNo::SubscriptOutOfRange);
-            }
-        }
+        for (int bad : {0, 3})
+            QCOMPARE(ErrorOf([&] { sel.Item(bad); }).Number, ErrNo::SubscriptOutOfRange);
         c.Nodes().Remove(a);
         QCOMPARE(sel.Count(), 1);
         QCOMPARE(c.SelectedNode(), b);
@@ -319,12 +304,7 @@ private slots:
         QCOMPARE(removed.at(0).at(0).value<CanvasLink*>(), l);
         QCOMPARE(nodeRemoved.count(), 1);
         QVERIFY(!l->model());
-        try {
-            l->setText("gone");
-            QFAIL("a removed link took a change");
-        } catch (const AppError& e) {
-            QCOMPARE(e.Number, ErrNo::ObjectNotSet);
-        }
+        QCOMPARE(ErrorOf([&] { l->setText("gone"); }).Number, ErrNo::ObjectNotSet);
     }
 
     void copyAndPaste()
@@ -369,12 +349,7 @@ private slots:
         auto* damaged = new QMimeData;
         damaged->setData(CanvasModel::MimeType, "{\"format\":\"quillmere-canvas\"");
         QGuiApplication::clipboard()->setMimeData(damaged);
-        try {
-            c.Paste();
-            QFAIL("a damaged copy was pasted");
-        } catch (const AppError& e) {
-            QCOMPARE(e.Number, 321L);
-        }
+        QCOMPARE(ErrorOf([&] { c.Paste(); }).Number, 321L);
         QCOMPARE(c.nodeCount(), 5);
     }
 

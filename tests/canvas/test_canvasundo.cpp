@@ -2,6 +2,7 @@
 #include "CanvasChange.h"
 #include "CanvasModel.h"
 #include "CanvasTestKit.h"
+#include "FailureHelpers.h"
 #include "TestMain.h"
 #include "UndoGroup.h"
 #include "keys.h"
@@ -86,14 +87,12 @@ private slots:
     {
         CanvasModel c;
         build(c);
-        try {
+        const AppError e = ErrorOf([&] {
             UndoGroup group(c, 7);
             c.Nodes().Item("A")->setFillColor(RGB(0, 0, 255));
             c.Nodes().Item("B")->setKey("A"); // raises
-            QFAIL("no error");
-        } catch (const AppError& e) {
-            QCOMPARE(e.Number, ErrNo::DuplicateKey);
-        }
+        });
+        QCOMPARE(e.Number, ErrNo::DuplicateKey);
         QVERIFY(!c.undoGroupOpen());
         QCOMPARE(c.undoStack()->count(), 1);
         c.Undo();
@@ -178,12 +177,7 @@ private slots:
         build(c);
         c.Nodes().Item("A")->setShape(0);
         UndoGroup group(c, 5);
-        try {
-            c.Undo();
-            QFAIL("no error");
-        } catch (const AppError& e) {
-            QCOMPARE(e.Number, ErrNo::InvalidProcedureCall);
-        }
+        QCOMPARE(ErrorOf([&] { c.Undo(); }).Number, ErrNo::InvalidProcedureCall);
     }
 };
 

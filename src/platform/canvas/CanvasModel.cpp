@@ -730,8 +730,10 @@ void CanvasModel::loadFromBytes(const QByteArray& bytes)
 void CanvasModel::SaveFile(const QString& path) const
 {
     const QByteArray bytes = saveToBytes();
+    // Written beside the file and renamed over it. The flush is checked on its own: commit()
+    // reports success even when the last buffered write was cut short (a full disk).
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() || !file.commit())
         Raise(75, QStringLiteral("Path/File access error"), Source);
 }
 
