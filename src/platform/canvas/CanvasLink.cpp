@@ -130,11 +130,6 @@ void CanvasLink::setValueRaw(LinkProp p, const CanvasValue& v)
 }
 
 namespace {
-QPointF Centre(const CanvasNode* node)
-{
-    return node->bounds().normalized().center();
-}
-
 // Where the line from the box's centre towards the target leaves the box; the centre itself when
 // the target lies inside the box or the box has no size.
 QPointF OutlinePoint(const QRectF& box, const QPointF& target)
@@ -162,11 +157,11 @@ QList<QPointF> AdjustedEnds(const CanvasLink& link, QList<QPointF> points)
         return points;
     const bool lockA = link.originLocked(), lockB = link.destinationLocked();
     if (!lockA) {
-        QPointF toward = n > 2 ? points[1] : lockB ? points[n - 1] : Centre(link.DestinationNode());
+        QPointF toward = n > 2 ? points[1] : lockB ? points[n - 1] : link.DestinationNode()->centre();
         points[0] = OutlinePoint(link.OriginNode()->bounds(), toward);
     }
     if (!lockB) {
-        QPointF toward = n > 2 ? points[n - 2] : lockA ? points[0] : Centre(link.OriginNode());
+        QPointF toward = n > 2 ? points[n - 2] : lockA ? points[0] : link.OriginNode()->centre();
         points[n - 1] = OutlinePoint(link.DestinationNode()->bounds(), toward);
     }
     return points;

@@ -3,6 +3,7 @@
 #include "AppError.h"
 #include "CanvasChange.h"
 #include "CanvasFile.h"
+#include "UndoGroup.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -30,11 +31,6 @@ QClipboard* Clipboard()
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         Raise(ErrNo::InvalidProcedureCall, QStringLiteral("There is no clipboard"), Source);
     return QGuiApplication::clipboard();
-}
-
-QPointF Centre(const CanvasNode* node)
-{
-    return node->bounds().normalized().center();
 }
 
 // A locked end keeps its place relative to its node's box as the box moves or changes size.
@@ -69,15 +65,6 @@ void MergeAt(std::vector<T>& v, std::vector<std::pair<int, T>> add)
     v.swap(out);
 }
 
-// Closes the group it opened, also when an error leaves.
-class Step {
-public:
-    explicit Step(CanvasModel& m) : m_model(m) { m_model.UndoGroupBegin(0); }
-    ~Step() { m_model.UndoGroupEnd(); }
-
-private:
-    CanvasModel& m_model;
-};
 }
 
 // --- CanvasStep ---
@@ -232,7 +219,7 @@ CanvasLink* CanvasModel::AddLink(CanvasNode* origin, CanvasNode* destination)
     if (origin->m_model != this || destination->m_model != this)
         Raise(ErrNo::InvalidProcedureCall, QStringLiteral("The node is not on this canvas"), Source);
     auto link = std::make_shared<CanvasLink>(origin, destination, m_defaultLinkLook);
-    link->m_points = AdjustedEnds(*link, {Centre(origin), Centre(destination)});
+    link->m_points = AdjustedEnds(*link, {origin->centre(), destination->centre()});
     std::vector<std::shared_ptr<CanvasLink>> links{link};
     std::vector<CanvasItem*> order{link.get()};
     appendItems({}, links, order);
@@ -308,14 +295,16 @@ void CanvasModel::appendItems(const std::vector<std::shared_ptr<CanvasNode>>& no
                               const std::vector<std::shared_ptr<CanvasLink>>& links,
                               const std::vector<CanvasItem*>& order)
 {
-    m_nodes.reserve(m_nodes.size() + nodes.size());
+    if (nodes.size() > 1) // a single item grows the list the usual way
+        m_nodes.reserve(m_nodes.size() + nodes.size());
     for (const auto& n : nodes) {
         n->m_model = this;
         n->m_index = int(m_nodes.size());
         m_nodes.push_back(n);
         adoptKey(n.get());
     }
-    m_links.reserve(m_links.size() + links.size());
+    if (links.size() > 1)
+        m_links.reserve(m_links.size() + links.size());
     for (const auto& l : links) {
         l->m_model = this;
         l->m_index = int(m_links.size());
@@ -325,7 +314,8 @@ void CanvasModel::appendItems(const std::vector<std::shared_ptr<CanvasNode>>& no
             l->m_destination->m_links.append(l.get());
         adoptKey(l.get());
     }
-    m_order.reserve(m_order.size() + order.size());
+    if (order.size() > 1)
+        m_order.reserve(m_order.size() + order.size());
     for (CanvasItem* item : order) {
         item->m_order = int(m_order.size());
         m_order.push_back(item);
@@ -497,7 +487,7 @@ void CanvasModel::change(Item* item, Prop p, const CanvasValue& v)
         return;
     if constexpr (std::is_same_v<Item, CanvasNode>) {
         if (PropertyInfo(p).aspect == CanvasAspect::Geometry) {
-            Step step(*this); // the node and the ends of its links, one step
+            UndoGroup step(*this, 0); // the node and the ends of its links, one step
             const QRectF box = item->bounds();
             if (recording())
                 record(std::make_unique<PropChange<Item, Prop>>(item, p, std::move(before), v));
@@ -520,7 +510,7 @@ void CanvasModel::changeBounds(CanvasNode* node, const QRectF& r)
     const NodeProp props[] = {NodeProp::Left, NodeProp::Top, NodeProp::Width, NodeProp::Height};
     for (double v : values)
         CoerceValue(PropType::Double, v);
-    Step step(*this);
+    UndoGroup step(*this, 0);
     const QRectF box = node->bounds();
     bool moved = false;
     for (int i = 0; i < 4; ++i) {

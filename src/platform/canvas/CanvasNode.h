@@ -23,6 +23,7 @@ public:
     // Left, top, width and height as one change (the attached links follow once).
     QRectF bounds() const { return QRectF(m_left, m_top, m_width, m_height); }
     void setBounds(const QRectF& r);
+    QPointF centre() const { return bounds().normalized().center(); }
 
     QString Description() const { return m_description; } // the node's text
     void setDescription(const QString& v);
