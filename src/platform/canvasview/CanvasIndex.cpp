@@ -1,0 +1,277 @@
+#include "CanvasIndex.h"
+
+#include "CanvasModel.h"
+#include "LinkGeometry.h"
+#include "RenderMetrics.h"
+
+#include <QFontMetricsF>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+// A cell is 100 pixels wide at zoom 100.
+constexpr double CellSize = 1500;
+// Areas wider than this many cells are answered by walking the drawing order instead.
+constexpr double MaxCellsPerQuery = 4096;
+
+qint64 CellKey(qint64 cx, qint64 cy)
+{
+    return (cx << 32) ^ (cy & 0xffffffffLL);
+}
+
+qint64 CellOf(double v)
+{
+    return qint64(std::floor(v / CellSize));
+}
+}
+
+CanvasIndex::CanvasIndex(const CanvasModel& model, QObject* parent) : QObject(parent), m_model(model)
+{
+    connect(&model, &CanvasModel::nodeAdded, this, [this](CanvasNode* n) { touch(n); });
+    connect(&model, &CanvasModel::linkAdded, this, [this](CanvasLink* l) { touch(l); });
+    connect(&model, &CanvasModel::nodeRemoved, this, [this](CanvasNode* n) { forget(n); });
+    connect(&model, &CanvasModel::linkRemoved, this, [this](CanvasLink* l) { forget(l); });
+    connect(&model, &CanvasModel::nodeChanged, this, [this](CanvasNode* n, CanvasAspect aspect) {
+        if (aspect == CanvasAspect::Geometry || aspect == CanvasAspect::Look || aspect == CanvasAspect::Visibility)
+            touchNode(n);
+    });
+    connect(&model, &CanvasModel::linkChanged, this, [this](CanvasLink* l, CanvasAspect aspect) {
+        if (aspect == CanvasAspect::Geometry || aspect == CanvasAspect::Look || aspect == CanvasAspect::Visibility)
+            touch(l);
+    });
+    rebuild();
+}
+
+CanvasIndex::~CanvasIndex() = default;
+
+void CanvasIndex::rebuild()
+{
+    m_entries.clear();
+    m_cells.clear();
+    m_dirty.clear();
+    for (const CanvasItem* item : m_model.drawingOrder())
+        touch(item);
+}
+
+CanvasIndex::Entry& CanvasIndex::entry(const CanvasItem* item) const
+{
+    Entry& e = m_entries[item]; // an item not seen yet starts dirty
+    if (e.dirty)
+        update(item, e);
+    return e;
+}
+
+void CanvasIndex::touch(const CanvasItem* item)
+{
+    auto [it, added] = m_entries.try_emplace(item);
+    if (!added && it->second.dirty)
+        return;
+    it->second.dirty = true;
+    m_dirty.push_back(item);
+}
+
+void CanvasIndex::touchNode(const CanvasNode* node)
+{
+    touch(node);
+    for (const CanvasLink* l : node->attachedLinks())
+        touch(l);
+}
+
+void CanvasIndex::forget(const CanvasItem* item)
+{
+    auto it = m_entries.find(item);
+    if (it == m_entries.end())
+        return;
+    unplace(item, it->second);
+    m_entries.erase(it);
+    m_dirty.erase(std::remove(m_dirty.begin(), m_dirty.end(), item), m_dirty.end());
+}
+
+void CanvasIndex::flush() const
+{
+    if (m_dirty.empty())
+        return;
+    // Nodes first: a link's route needs the outlines of its nodes.
+    std::vector<const CanvasItem*> dirty;
+    dirty.swap(m_dirty);
+    std::stable_partition(dirty.begin(), dirty.end(), [](const CanvasItem* i) { return i->isNode(); });
+    for (const CanvasItem* item : dirty) {
+        auto it = m_entries.find(item);
+        if (it != m_entries.end() && it->second.dirty)
+            update(item, it->second);
+    }
+}
+
+void CanvasIndex::update(const CanvasItem* item, Entry& e) const
+{
+    unplace(item, e);
+    e.dirty = false;
+    if (item->model() != &m_model)
+        return;
+    if (item->isNode()) {
+        const CanvasNode* n = static_cast<const CanvasNode*>(item);
+        e.shape = NodeOutline(*n);
+        e.bounds = NodePaintBounds(*n);
+    } else {
+        const CanvasLink* l = static_cast<const CanvasLink*>(item);
+        e.shape = LinkRoute(*l, outline(l->OriginNode()), outline(l->DestinationNode()));
+        e.bounds = LinkPaintBounds(*l, e.shape);
+    }
+    if (!item->Hidden())
+        place(item, e);
+}
+
+template <class F>
+void CanvasIndex::visitCells(const QRectF& area, F&& f) const
+{
+    const qint64 x0 = CellOf(area.left()), x1 = CellOf(area.right());
+    const qint64 y0 = CellOf(area.top()), y1 = CellOf(area.bottom());
+    for (qint64 cx = x0; cx <= x1; ++cx)
+        for (qint64 cy = y0; cy <= y1; ++cy)
+            f(CellKey(cx, cy));
+}
+
+void CanvasIndex::place(const CanvasItem* item, Entry& e) const
+{
+    e.cells.clear();
+    auto add = [&](qint64 key) { e.cells.push_back(key); };
+    if (item->isNode()) {
+        visitCells(e.bounds, add);
+    } else {
+        // Along the line, with a margin wide enough for arrow heads and jumps.
+        const double margin = LinkMargin(*static_cast<const CanvasLink*>(item));
+        const QPolygonF& line = e.shape;
+        for (qsizetype i = 0; i + 1 < line.size() || i == 0; ++i) {
+            const QPointF a = line.value(i), b = line.value(std::min<qsizetype>(i + 1, line.size() - 1));
+            const double len = std::hypot(b.x() - a.x(), b.y() - a.y());
+            const int steps = std::max(1, int(std::ceil(len / (CellSize / 2))));
+            for (int s = 0; s <= steps; ++s) {
+                const QPointF p = a + (b - a) * (double(s) / steps);
+                visitCells(QRectF(p.x() - margin, p.y() - margin, 2 * margin, 2 * margin), add);
+            }
+            if (line.size() < 2)
+                break;
+        }
+        visitCells(LinkTextBounds(*static_cast<const CanvasLink*>(item), line), add);
+        std::sort(e.cells.begin(), e.cells.end());
+        e.cells.erase(std::unique(e.cells.begin(), e.cells.end()), e.cells.end());
+    }
+    CanvasItem* mutableItem = const_cast<CanvasItem*>(item);
+    for (qint64 key : e.cells)
+        m_cells[key].push_back(mutableItem);
+    e.placed = true;
+}
+
+void CanvasIndex::unplace(const CanvasItem* item, Entry& e) const
+{
+    if (!e.placed)
+        return;
+    for (qint64 key : e.cells) {
+        auto it = m_cells.find(key);
+        if (it == m_cells.end())
+            continue;
+        auto& v = it->second;
+        v.erase(std::remove(v.begin(), v.end(), item), v.end());
+        if (v.empty())
+            m_cells.erase(it);
+    }
+    e.cells.clear();
+    e.placed = false;
+}
+
+std::vector<CanvasItem*> CanvasIndex::itemsIn(const QRectF& within) const
+{
+    flush();
+    // A line along an axis asks about an area without width or height: give it some.
+    const QRectF area = within.normalized().adjusted(-0.5, -0.5, 0.5, 0.5);
+    std::vector<CanvasItem*> out;
+    const double cells = (area.width() / CellSize + 1) * (area.height() / CellSize + 1);
+    if (cells > MaxCellsPerQuery || cells > double(m_entries.size())) {
+        for (CanvasItem* item : m_model.drawingOrder()) {
+            if (item->Hidden())
+                continue;
+            if (entry(item).bounds.intersects(area))
+                out.push_back(item);
+        }
+        return out;
+    }
+    const quint32 stamp = ++m_stamp;
+    std::vector<std::pair<int, CanvasItem*>> found;
+    visitCells(area, [&](qint64 key) {
+        auto it = m_cells.find(key);
+        if (it == m_cells.end())
+            return;
+        for (CanvasItem* item : it->second) {
+            Entry& e = m_entries.at(item);
+            if (e.stamp == stamp)
+                continue;
+            e.stamp = stamp;
+            if (e.bounds.intersects(area))
+                found.emplace_back(item->zOrder(), item);
+        }
+    });
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    out.reserve(found.size());
+    for (const auto& f : found)
+        out.push_back(f.second);
+    return out;
+}
+
+CanvasNode* CanvasIndex::nodeAt(const QPointF& p) const
+{
+    flush();
+    auto it = m_cells.find(CellKey(CellOf(p.x()), CellOf(p.y())));
+    if (it == m_cells.end())
+        return nullptr;
+    CanvasNode* best = nullptr;
+    int bestZ = -1;
+    for (CanvasItem* item : it->second) {
+        if (!item->isNode())
+            continue;
+        CanvasNode* n = item->asNode();
+        if (!n->bounds().normalized().contains(p))
+            continue;
+        const int z = n->zOrder();
+        if (z > bestZ) {
+            bestZ = z;
+            best = n;
+        }
+    }
+    return best;
+}
+
+CanvasLink* CanvasIndex::linkAt(const QPointF& p, double tolerance) const
+{
+    flush();
+    CanvasLink* best = nullptr;
+    int bestZ = -1;
+    for (CanvasItem* item : itemsIn(QRectF(p.x() - tolerance, p.y() - tolerance, 2 * tolerance, 2 * tolerance))) {
+        if (!item->isLink())
+            continue;
+        CanvasLink* l = item->asLink();
+        const double reach = tolerance + LinkPenWidth(*l) / 2;
+        if (DistanceToLine(m_entries.at(l).shape, p) > reach)
+            continue;
+        const int z = l->zOrder();
+        if (z > bestZ) {
+            bestZ = z;
+            best = l;
+        }
+    }
+    return best;
+}
+
+const QPolygonF& CanvasIndex::route(const CanvasLink* link) const
+{
+    return entry(link).shape;
+}
+
+const QPolygonF& CanvasIndex::outline(const CanvasNode* node) const
+{
+    return entry(node).shape;
+}
+
+QRectF CanvasIndex::paintBounds(const CanvasItem* item) const
+{
+    return entry(item).bounds;
+}

@@ -1,0 +1,69 @@
+#pragma once
+// Where the visible items of one canvas lie, for painting only what is exposed and for finding
+// the item under a point without walking the whole canvas. Items sit in the cells of a square
+// grid (a link in the cells its line passes through); the index follows the model's signals and
+// brings changed items up to date on the next question. It also keeps the outline of each node
+// and the route of each link, which painting and hit tests share.
+#include <QObject>
+#include <QPolygonF>
+#include <QRectF>
+#include <unordered_map>
+#include <vector>
+
+class CanvasModel;
+class CanvasItem;
+class CanvasNode;
+class CanvasLink;
+
+class CanvasIndex : public QObject {
+    Q_OBJECT
+public:
+    explicit CanvasIndex(const CanvasModel& model, QObject* parent = nullptr);
+    ~CanvasIndex() override;
+
+    const CanvasModel& model() const { return m_model; }
+
+    // The visible items whose drawing may reach into area, from back to front.
+    std::vector<CanvasItem*> itemsIn(const QRectF& within) const;
+    // The topmost visible node whose box holds p, or nullptr.
+    CanvasNode* nodeAt(const QPointF& p) const;
+    // The topmost visible link that passes within tolerance of p, or nullptr.
+    CanvasLink* linkAt(const QPointF& p, double tolerance) const;
+
+    // The route a link is drawn along (see LinkGeometry.h).
+    const QPolygonF& route(const CanvasLink* link) const;
+    // The outline of a node's shape.
+    const QPolygonF& outline(const CanvasNode* node) const;
+    // The area an item's drawing covers, shadow, arrows and text included.
+    QRectF paintBounds(const CanvasItem* item) const;
+
+    // Drops everything and indexes the canvas anew.
+    void rebuild();
+
+private:
+    struct Entry {
+        QRectF bounds;
+        QPolygonF shape; // a node's outline or a link's route
+        std::vector<qint64> cells;
+        quint32 stamp = 0;
+        bool dirty = true;
+        bool placed = false;
+    };
+
+    void touch(const CanvasItem* item);
+    void touchNode(const CanvasNode* node);
+    void forget(const CanvasItem* item);
+    void flush() const;
+    void update(const CanvasItem* item, Entry& e) const;
+    void unplace(const CanvasItem* item, Entry& e) const;
+    void place(const CanvasItem* item, Entry& e) const;
+    Entry& entry(const CanvasItem* item) const;
+    template <class F>
+    void visitCells(const QRectF& area, F&& f) const;
+
+    const CanvasModel& m_model;
+    mutable std::unordered_map<const CanvasItem*, Entry> m_entries;
+    mutable std::unordered_map<qint64, std::vector<CanvasItem*>> m_cells;
+    mutable std::vector<const CanvasItem*> m_dirty;
+    mutable quint32 m_stamp = 0;
+};

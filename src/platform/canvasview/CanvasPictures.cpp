@@ -1,0 +1,144 @@
+#include "CanvasPictures.h"
+
+#include "AppError.h"
+#include "CanvasIndex.h"
+#include "CanvasModel.h"
+#include "CanvasRenderer.h"
+#include "Units.h"
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QPainter>
+#include <QSaveFile>
+#include <QSvgGenerator>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+const QString Source = QStringLiteral("Canvas");
+constexpr double MarginPx = 10;
+constexpr double MaxSide = 8000;
+const char* const SvgType = "image/svg+xml";
+
+struct Picture {
+    CanvasIndex index;
+    QRectF area;  // twips
+    QSize size;   // pixels
+    CanvasMapping map;
+
+    Picture(const CanvasModel& canvas, const ItemFilter& only) : index(canvas)
+    {
+        QRectF box;
+        for (const CanvasItem* item : canvas.drawingOrder())
+            if (!item->Hidden() && (!only || only(item)))
+                box |= index.paintBounds(item);
+        const double margin = MarginPx * TwipsPerPixel;
+        area = box.isNull() ? QRectF(0, 0, 2 * margin, 2 * margin) : box.adjusted(-margin, -margin, margin, margin);
+        double zoom = 100;
+        const double widest = std::max(area.width(), area.height()) / TwipsPerPixel;
+        if (widest > MaxSide)
+            zoom = 100 * MaxSide / widest;
+        map = CanvasMapping::atZoom(area.topLeft(), zoom, zoom);
+        size = QSize(std::max(1, int(std::ceil(area.width() * map.sx))), std::max(1, int(std::ceil(area.height() * map.sy))));
+    }
+
+    void draw(QPainter& p, const CanvasModel& canvas, const ItemFilter& only) const
+    {
+        RenderOptions options;
+        options.only = only;
+        CanvasRenderer(canvas, index).paint(p, map, QRectF(QPointF(0, 0), size), options);
+    }
+};
+
+QMimeData* PictureData(const CanvasModel& canvas, const ItemFilter& only)
+{
+    auto* data = new QMimeData;
+    const QImage image = CanvasPictureImage(canvas, only);
+    data->setImageData(image);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    data->setData(QStringLiteral("image/png"), png);
+    data->setData(QString::fromLatin1(SvgType), CanvasPictureSvg(canvas, only));
+    return data;
+}
+}
+
+QRectF CanvasPictureArea(const CanvasModel& canvas, const ItemFilter& only)
+{
+    return Picture(canvas, only).area;
+}
+
+QImage CanvasPictureImage(const CanvasModel& canvas, const ItemFilter& only)
+{
+    const Picture picture(canvas, only);
+    QImage image(picture.size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    picture.draw(p, canvas, only);
+    p.end();
+    return image;
+}
+
+QByteArray CanvasPictureSvg(const CanvasModel& canvas, const ItemFilter& only)
+{
+    const Picture picture(canvas, only);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    QSvgGenerator svg;
+    svg.setOutputDevice(&buffer);
+    svg.setSize(picture.size);
+    svg.setViewBox(QRect(QPoint(0, 0), picture.size));
+    svg.setResolution(96);
+    QPainter p(&svg);
+    picture.draw(p, canvas, only);
+    p.end();
+    return bytes;
+}
+
+void SaveCanvasImage(const CanvasModel& canvas, int kind, const QString& path)
+{
+    if (kind == 1) {
+        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            Raise(ErrNo::InvalidProcedureCall, QStringLiteral("There is no clipboard"), Source);
+        QGuiApplication::clipboard()->setMimeData(PictureData(canvas, {}));
+        return;
+    }
+    if (kind != 0)
+        Raise(ErrNo::InvalidProcedureCall, QStringLiteral("Invalid procedure call or argument"), Source);
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.absoluteDir().exists())
+        Raise(ErrNo::PathNotFound, QStringLiteral("Path not found"), Source);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        Raise(75, QStringLiteral("Path/File access error"), Source);
+    file.write(CanvasPictureSvg(canvas));
+    if (!file.commit())
+        Raise(75, QStringLiteral("Path/File access error"), Source);
+}
+
+void InstallClipboardPicture()
+{
+    static const bool installed = [] {
+        CanvasModel::setClipboardPictureMaker([](const CanvasModel& canvas, QMimeData& data) {
+            // The copied items: the selected nodes and the links between two of them.
+            const ItemFilter copied = [](const CanvasItem* item) {
+                if (item->isNode())
+                    return item->IsSelected();
+                const CanvasLink* l = static_cast<const CanvasLink*>(item);
+                return l->OriginNode()->IsSelected() && l->DestinationNode()->IsSelected();
+            };
+            std::unique_ptr<QMimeData> picture(PictureData(canvas, copied));
+            for (const QString& format : picture->formats())
+                data.setData(format, picture->data(format));
+            data.setImageData(picture->imageData());
+        });
+        return true;
+    }();
+    Q_UNUSED(installed);
+}

@@ -1,0 +1,28 @@
+#pragma once
+// Pictures of a canvas: the whole diagram as an image or an SVG file (our stand-in for the
+// metafile), the slice picture on the clipboard, and the picture that goes with copied items.
+// Pictures are drawn at zoom 100 around the visible items, with a small margin, on the canvas's
+// background; selection and grid are left out.
+#include <QByteArray>
+#include <QImage>
+#include <QRectF>
+#include <functional>
+
+class CanvasModel;
+class CanvasItem;
+
+using ItemFilter = std::function<bool(const CanvasItem*)>;
+
+// The part of the diagram (twips) a picture of the items shows.
+QRectF CanvasPictureArea(const CanvasModel& canvas, const ItemFilter& only = {});
+// The items as an image; a very large diagram is drawn smaller, so that no side passes 8000
+// pixels.
+QImage CanvasPictureImage(const CanvasModel& canvas, const ItemFilter& only = {});
+QByteArray CanvasPictureSvg(const CanvasModel& canvas, const ItemFilter& only = {});
+
+// kind 0: the whole diagram as an SVG file at path (replaced); kind 1: the whole diagram on the
+// clipboard as PNG and SVG. Raises 5 for another kind, 75 or 76 when the file cannot be written.
+void SaveCanvasImage(const CanvasModel& canvas, int kind, const QString& path);
+
+// Makes the canvas's Copy put a picture of the copied items on the clipboard too (PNG and SVG).
+void InstallClipboardPicture();

@@ -1,0 +1,601 @@
+#include "CanvasRenderer.h"
+
+#include "CanvasIndex.h"
+#include "CanvasModel.h"
+#include "LinkGeometry.h"
+#include "NodeShapes.h"
+#include "RenderMetrics.h"
+#include "Units.h"
+
+#include <QFontMetricsF>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextOption>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double Pi = 3.14159265358979323846;
+// Below these sizes on the device a detail is not worth drawing.
+constexpr double SmallestText = 3;
+constexpr double SmallestNode = 2;
+
+Qt::PenStyle PenStyle(int drawStyle)
+{
+    switch (drawStyle) {
+    case 1: return Qt::DashLine;
+    case 2: return Qt::DotLine;
+    case 3: return Qt::DashDotLine;
+    case 4: return Qt::DashDotDotLine;
+    case 5: return Qt::NoPen;
+    default: return Qt::SolidLine;
+    }
+}
+
+// A line DrawWidth wide on the device: never thinner than one device pixel.
+double DeviceWidth(double drawWidth, const CanvasMapping& map)
+{
+    if (drawWidth <= 0)
+        return 1;
+    return std::max(1.0, LineWidthPx(drawWidth) * map.factor());
+}
+
+QPen LinePen(OleColor color, int drawStyle, double width, Qt::PenJoinStyle join)
+{
+    QPen pen(ToQColor(color), width, PenStyle(drawStyle), Qt::FlatCap, join);
+    return pen;
+}
+
+// Where a line of that width is drawn sharp: on pixel centres for an odd width, else on pixel
+// boundaries (also when there is no line).
+double PixelPhase(double penWidth)
+{
+    return std::fmod(std::round(penWidth), 2.0) == 1 ? 0.5 : 0;
+}
+
+QPointF Crisp(const QPointF& p, double phase)
+{
+    return QPointF(std::round(p.x()) + phase, std::round(p.y()) + phase);
+}
+
+// A rectangle whose edges fall where straight borders are drawn sharp.
+QRectF Crisp(const QRectF& r, double penWidth)
+{
+    const double half = PixelPhase(penWidth);
+    QPointF tl(std::round(r.left()) + half, std::round(r.top()) + half);
+    QPointF br(std::round(r.right()) + half, std::round(r.bottom()) + half);
+    return QRectF(tl, br);
+}
+
+// A font for the device so that size points at zoom 100 take the zoomed size on it.
+bool DeviceFont(const ::Font& font, double scaleY, const QPaintDevice* device, QFont& out)
+{
+    const double pixels = font.Size * TwipsPerPoint * scaleY;
+    if (!(pixels >= SmallestText))
+        return false;
+    out = font.toQFont();
+    const int dpi = device ? device->logicalDpiY() : 96;
+    out.setPointSizeF(pixels * 72.0 / (dpi > 0 ? dpi : 96));
+    return true;
+}
+
+int TextFlags(int alignment)
+{
+    if (alignment < 0 || alignment > 8)
+        alignment = 7;
+    static const int horizontal[] = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignHCenter};
+    static const int vertical[] = {Qt::AlignTop, Qt::AlignVCenter, Qt::AlignBottom};
+    return horizontal[alignment / 3] | vertical[alignment % 3];
+}
+
+// Where a picture of size goes inside box for a PicturePos of 0 to 8.
+QRectF PlaceIn(const QRectF& box, const QSizeF& size, int pos)
+{
+    const int h = pos / 3, v = pos % 3;
+    const double x = h == 0 ? box.left() : h == 1 ? box.right() - size.width() : box.center().x() - size.width() / 2;
+    const double y = v == 0 ? box.top() : v == 2 ? box.bottom() - size.height() : box.center().y() - size.height() / 2;
+    return QRectF(QPointF(x, y), size);
+}
+
+void DrawBevel(QPainter& p, const QRectF& r, ShapeEdge edge, const QColor& fill, double unit)
+{
+    const QColor light = fill.lighter(160) == fill ? QColor(255, 255, 255) : fill.lighter(160);
+    const QColor dark = fill.darker(170);
+    const double w = std::max(1.0, std::round(unit));
+    auto frame = [&](const QRectF& box, bool raised) {
+        QPen pen(raised ? light : dark, w, Qt::SolidLine, Qt::SquareCap);
+        p.setPen(pen);
+        p.drawLine(box.bottomLeft(), box.topLeft());
+        p.drawLine(box.topLeft(), box.topRight());
+        pen.setColor(raised ? dark : light);
+        p.setPen(pen);
+        p.drawLine(box.topRight(), box.bottomRight());
+        p.drawLine(box.bottomRight(), box.bottomLeft());
+    };
+    const QRectF outer = r.adjusted(w, w, -w, -w), inner = r.adjusted(2 * w, 2 * w, -2 * w, -2 * w);
+    switch (edge) {
+    case ShapeEdge::Raised: frame(outer, true); frame(inner, true); break;
+    case ShapeEdge::Sunken: frame(outer, false); frame(inner, false); break;
+    case ShapeEdge::Etched: frame(outer, false); frame(inner, true); break;
+    case ShapeEdge::Bump: frame(outer, true); frame(inner, false); break;
+    case ShapeEdge::None: break;
+    }
+}
+
+QPolygonF ToDevice(const CanvasMapping& map, const QPolygonF& line)
+{
+    QPolygonF out;
+    out.reserve(line.size());
+    for (const QPointF& p : line)
+        out << map.toDevice(p);
+    return out;
+}
+
+// Straight lines along the axes drawn sharp; curves keep their smooth points.
+QPolygonF ToDevice(const CanvasMapping& map, const QPolygonF& line, int style, double penWidth)
+{
+    QPolygonF out = ToDevice(map, line);
+    if (style == 1 || style == 14)
+        return out;
+    const double phase = PixelPhase(penWidth);
+    for (QPointF& p : out)
+        p = Crisp(p, phase);
+    return out;
+}
+
+QPointF Unit(const QPointF& v)
+{
+    const double l = std::hypot(v.x(), v.y());
+    return l > 0 ? v / l : QPointF(1, 0);
+}
+
+// The direction of the line as it reaches its last point, taken over a stretch of about reach.
+QPointF EndDirection(const QPolygonF& line, double reach)
+{
+    const QPointF end = line.last();
+    for (qsizetype i = line.size() - 2; i >= 0; --i)
+        if (std::hypot(end.x() - line[i].x(), end.y() - line[i].y()) >= reach || i == 0)
+            return Unit(end - line[i]);
+    return QPointF(1, 0);
+}
+}
+
+CanvasMapping CanvasMapping::atZoom(const QPointF& origin, double zoomX, double zoomY)
+{
+    return {origin, zoomX / 100.0 / TwipsPerPixel, zoomY / 100.0 / TwipsPerPixel};
+}
+
+QRectF CanvasMapping::toDevice(const QRectF& r) const
+{
+    return QRectF(toDevice(r.topLeft()), toDevice(r.bottomRight()));
+}
+
+QRectF CanvasMapping::toDiagram(const QRectF& r) const
+{
+    return QRectF(toDiagram(r.topLeft()), toDiagram(r.bottomRight()));
+}
+
+double CanvasMapping::factor() const
+{
+    return std::min(sx, sy) * TwipsPerPixel;
+}
+
+QColor SelectionColor()
+{
+    return QColor(0, 120, 215);
+}
+
+std::vector<QPointF> NodeHandlePoints(const QRectF& box)
+{
+    const QRectF r = box.normalized();
+    const QPointF c = r.center();
+    return {r.topLeft(), {c.x(), r.top()}, r.topRight(), {r.right(), c.y()},
+            r.bottomRight(), {c.x(), r.bottom()}, r.bottomLeft(), {r.left(), c.y()}};
+}
+
+CanvasRenderer::CanvasRenderer(const CanvasModel& model, const CanvasIndex& index) : m_model(model), m_index(index) {}
+
+void CanvasRenderer::paint(QPainter& p, const CanvasMapping& map, const QRectF& area, const RenderOptions& options) const
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    if (options.background)
+        drawBackground(p, map, area, options.grid && m_model.GridLines());
+    const QRectF diagramArea = map.toDiagram(area).normalized();
+    for (const CanvasItem* item : m_index.itemsIn(diagramArea)) {
+        if (options.only && !options.only(item))
+            continue;
+        if (item->isNode())
+            drawNode(p, map, *static_cast<const CanvasNode*>(item));
+        else
+            drawLink(p, map, *static_cast<const CanvasLink*>(item));
+    }
+    if (options.selection)
+        drawSelection(p, map, area);
+    p.restore();
+}
+
+void CanvasRenderer::drawBackground(QPainter& p, const CanvasMapping& map, const QRectF& area, bool grid) const
+{
+    p.fillRect(area, ToQColor(m_model.BackColor()));
+    const CanvasPicture picture = m_model.Picture();
+    if (!picture.isNull()) {
+        const QImage image = picture.image();
+        const QSize size(std::max(1, int(std::lround(image.width() * map.sx * TwipsPerPixel))),
+                         std::max(1, int(std::lround(image.height() * map.sy * TwipsPerPixel))));
+        const qint64 key = qint64(picture.hash()) ^ (qint64(size.width()) << 40) ^ (qint64(size.height()) << 20);
+        if (m_tile.isNull() || m_tileKey != key) {
+            m_tile = QPixmap::fromImage(image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+            m_tileKey = key;
+        }
+        if (!m_tile.isNull()) {
+            // Tiles start at the diagram's origin, wherever the view is scrolled.
+            const QPointF origin = map.toDevice(QPointF(0, 0));
+            const QRectF covered = area & QRectF(origin, QSizeF(1e9, 1e9));
+            if (!covered.isEmpty()) {
+                const QPointF offset(std::fmod(covered.left() - origin.x(), m_tile.width()),
+                                     std::fmod(covered.top() - origin.y(), m_tile.height()));
+                p.drawTiledPixmap(covered, m_tile, offset);
+            }
+        }
+    }
+    if (!grid)
+        return;
+    double step = GridStep;
+    while (step * map.sx < 6 || step * map.sy < 6)
+        step *= 2;
+    const QRectF d = map.toDiagram(area).normalized();
+    const double x0 = std::ceil(d.left() / step) * step, y0 = std::ceil(d.top() / step) * step;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    const QColor color = ToQColor(m_model.ColorOption());
+    const int style = m_model.StyleOption();
+    if (style == 0) {
+        QPolygonF dots;
+        for (double x = x0; x <= d.right(); x += step)
+            for (double y = y0; y <= d.bottom(); y += step)
+                dots << map.toDevice(QPointF(x, y));
+        p.setPen(QPen(color, 1));
+        p.drawPoints(dots);
+    } else {
+        p.setPen(QPen(color, 1, style == 1 ? Qt::DotLine : Qt::SolidLine));
+        for (double x = x0; x <= d.right(); x += step) {
+            const double dx = std::round(map.toDevice(QPointF(x, 0)).x()) + 0.5;
+            p.drawLine(QPointF(dx, area.top()), QPointF(dx, area.bottom()));
+        }
+        for (double y = y0; y <= d.bottom(); y += step) {
+            const double dy = std::round(map.toDevice(QPointF(0, y)).y()) + 0.5;
+            p.drawLine(QPointF(area.left(), dy), QPointF(area.right(), dy));
+        }
+    }
+    p.restore();
+}
+
+void CanvasRenderer::drawNode(QPainter& p, const CanvasMapping& map, const CanvasNode& node) const
+{
+    const QRectF box = map.toDevice(node.bounds().normalized());
+    const QColor fill = ToQColor(node.FillColor());
+    const int drawStyle = node.DrawStyle();
+    if (box.width() < SmallestNode && box.height() < SmallestNode) {
+        p.fillRect(box.adjusted(0, 0, 0.5, 0.5), node.Transparent() ? ToQColor(node.BorderColor()) : fill);
+        return;
+    }
+    const double penWidth = DeviceWidth(node.DrawWidth(), map);
+    const QRectF crisp = Crisp(box, drawStyle == 5 ? 0 : penWidth);
+    // An inside line keeps within the box; the others are centred on its edge.
+    const QRectF shapeBox = drawStyle == 6 ? crisp.adjusted(penWidth / 2, penWidth / 2, -penWidth / 2, -penWidth / 2) : crisp;
+    const NodeShape shape = MakeNodeShape(node.Shape(), node.ShapeOrientation(), shapeBox);
+
+    const QPointF shadowDir = ShadowDirection(node.Shadow());
+    if (!shadowDir.isNull()) {
+        const QPointF offset = shadowDir * ShadowOffsetPx * map.factor();
+        QPainterPath shadow = shape.outline;
+        for (const QPainterPath& b : shape.backs)
+            shadow.addPath(b);
+        p.fillPath(shadow.translated(offset), QColor(0, 0, 0, 64));
+    }
+
+    QPen pen = LinePen(node.BorderColor(), drawStyle, penWidth, Qt::MiterJoin);
+    const QBrush brush = node.Transparent() ? QBrush(Qt::NoBrush) : QBrush(fill);
+    p.setPen(pen);
+    p.setBrush(brush);
+    for (const QPainterPath& b : shape.backs)
+        p.drawPath(b);
+    p.drawPath(shape.outline);
+    if (shape.edge != ShapeEdge::None)
+        DrawBevel(p, shapeBox.adjusted(penWidth / 2, penWidth / 2, -penWidth / 2, -penWidth / 2), shape.edge,
+                  node.Transparent() ? QColor(192, 192, 192) : fill, map.factor());
+    if (!shape.details.isEmpty()) {
+        p.setBrush(Qt::NoBrush);
+        if (pen.style() == Qt::NoPen)
+            pen = QPen(ToQColor(node.BorderColor()), 1);
+        p.setPen(pen);
+        p.drawPath(shape.details);
+    }
+
+    const QRectF inner = box.adjusted(penWidth, penWidth, -penWidth, -penWidth);
+    const QRectF picture = drawNodePicture(p, map, node, inner);
+    drawNodeText(p, map, node, shape.textBox, picture);
+}
+
+QRectF CanvasRenderer::drawNodePicture(QPainter& p, const CanvasMapping& map, const CanvasNode& node,
+                                      const QRectF& inner) const
+{
+    const CanvasPicture picture = node.Picture();
+    if (picture.isNull() || inner.width() < 1 || inner.height() < 1)
+        return {};
+    const QImage image = picture.image();
+    if (image.isNull())
+        return {};
+    QRectF target;
+    if (node.AutoSize() == 1) {
+        target = inner;
+    } else {
+        QSizeF size(image.width() * map.sx * TwipsPerPixel, image.height() * map.sy * TwipsPerPixel);
+        if (size.width() > inner.width() || size.height() > inner.height())
+            size = size.scaled(inner.size(), Qt::KeepAspectRatio);
+        const int pos = node.PicturePos();
+        if (pos == 9) {
+            // Just before the text, the two placed together as the text is aligned.
+            QFont font;
+            double textWidth = 0;
+            if (DeviceFont(node.Font(), map.sy, p.device(), font))
+                textWidth = QFontMetricsF(font, p.device()).size(0, DisplayText(node.Description())).width();
+            const double gap = TextPaddingPx * map.factor();
+            const QSizeF block(std::min(inner.width(), size.width() + gap + textWidth), size.height());
+            const int a = node.Alignment() >= 0 && node.Alignment() <= 8 ? node.Alignment() : 7;
+            target = QRectF(PlaceIn(inner, block, a).topLeft(), size);
+        } else {
+            target = PlaceIn(inner, size, pos >= 0 && pos <= 8 ? pos : 7);
+        }
+    }
+    p.save();
+    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    p.setClipRect(inner, Qt::IntersectClip);
+    p.drawImage(target, image);
+    p.restore();
+    return node.AutoSize() == 1 ? QRectF() : target;
+}
+
+void CanvasRenderer::drawNodeText(QPainter& p, const CanvasMapping& map, const CanvasNode& node, QRectF box,
+                                  const QRectF& picture) const
+{
+    const QString text = DisplayText(node.Description());
+    if (text.isEmpty())
+        return;
+    QFont font;
+    if (!DeviceFont(node.Font(), map.sy, p.device(), font))
+        return;
+    const double padding = TextPaddingPx * map.factor();
+    const double mx = std::clamp(node.xTextMargin(), 0, 1000) * map.factor() + padding;
+    const double my = std::clamp(node.yTextMargin(), 0, 1000) * map.factor() + padding;
+    box.adjust(mx, my, -mx, -my);
+    if (!picture.isNull()) {
+        // The text keeps clear of a picture at the side, above or below it.
+        const int pos = node.PicturePos(), h = pos / 3, v = pos % 3;
+        if (pos == 9 || h == 0)
+            box.setLeft(std::max(box.left(), picture.right() + padding));
+        else if (h == 1)
+            box.setRight(std::min(box.right(), picture.left() - padding));
+        else if (v == 0)
+            box.setTop(std::max(box.top(), picture.bottom() + padding));
+        else if (v == 2)
+            box.setBottom(std::min(box.bottom(), picture.top() - padding));
+    }
+    if (box.width() < 1 || box.height() < 1)
+        return;
+    p.setFont(font);
+    p.setPen(ToQColor(node.ForeColor()));
+    p.drawText(box, TextFlags(node.Alignment()) | Qt::TextWordWrap, text);
+}
+
+void CanvasRenderer::drawLink(QPainter& p, const CanvasMapping& map, const CanvasLink& link) const
+{
+    const QPolygonF& route = m_index.route(&link);
+    if (route.size() < 2)
+        return;
+    const double width = DeviceWidth(link.DrawWidth(), map);
+    const QPolygonF line = ToDevice(map, route, link.Style(), width);
+    const QRectF extent = line.boundingRect();
+    const double factor = map.factor();
+    if (extent.width() < 1 && extent.height() < 1 && factor < 0.2)
+        return;
+    const double drawWidthPx = LineWidthPx(link.DrawWidth());
+    const QColor color = ToQColor(link.LineColor());
+
+    // Arrow heads first: they decide where the line stops.
+    struct End {
+        int kind, size;
+        QPointF tip, direction;
+    };
+    const double reach = ArrowLength(1, drawWidthPx) * factor;
+    std::vector<End> ends;
+    ends.push_back({link.ArrowSource(), link.ArrowSizeSource(), line.first(),
+                    EndDirection(QPolygonF(line.rbegin(), line.rend()), reach)});
+    ends.push_back({link.ArrowDest(), link.ArrowSizeDest(), line.last(), EndDirection(line, reach)});
+    std::vector<ArrowHead> heads;
+    for (const End& e : ends)
+        heads.push_back(MakeArrowHead(e.kind, e.size, drawWidthPx, factor, e.tip, e.direction));
+    if (link.ArrowMiddle() > 0) {
+        const LinePoint mid = PointAlong(line, 0.5);
+        const double len = ArrowLength(link.ArrowSizeMiddle(), drawWidthPx) * factor;
+        heads.push_back(MakeArrowHead(link.ArrowMiddle(), link.ArrowSizeMiddle(), drawWidthPx, factor,
+                                      mid.at + mid.direction * len / 2, mid.direction));
+    }
+    const QPolygonF trimmed = TrimLine(line, heads[0].setback, heads[1].setback);
+
+    QPen pen = LinePen(link.LineColor(), link.DrawStyle(), width, Qt::RoundJoin);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(pen);
+    const int jump = link.JumpStyle();
+    QPainterPath path;
+    bool jumped = false;
+    if (jump == 1 || jump == 2) {
+        // Hop over (or break at) the links drawn before this one where they cross it.
+        std::vector<QPolygonF> below;
+        const int z = link.zOrder();
+        for (const CanvasItem* item : m_index.itemsIn(route.boundingRect())) {
+            if (!item->isLink() || item == &link || item->zOrder() >= z)
+                continue;
+            const CanvasLink* other = static_cast<const CanvasLink*>(item);
+            below.push_back(ToDevice(map, m_index.route(other), other->Style(), DeviceWidth(other->DrawWidth(), map)));
+        }
+        const double r = std::max(2.0, JumpRadiusPx * factor);
+        path.moveTo(trimmed.first());
+        for (qsizetype i = 0; i + 1 < trimmed.size(); ++i) {
+            const QPointF a = trimmed[i], b = trimmed[i + 1];
+            const double len = std::hypot(b.x() - a.x(), b.y() - a.y());
+            QList<double> at;
+            for (const QPolygonF& other : below)
+                for (qsizetype j = 0; j + 1 < other.size(); ++j) {
+                    const double t = SegmentCrossing(a, b, other[j], other[j + 1]);
+                    if (t >= 0)
+                        at << t * len;
+                }
+            std::sort(at.begin(), at.end());
+            const QPointF d = len > 0 ? (b - a) / len : QPointF(1, 0);
+            QPointF n(-d.y(), d.x());
+            if (n.y() > 0 || (n.y() == 0 && n.x() > 0))
+                n = -n; // arches rise upwards (or to the left)
+            double done = 0;
+            for (double s : at) {
+                if (s - r < done || s + r > len)
+                    continue;
+                const QPointF before = a + d * (s - r), after = a + d * (s + r);
+                path.lineTo(before);
+                if (jump == 1)
+                    path.cubicTo(before + n * r * 1.33, after + n * r * 1.33, after);
+                else
+                    path.moveTo(after);
+                done = s + r;
+                jumped = true;
+            }
+            path.lineTo(b);
+        }
+    }
+    if (pen.style() != Qt::NoPen) {
+        if (jumped)
+            p.drawPath(path);
+        else
+            p.drawPolyline(trimmed);
+    }
+
+    QPen headPen(color, width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    for (const ArrowHead& h : heads) {
+        if (!h.filled.isEmpty()) {
+            p.setPen(headPen);
+            p.setBrush(color);
+            p.drawPath(h.filled);
+        }
+        if (!h.stroked.isEmpty()) {
+            p.setPen(headPen);
+            p.setBrush(Qt::NoBrush);
+            p.drawPath(h.stroked);
+        }
+    }
+    drawLinkText(p, map, link, line);
+}
+
+void CanvasRenderer::drawLinkText(QPainter& p, const CanvasMapping& map, const CanvasLink& link,
+                                  const QPolygonF& line) const
+{
+    const QString text = DisplayText(link.Text());
+    if (text.isEmpty())
+        return;
+    QFont font;
+    if (!DeviceFont(link.Font(), map.sy, p.device(), font))
+        return;
+    const QFontMetricsF metrics(font, p.device());
+    const QSizeF size = metrics.size(0, text);
+    const double pad = TextPaddingPx * map.factor();
+    const LinePoint mid = PointAlong(line, 0.5);
+    p.save();
+    p.setFont(font);
+    p.translate(mid.at);
+    if (link.Oriented()) {
+        double angle = std::atan2(mid.direction.y(), mid.direction.x()) * 180 / Pi;
+        if (angle > 90)
+            angle -= 180;
+        else if (angle <= -90)
+            angle += 180;
+        p.rotate(angle);
+        // Along the line, just above it.
+        const QRectF r(-size.width() / 2, -size.height() - pad - DeviceWidth(link.DrawWidth(), map) / 2,
+                       size.width(), size.height());
+        p.setPen(ToQColor(link.ForeColor()));
+        p.drawText(r, Qt::AlignCenter, text);
+    } else {
+        // Across the line on a patch of the background, so the line does not strike it through.
+        const QRectF r(-size.width() / 2, -size.height() / 2, size.width(), size.height());
+        p.setPen(Qt::NoPen);
+        p.setBrush(ToQColor(m_model.BackColor()));
+        p.drawRect(r.adjusted(-pad, 0, pad, 0));
+        p.setPen(ToQColor(link.ForeColor()));
+        p.drawText(r, Qt::AlignCenter, text);
+    }
+    p.restore();
+}
+
+void CanvasRenderer::drawSelection(QPainter& p, const CanvasMapping& map, const QRectF& area) const
+{
+    const QColor accent = SelectionColor();
+    const double half = HandleSizePx / 2;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    auto handle = [&](const QPointF& at, bool solid) {
+        const QRectF r(std::round(at.x() - half), std::round(at.y() - half), HandleSizePx - 1, HandleSizePx - 1);
+        p.setPen(QPen(accent, 1));
+        p.setBrush(solid ? QBrush(accent) : QBrush(Qt::white));
+        p.drawRect(r);
+    };
+    for (const CanvasNode* node : m_model.selectedNodes()) {
+        if (node->Hidden())
+            continue;
+        const QRectF box = map.toDevice(node->bounds().normalized());
+        if (!box.adjusted(-HandleSizePx, -HandleSizePx, HandleSizePx, HandleSizePx).intersects(area))
+            continue;
+        const QRectF outline = Crisp(box.adjusted(-2, -2, 2, 2), 1);
+        p.setPen(QPen(accent, 1, Qt::DashLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(outline);
+        for (const QPointF& at : NodeHandlePoints(outline))
+            handle(at, false);
+    }
+    for (const CanvasLink* link : m_model.selectedLinks()) {
+        if (link->Hidden())
+            continue;
+        const QPolygonF& route = m_index.route(link);
+        if (!ToDevice(map, route).boundingRect().adjusted(-HandleSizePx, -HandleSizePx, HandleSizePx, HandleSizePx).intersects(area))
+            continue;
+        for (const LinkHandle& h : LinkHandles(*link, route))
+            handle(map.toDevice(h.at), h.kind == LinkHandle::Origin || h.kind == LinkHandle::Destination);
+    }
+    p.restore();
+}
+
+QRectF AutoSizedBounds(const CanvasNode& node)
+{
+    const QRectF box = node.bounds().normalized();
+    const double border = 2 * NodePenWidth(node);
+    if (node.AutoSize() == 2) {
+        const QImage image = node.Picture().image();
+        if (image.isNull())
+            return box;
+        return QRectF(box.topLeft(), QSizeF(image.width() * TwipsPerPixel + border, image.height() * TwipsPerPixel + border));
+    }
+    if (node.AutoSize() != 3)
+        return box;
+    const QString text = DisplayText(node.Description());
+    const QFontMetricsF metrics(ScreenFont(node.Font()));
+    QSizeF size = text.isEmpty() ? QSizeF(metrics.averageCharWidth() * 4, metrics.height()) : metrics.size(0, text);
+    size += QSizeF(2 * (node.xTextMargin() + TextPaddingPx) + 2, 2 * (node.yTextMargin() + TextPaddingPx));
+    size *= TwipsPerPixel;
+    // A shape whose text sits in part of its box needs a box that much larger.
+    const NodeShape unit = MakeNodeShape(node.Shape(), node.ShapeOrientation(), QRectF(0, 0, 1000, 1000));
+    const double fx = std::max(0.2, unit.textBox.width() / 1000), fy = std::max(0.2, unit.textBox.height() / 1000);
+    size = QSizeF(std::ceil(size.width() / fx + border), std::ceil(size.height() / fy + border));
+    return QRectF(box.topLeft(), size);
+}

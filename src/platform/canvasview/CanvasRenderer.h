@@ -1,0 +1,91 @@
+#pragma once
+// Draws a canvas, or part of it, onto any painter at any scale: the view, pictures, printing and
+// export all draw through here, so a slice looks the same everywhere.
+//
+// The numbers the model carries mean, when drawn:
+// - Shape and ShapeOrientation: see NodeShapes.h. DrawStyle: 0 solid, 1 dash, 2 dot, 3 dash-dot,
+//   4 dash-dot-dot, 5 no line, 6 solid inside the box. DrawWidth: line width in pixels at zoom
+//   100 (0 the thinnest line). Shadow: 0 none, 1 right bottom, 2 right top, 3 left top, 4 left
+//   bottom.
+// - Alignment and PicturePos: 3 x horizontal + vertical, horizontal 0 left, 1 right, 2 centre,
+//   vertical 0 top, 1 middle, 2 bottom; PicturePos 9 puts the picture just before the text.
+//   xTextMargin and yTextMargin are pixels at zoom 100.
+// - AutoSize: 1 stretches the picture over the node; 2 (node fits its picture) and 3 (node fits
+//   its text) are sizes, see AutoSizedBounds.
+// - Links: Style, arrows and sizes see LinkGeometry.h; JumpStyle 1 arches over the links beneath
+//   where they cross, 2 breaks the line there. Oriented turns the text along the line.
+// - StyleOption is the grid's look (0 dots, 1 dotted lines, other values solid lines) and
+//   ColorOption its colour.
+#include "OleColor.h"
+
+#include <QPixmap>
+#include <QPolygonF>
+#include <QPointF>
+#include <QRectF>
+#include <functional>
+#include <vector>
+
+class QPainter;
+class CanvasModel;
+class CanvasIndex;
+class CanvasItem;
+class CanvasNode;
+class CanvasLink;
+
+// How diagram units (twips) map onto a device: device = (diagram - origin) x scale.
+struct CanvasMapping {
+    QPointF origin;
+    double sx = 1.0 / 15;
+    double sy = 1.0 / 15;
+
+    static CanvasMapping atZoom(const QPointF& origin, double zoomX, double zoomY);
+    QPointF toDevice(const QPointF& p) const { return {(p.x() - origin.x()) * sx, (p.y() - origin.y()) * sy}; }
+    QRectF toDevice(const QRectF& r) const;
+    QPointF toDiagram(const QPointF& p) const { return {p.x() / sx + origin.x(), p.y() / sy + origin.y()}; }
+    QRectF toDiagram(const QRectF& r) const;
+    // Device pixels per screen pixel at zoom 100 (the zoom as a factor).
+    double factor() const;
+};
+
+struct RenderOptions {
+    bool background = true; // the canvas's colour and picture
+    bool grid = false;      // the grid, when the canvas shows it
+    bool selection = false; // handles on the selected items
+    // When set, only the items it accepts are drawn.
+    std::function<bool(const CanvasItem*)> only;
+};
+
+// Where a node's eight handles lie around its box (device units): corners and edge middles,
+// clockwise from the top left.
+std::vector<QPointF> NodeHandlePoints(const QRectF& box);
+
+class CanvasRenderer {
+public:
+    CanvasRenderer(const CanvasModel& model, const CanvasIndex& index);
+
+    // Draws what falls into area (device units) of the canvas mapped by map.
+    void paint(QPainter& p, const CanvasMapping& map, const QRectF& area, const RenderOptions& options) const;
+
+    void drawBackground(QPainter& p, const CanvasMapping& map, const QRectF& area, bool grid) const;
+    void drawNode(QPainter& p, const CanvasMapping& map, const CanvasNode& node) const;
+    void drawLink(QPainter& p, const CanvasMapping& map, const CanvasLink& link) const;
+    void drawSelection(QPainter& p, const CanvasMapping& map, const QRectF& area) const;
+
+private:
+    void drawNodeText(QPainter& p, const CanvasMapping& map, const CanvasNode& node, QRectF box,
+                      const QRectF& picture) const;
+    QRectF drawNodePicture(QPainter& p, const CanvasMapping& map, const CanvasNode& node, const QRectF& inner) const;
+    void drawLinkText(QPainter& p, const CanvasMapping& map, const CanvasLink& link, const QPolygonF& line) const;
+
+    const CanvasModel& m_model;
+    const CanvasIndex& m_index;
+    mutable QPixmap m_tile;
+    mutable qint64 m_tileKey = 0;
+};
+
+// The box a node takes when its AutoSize asks to fit its picture (2) or its text (3), with its
+// top left corner kept; any other node keeps its box. In twips.
+QRectF AutoSizedBounds(const CanvasNode& node);
+
+// The selection colour of the view and its handles.
+QColor SelectionColor();

@@ -1,0 +1,187 @@
+#pragma once
+// The canvas on screen: draws its CanvasModel through CanvasRenderer, scrolls and zooms it, and
+// turns mouse and keys into editing gestures and into the control's events.
+//
+// Gestures with the left button:
+// - a click selects the item under the mouse alone; with Shift or Ctrl it adds the item to the
+//   selection or takes it out; a click on empty canvas clears the selection;
+// - a drag from the inside of a node moves it with the other selected nodes; a drag from the
+//   band just inside a node's border draws a link to the node where the mouse is released;
+// - a drag on a selected node's handle resizes it; a drag on a selected link's handle moves that
+//   point (a bend, an end, or a segment of an orthogonal route), and a drag on the line of a
+//   selected link puts a new bend there; a bend dropped in line with its neighbours goes away;
+// - a drag on empty canvas draws a new node, or, in ShiftMode or with Shift held, a rectangle
+//   that selects what lies wholly inside it;
+// - F2, or typing on the selected node, edits its text in place: Enter keeps it, Shift+Enter
+//   starts a new line, Escape gives up.
+// Escape also cancels a drag. Each gesture that changes the canvas is one undo step, and its
+// After... event is raised inside that step, so what a handler changes in answer is undone with it.
+//
+// The view decides nothing the window decides: Delete, a double click, a right click and the
+// clipboard keys only raise their events. Only gestures raise After... events and AfterSelect;
+// changes made by code raise none.
+//
+// Events carry the canvas's Index. Mouse events give the button (1 left, 2 right, 4 middle), the
+// shift state (1 Shift, 2 Ctrl, 4 Alt) and the point in twips from the top left corner of the
+// visible part, so that x + ScrollX and y + ScrollY are the point on the diagram. Key events give
+// Windows key codes (46 Delete, 16 Shift, 113 F2...).
+#include "CanvasLink.h"
+#include "CanvasNode.h"
+#include "CanvasRenderer.h"
+
+#include <QAbstractScrollArea>
+#include <QPointer>
+#include <QTimer>
+#include <memory>
+
+class CanvasModel;
+class CanvasIndex;
+class NodeTextEditor;
+
+class CanvasView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    // A view with a canvas of its own.
+    explicit CanvasView(QWidget* parent = nullptr);
+    // A view over a canvas that the caller keeps alive for as long as the view.
+    explicit CanvasView(CanvasModel* model, QWidget* parent = nullptr);
+    ~CanvasView() override;
+
+    CanvasModel* model() const { return m_model; }
+    const CanvasIndex& index() const { return *m_index; }
+    // The canvas's number among the window's canvases, passed with every event.
+    int Index() const { return m_canvasIndex; }
+    void setIndex(int index) { m_canvasIndex = index; }
+
+    // The topmost visible node or link at a point of the diagram (twips), or nullptr.
+    CanvasNode* NodeAtPoint(double x, double y) const;
+    CanvasLink* LinkAtPoint(double x, double y) const;
+
+    // The diagram point (twips) at the top left corner of the visible part.
+    double ScrollX() const { return m_scroll.x(); }
+    void setScrollX(double x);
+    double ScrollY() const { return m_scroll.y(); }
+    void setScrollY(double y);
+    double ExtentWidth() const;
+    double ExtentHeight() const;
+
+    // While set, a drag on empty canvas selects with a rectangle instead of drawing a node.
+    bool ShiftMode() const { return m_shiftMode; }
+    void setShiftMode(bool on) { m_shiftMode = on; }
+
+    // The zoom in use, in percent: the canvas's, or the one that fits the diagram when it asks
+    // for 0 (never more than 100).
+    double zoomX() const { return m_zoomX; }
+    double zoomY() const { return m_zoomY; }
+    CanvasMapping mapping() const;
+    QPointF toDiagram(const QPointF& viewportPoint) const;
+    QPointF toViewport(const QPointF& diagramPoint) const;
+
+    // kind 0: the whole diagram as a picture file (SVG) at path; kind 1: the whole diagram on the
+    // clipboard (PNG and SVG).
+    void SaveImage(int kind, int unused, const QString& path) const;
+    // A picture of the whole diagram.
+    QImage GetPicture() const;
+
+    // Starts editing the node's text in place (what F2 does on the selected node).
+    void editText(CanvasNode* node);
+    bool isEditing() const;
+
+signals:
+    void Click(int index);
+    void DblClick(int index);
+    void MouseDown(int index, int button, int shift, double x, double y);
+    void MouseMove(int index, int button, int shift, double x, double y);
+    void KeyDown(int index, int keyCode, int shift);
+    void KeyUp(int index, int keyCode, int shift);
+    void GotFocus(int index);
+    void AfterAddNode(int index, CanvasNode* node);
+    void AfterAddLink(int index, CanvasLink* link);
+    void AfterEdit(int index, CanvasNode* node, const QString& text);
+    void AfterMove(int index);
+    void AfterResize(int index, CanvasNode* node);
+    void AfterStretch(int index, CanvasLink* link);
+    void AfterSelect(int index);
+    // A gesture failed; the view shows no message of its own.
+    void Error(int index, long number, const QString& description);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    enum class Gesture { None, Pending, Move, Resize, Stretch, Rubber, DrawNode, DrawLink };
+    struct Press;
+    struct Snapshot;
+
+    void init();
+    template <class F>
+    void guard(F&& body);
+    void scheduleLayout();
+    void layout();
+    void updateZoom();
+    void updateScrollBars();
+    void setScroll(const QPointF& diagramPoint);
+
+    // Hit tests in viewport pixels.
+    int nodeHandleAt(const QPointF& pos, CanvasNode** node) const;
+    int linkHandleAt(const QPointF& pos, CanvasLink** link) const;
+    bool inLinkBand(const CanvasNode* node, const QPointF& pos) const;
+    double twipsPerPixelX() const;
+    double twipsPerPixelY() const;
+    QPointF dragDelta(const QPointF& pos) const;
+    double snap(double v) const;
+    void updateCursor(const QPointF& pos);
+
+    // Selection by the user.
+    void selectOnly(CanvasItem* item);
+    void raiseSelectIfChanged(const QList<CanvasItem*>& before);
+    QList<CanvasItem*> selection() const;
+
+    // The gestures.
+    void beginGesture(const QPointF& pos);
+    void dragTo(const QPointF& pos);
+    void finishGesture(const QPointF& pos);
+    void cancelGesture();
+    void moveTo(const QPointF& pos);
+    void resizeTo(const QPointF& pos);
+    void stretchTo(const QPointF& pos);
+    void restore();
+    template <class F>
+    void commit(F&& apply);
+    void autoScroll();
+
+    void paintOverlay(QPainter& p);
+    void positionEditor();
+    void finishEditing(bool keep);
+
+    CanvasModel* m_model = nullptr;
+    std::unique_ptr<CanvasModel> m_ownModel;
+    std::unique_ptr<CanvasIndex> m_index;
+    std::unique_ptr<CanvasRenderer> m_renderer;
+    int m_canvasIndex = 0;
+    bool m_shiftMode = false;
+    double m_zoomX = 100;
+    double m_zoomY = 100;
+    QPointF m_scroll;
+    bool m_settingBars = false;
+    bool m_layoutPending = false;
+
+    Gesture m_gesture = Gesture::None;
+    std::unique_ptr<Press> m_press;
+    std::unique_ptr<Snapshot> m_snapshot;
+    QPointF m_lastPos;
+    QTimer m_autoScroll;
+
+    QPointer<NodeTextEditor> m_editor;
+    CanvasNode* m_editing = nullptr;
+};

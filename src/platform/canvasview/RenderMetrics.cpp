@@ -1,0 +1,82 @@
+#include "RenderMetrics.h"
+
+#include "CanvasLink.h"
+#include "CanvasNode.h"
+#include "LinkGeometry.h"
+#include "Units.h"
+
+#include <QFontMetricsF>
+#include <algorithm>
+#include <cmath>
+
+double LineWidthPx(double drawWidth)
+{
+    return std::max(1.0, std::isfinite(drawWidth) ? std::min(drawWidth, 100.0) : 1.0);
+}
+
+double NodePenWidth(const CanvasNode& node)
+{
+    return LineWidthPx(node.DrawWidth()) * TwipsPerPixel;
+}
+
+double LinkPenWidth(const CanvasLink& link)
+{
+    return LineWidthPx(link.DrawWidth()) * TwipsPerPixel;
+}
+
+QPointF ShadowDirection(int shadow)
+{
+    switch (shadow) {
+    case 1: return {1, 1};   // right bottom
+    case 2: return {1, -1};  // right top
+    case 3: return {-1, -1}; // left top
+    case 4: return {-1, 1};  // left bottom
+    default: return {0, 0};
+    }
+}
+
+QRectF NodePaintBounds(const CanvasNode& node)
+{
+    const double pen = NodePenWidth(node);
+    QRectF r = node.bounds().normalized().adjusted(-pen, -pen, pen, pen);
+    const QPointF shadow = ShadowDirection(node.Shadow()) * ShadowOffsetPx * TwipsPerPixel;
+    return r | r.translated(shadow);
+}
+
+double LinkMargin(const CanvasLink& link)
+{
+    const double width = LineWidthPx(link.DrawWidth());
+    return (ArrowLength(2, width) * 1.3 + width + JumpRadiusPx + 2) * TwipsPerPixel;
+}
+
+QRectF LinkTextBounds(const CanvasLink& link, const QPolygonF& route)
+{
+    if (link.Text().isEmpty() || route.isEmpty())
+        return {};
+    const QSizeF size = QFontMetricsF(ScreenFont(link.Font())).size(0, DisplayText(link.Text())) * TwipsPerPixel;
+    // Turned text may point any way: reserve its longest side in every direction.
+    const double reach = std::max(size.width(), size.height()) / 2 + (TextPaddingPx + 2) * TwipsPerPixel;
+    const QPointF at = PointAlong(route, 0.5).at;
+    return QRectF(at.x() - reach, at.y() - reach, 2 * reach, 2 * reach);
+}
+
+QRectF LinkPaintBounds(const CanvasLink& link, const QPolygonF& route)
+{
+    const double m = LinkMargin(link);
+    return route.boundingRect().adjusted(-m, -m, m, m) | LinkTextBounds(link, route);
+}
+
+QFont ScreenFont(const ::Font& font)
+{
+    QFont f = font.toQFont();
+    f.setPixelSize(std::max(1, int(std::lround(font.Size * 96.0 / 72.0))));
+    return f;
+}
+
+QString DisplayText(const QString& stored)
+{
+    QString text = stored;
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}

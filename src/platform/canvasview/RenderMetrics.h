@@ -1,0 +1,41 @@
+#pragma once
+// The sizes the drawing of nodes and links is made of. Sizes named ...Px are screen pixels at
+// zoom 100 and grow with the zoom; the functions answer in twips.
+#include "Font.h"
+
+#include <QFont>
+#include <QPointF>
+#include <QPolygonF>
+#include <QRectF>
+#include <QString>
+
+class CanvasNode;
+class CanvasLink;
+
+constexpr double ShadowOffsetPx = 4;
+constexpr double JumpRadiusPx = 4;
+constexpr double TextPaddingPx = 2;
+// Selection handles and the reach of a hit keep their size on screen whatever the zoom.
+constexpr double HandleSizePx = 7;
+constexpr double HitTolerancePx = 4;
+// The grid that the grid lines show and moves snap to.
+constexpr double GridStep = 150;
+
+// A DrawWidth as a line width in pixels at zoom 100 (0 is the thinnest line).
+double LineWidthPx(double drawWidth);
+double NodePenWidth(const CanvasNode& node);
+double LinkPenWidth(const CanvasLink& link);
+// The direction a node's shadow falls (each part -1, 0 or 1); (0, 0) for none.
+QPointF ShadowDirection(int shadow);
+// A node's box with its border and shadow.
+QRectF NodePaintBounds(const CanvasNode& node);
+// How far arrows and jumps reach beside a link's line.
+double LinkMargin(const CanvasLink& link);
+// Where a link's text is drawn, around the middle of its route (empty without text).
+QRectF LinkTextBounds(const CanvasLink& link, const QPolygonF& route);
+// A link's route with its arrows, jumps and text.
+QRectF LinkPaintBounds(const CanvasLink& link, const QPolygonF& route);
+// The font as it shows at zoom 100 on a 96 dpi screen, for measuring in pixels.
+QFont ScreenFont(const ::Font& font);
+// A stored text as it is drawn and edited: CR LF and lone CR become line breaks.
+QString DisplayText(const QString& stored);

@@ -1,0 +1,581 @@
+#include "AppError.h"
+#include "CanvasView.h"
+#include "LinkGeometry.h"
+#include "RenderMetrics.h"
+#include "TestMain.h"
+#include "ViewTestKit.h"
+
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTextEdit>
+
+namespace {
+
+// A shown view over a canvas of its own, and the spies on every event it raises.
+struct Fixture {
+    CanvasView view;
+    CanvasModel& c;
+    QSignalSpy click{&view, &CanvasView::Click};
+    QSignalSpy dblClick{&view, &CanvasView::DblClick};
+    QSignalSpy mouseDown{&view, &CanvasView::MouseDown};
+    QSignalSpy keyDown{&view, &CanvasView::KeyDown};
+    QSignalSpy keyUp{&view, &CanvasView::KeyUp};
+    QSignalSpy addNode{&view, &CanvasView::AfterAddNode};
+    QSignalSpy addLink{&view, &CanvasView::AfterAddLink};
+    QSignalSpy edit{&view, &CanvasView::AfterEdit};
+    QSignalSpy move{&view, &CanvasView::AfterMove};
+    QSignalSpy resize{&view, &CanvasView::AfterResize};
+    QSignalSpy stretch{&view, &CanvasView::AfterStretch};
+    QSignalSpy select{&view, &CanvasView::AfterSelect};
+    QSignalSpy error{&view, &CanvasView::Error};
+
+    explicit Fixture(int zoom = 100) : c(*view.model())
+    {
+        view.setIndex(3);
+        c.setxZoom(zoom);
+        c.setyZoom(zoom);
+        view.resize(800, 600);
+        view.show();
+        view.activateWindow();
+        if (!QTest::qWaitForWindowExposed(&view) || !QTest::qWaitForWindowActive(&view))
+            qFatal("the view was not shown");
+    }
+    QWidget* port() { return view.viewport(); }
+    QPoint at(const QPointF& diagram) { return view.toViewport(diagram).toPoint(); }
+    QPoint centreOf(const CanvasNode* n) { return at(n->bounds().center()); }
+
+    void drag(QPoint from, QPoint to, Qt::KeyboardModifiers mods = {})
+    {
+        QTest::mousePress(port(), Qt::LeftButton, mods, from);
+        QTest::mouseMove(port(), from + (to - from) / 4);
+        QTest::mouseMove(port(), to);
+        QTest::mouseRelease(port(), Qt::LeftButton, mods, to);
+    }
+    void clickAt(QPoint p, Qt::KeyboardModifiers mods = {}) { QTest::mouseClick(port(), Qt::LeftButton, mods, p); }
+    int afterEvents() const
+    {
+        return addNode.count() + addLink.count() + edit.count() + move.count() + resize.count() + stretch.count();
+    }
+    QTextEdit* editor() { return view.findChild<QTextEdit*>(); }
+};
+
+QList<CanvasItem*> Selected(CanvasModel& c)
+{
+    QList<CanvasItem*> items;
+    for (CanvasNode* n : c.selectedNodes())
+        items << n;
+    for (CanvasLink* l : c.selectedLinks())
+        items << l;
+    return items;
+}
+}
+
+class TestCanvasView : public QObject {
+    Q_OBJECT
+private slots:
+    void aDragMovesTheNodeByItsDistance_data()
+    {
+        QTest::addColumn<int>("zoom");
+        QTest::addColumn<QPointF>("moved");
+        // 40 by 30 pixels: 15 twips a pixel at zoom 100.
+        QTest::newRow("zoom 100") << 100 << QPointF(600, 450);
+        QTest::newRow("zoom 150") << 150 << QPointF(400, 300);
+        QTest::newRow("zoom 75") << 75 << QPointF(800, 600);
+    }
+    void aDragMovesTheNodeByItsDistance()
+    {
+        QFETCH(int, zoom);
+        QFETCH(QPointF, moved);
+        Fixture f(zoom);
+        CanvasNode* a = kit::Box(f.c, 1500, 1500, 1500, 900);
+        CanvasNode* b = kit::Box(f.c, 6000, 1500, 1500, 900);
+        CanvasLink* l = f.c.AddLink(a, b);
+        f.c.ClearUndo();
+        const QList<QPointF> linkBefore = l->Points();
+        const QPoint from = f.centreOf(a);
+        f.drag(from, from + QPoint(40, 30));
+        QCOMPARE(a->bounds(), QRectF(QPointF(1500, 1500) + moved, QSizeF(1500, 900)));
+        QCOMPARE(b->bounds(), QRectF(6000, 1500, 1500, 900));
+        QVERIFY(l->Points() != linkBefore); // the link followed
+        QCOMPARE(f.move.count(), 1);
+        QCOMPARE(f.move.first().at(0).toInt(), 3);
+        QCOMPARE(f.afterEvents(), 1);
+        QCOMPARE(f.c.undoStack()->count(), 1);
+        f.c.Undo();
+        QCOMPARE(a->bounds(), QRectF(1500, 1500, 1500, 900));
+        QCOMPARE(l->Points(), linkBefore);
+    }
+
+    void theSelectedNodesMoveTogether()
+    {
+        Fixture f;
+        CanvasNode* a = kit::Box(f.c, 1500, 1500, 1500, 900);
+        CanvasNode* b = kit::Box(f.c, 6000, 1500, 1500, 900);
+        CanvasNode* still = kit::Box(f.c, 1500, 4500, 1500, 900);
+        CanvasLink* between = f.c.AddLink(a, b);
+        between->setPoints({between->Points().first(), QPointF(4500, 600), between->Points().last()});
+        a->setIsSelected(true);
+        b->setIsSelected(true);
+        f.c.ClearUndo();
+        f.drag(f.centreOf(b), f.centreOf(b) + QPoint(20, 40));
+        QCOMPARE(a->bounds().topLeft(), QPointF(1800, 2100));
+        QCOMPARE(b->bounds().topLeft(), QPointF(6300, 2100));
+        QCOMPARE(still->bounds().topLeft(), QPointF(1500, 4500));
+        // The bend of a link between two moving nodes moves along.
+        QCOMPARE(between->Points().at(1), QPointF(4800, 1200));
+        QCOMPARE(f.c.undoStack()->count(), 1);
+    }
+
+    void movesSnapToTheGrid()
+    {
+        Fixture f;
+        f.c.setSnapToGrid(true);
+        CanvasNode* a = kit::Box(f.c, 1510, 1500, 1500, 900);
+        const QPoint from = f.centreOf(a);
+        f.drag(from, from + QPoint(23, 17));
+        QCOMPARE(a->bounds().topLeft(), QPointF(1800, 1800));
+    }
+
+    void escapeCancelsADrag()
+    {
+        Fixture f;
+        CanvasNode* a = kit::Box(f.c, 1500, 1500, 1500, 900);
+        f.c.ClearUndo();
+        const QPoint from = f.centreOf(a);
+        QTest::mousePress(f.port(), Qt::LeftButton, {}, from);
+        QTest::mouseMove(f.port(), from + QPoint(20, 0));
+        QTest::mouseMove(f.port(), from + QPoint(60, 20));
+        QVERIFY(a->bounds().left() > 1500); // shown moving
+        QTest::keyClick(&f.view, Qt::Key_Escape);
+        QTest::mouseRelease(f.port(), Qt::LeftButton, {}, from + QPoint(60, 20));
+        QCOMPARE(a->bounds(), QRectF(1500, 1500, 1500, 900));
+        QCOMPARE(f.c.undoStack()->count(), 0);
+        QCOMPARE(f.afterEvents(), 0);
+    }
+
+    void aDragFromTheBorderDrawsALink()
+    {
+        Fixture f;
+        CanvasNode* a = kit::Box(f.c, 1500, 1500, 1500, 900);
+        CanvasNode* b = kit::Box(f.c, 6000, 3000, 1500, 900);
+        f.c.ClearUndo();
+        const QPoint band = f.at(QPointF(1500, 1950)) + QPoint(2, 0);
+        f.drag(band, f.centreOf(b));
+        QCOMPARE(f.c.linkCount(), 1);
+        CanvasLink* l = f.c.linkAt(0);
+        QVERIFY(l->OriginNode() == a && l->DestinationNode() == b);
+        QCOMPARE(a->bounds(), QRectF(1500, 1500, 1500, 900)); // not moved
+        QCOMPARE(f.addLink.count(), 1);
+        QCOMPARE(f.addLink.first().at(1).value<CanvasLink*>(), l);
+        QCOMPARE(Selected(f.c), QList<CanvasItem*>{l});
+        QCOMPARE(f.c.undoStack()->count(), 1);
+        f.c.Undo();
+        QCOMPARE(f.c.linkCount(), 0);
+        // Released on empty canvas, or on the node it started from, it adds nothing.
+        f.drag(band, f.at(QPointF(4500, 7500)));
+        f.drag(band, f.centreOf(a));
+        QCOMPARE(f.c.linkCount(), 0);
+        QCOMPARE(f.addLink.count(), 1);
+    }
+
+    void clicksSelect_data()
+    {
+        QTest::addColumn<Qt::KeyboardModifier>("adding");
+        QTest::newRow("shift") << Qt::ShiftModifier;
+        QTest::newRow("ctrl") << Qt::ControlModifier;
+    }
+    void clicksSelect()
+    {
+        QFETCH(Qt::KeyboardModifier, adding);
+        Fixture f;
+        CanvasNode* a = kit::Box(f.c, 1500, 1500, 1500, 900);
+        CanvasNode* b = kit::Box(f.c, 6000, 1500, 1500, 900);
+        CanvasLink* l = f.c.AddLink(a, b);
+        f.clickAt(f.centreOf(a));
+        QCOMPARE(Selected(f.c), QList<CanvasItem*>{a});
+        QCOMPARE(f.select.count(), 1);
+        QCOMPARE(f.click.count(), 1);
+        f.clickAt(f.centreOf(b), adding);
+        QCOMPARE(Selected(f.c), (QList<CanvasItem*>{a, b}));
+        f.clickAt(f.centreOf(a), adding);
+        QCOMPARE(Selected(f.c), QList<CanvasItem*>{b});
+        // A click on a node already selected with others leaves it alone selected.
+        f.clickAt(f.at(l->Points().at(0) + QPointF(1500, 0)), adding);
+        QCOMPARE(Selected(f.c), (QList<CanvasItem*>{b, l}));
+        f.clickAt(f.centreOf(b));
+        QCOMPARE(Selected(f.c), QList<CanvasItem*>{b});
+        f.clickAt(f.at(QPointF(4500, 9000)));
+        QCOMPARE(Selected(f.c), QList<CanvasItem*>{});
+        QCOMPARE(f.select.count(), 6);
+        QCOMPARE(f.afterEvents(), 0);
+    }
+
+    void theUserCannotSelectWhatIsNotSelectable()
+    {
+        Fixture f;
+        CanvasNode* a = kit::Box(f.c, 1500, 1500, 1500, 900);
+        a->setSelectable(false);
+        f.clickAt(f.centreOf(a));
+        QVERIFY(!a->IsSelected());
+        const QPoint from = f.centreOf(a);
+        f.view.setShiftMode(true);
+        f.drag(from, from + QPoint(50, 50));
+        QCOMPARE(a->bounds().topLeft(), QPointF(1500, 1500));
+    }
+
+    void aRubberBandSelectsWhatItEncloses_data()
+    {
+        QTest::addColumn<bool>("shiftMode");
+        QTest::addColumn<Qt::KeyboardModifiers>("mods");
+        QTest::newRow("in shift mode") << true << Qt::KeyboardModifiers();
+        QTest::newRow("with shift held") << false << Qt::KeyboardModifiers(Qt::ShiftModifier);
+    }
+    void aRubberBandSelectsWhatItEncloses()
+    {
+        QFETCH(bool, shiftMode);
+        QFETCH(Qt::KeyboardModifiers, mods);
+        Fixture f;
+        f.view.setShiftMode(shiftMode);
+        CanvasNode* a = kit::Box(f.c, 1500, 1500, 1500, 900);
+        CanvasNode* b = kit::Box(f.c, 4500, 1500, 1500, 900);
+        CanvasNode* partly = kit::Box(f.c, 7200, 3000, 3000, 900);
+        CanvasNode* hidden = kit::Box(f.c, 3000, 3000, 300, 300);
+        hidden->setHidden(true);
+        CanvasLink* ab = f.c.AddLink(a, b);
+        CanvasLink* toPartly = f.c.AddLink(b, partly);
+        f.drag(f.at(QPointF(750, 750)), f.at(QPointF(7500, 4500)), mods);
+        QCOMPARE(Selected(f.c), (QList<CanvasItem*>{a, b, ab}));
+        QVERIFY(!toPartly->IsSelected());
+        QCOMPARE(f.select.count(), 1);
+        QCOMPARE(f.c.nodeCount(), 4); // no node drawn
+    }
+
+    void aDragOnEmptyCanvasDrawsANode()
+    {
+        Fixture f;
+        f.c.setDefaultShape(3);
+        f.c.setDefaultFillColor(RGB(1, 2, 3));
+        f.drag(f.at(QPointF(1500, 1500)), f.at(QPointF(4500, 3000)));
+        QCOMPARE(f.c.nodeCount(), 1);
+        CanvasNode* n = f.c.nodeAt(0);
+        QCOMPARE(n->bounds(), QRectF(1500, 1500, 3000, 1500));
+        QCOMPARE(n->Shape(), 3);
+        QCOMPARE(n->FillColor(), RGB(1, 2, 3));
+        QCOMPARE(f.addNode.count(), 1);
+        QCOMPARE(f.addNode.first().at(1).value<CanvasNode*>(), n);
+        QCOMPARE(Selected(f.c), QList<CanvasItem*>{n});
+        f.c.Undo();
+        QCOMPARE(f.c.nodeCount(), 0);
+        // A click, or a drag too small to be meant, draws nothing.
+        f.clickAt(f.at(QPointF(1500, 1500)));
+        QCOMPARE(f.c.nodeCount(), 0);
+    }
+
+    void aHandleResizesTheNode_data()
+    {
+        QTest::addColumn<int>("handle");
+        QTest::addColumn<QRectF>("resized");
+        // The node is 1500 by 900 at (3000, 3000); the drag is 20 by 10 pixels.
+        QTest::newRow("bottom right") << 4 << QRectF(3000, 3000, 1800, 1050);
+        QTest::newRow("top left") << 0 << QRectF(3300, 3150, 1200, 750);
+        QTest::newRow("right edge") << 3 << QRectF(3000, 3000, 1800, 900);
+        QTest::newRow("top edge") << 1 << QRectF(3000, 3150, 1500, 750);
+    }
+    void aHandleResizesTheNode()
+    {
+        QFETCH(int, handle);
+        QFETCH(QRectF, resized);
+        Fixture f;
+        CanvasNode* n = kit::Box(f.c, 3000, 3000, 1500, 900);
+        n->setIsSelected(true);
+        f.c.ClearUndo();
+        const QRectF box(f.view.toViewport(n->bounds().topLeft()), f.view.toViewport(n->bounds().bottomRight()));
+        const QPointF grip = NodeHandlePoints(box.adjusted(-2, -2, 2, 2))[size_t(handle)];
+        f.drag(grip.toPoint(), grip.toPoint() + QPoint(20, 10));
+        QCOMPARE(n->bounds(), resized);
+        QCOMPARE(f.resize.count(), 1);
+        QCOMPARE(f.resize.first().at(1).value<CanvasNode*>(), n);
+        QCOMPARE(f.afterEvents(), 1);
+        f.c.Undo();
+        QCOMPARE(n->bounds(), QRectF(3000, 3000, 1500, 900));
+    }
+
+    void stretchingALink()
+    {
+        Fixture f;
+        CanvasNode* a = kit::Box(f.c, 1500, 1500, 900, 900);
+        CanvasNode* b = kit::Box(f.c, 7500, 1500, 900, 900);
+        CanvasLink* l = f.c.AddLink(a, b);
+        l->setIsSelected(true);
+        f.c.ClearUndo();
+        // Pulled at its line, a selected link gets a bend there.
+        const QPoint onLine = f.at(QPointF(4500, 1950));
+        f.drag(onLine, onLine + QPoint(0, 60));
+        QCOMPARE(l->Points().size(), 3);
+        QCOMPARE(l->Points().at(1), QPointF(4500, 1950 + 900));
+        QCOMPARE(f.stretch.count(), 1);
+        QCOMPARE(f.stretch.first().at(1).value<CanvasLink*>(), l);
+        // The bend moves; the ends turn towards it.
+        const QList<QPointF> before = l->Points();
+        f.drag(f.at(before.at(1)), f.at(before.at(1)) + QPoint(30, 0));
+        QCOMPARE(l->Points().at(1), before.at(1) + QPointF(450, 0));
+        QCOMPARE(f.c.undoStack()->count(), 2);
+        f.c.Undo();
+        QCOMPARE(l->Points(), before);
+        // Dropped back in line with its neighbours, the bend goes away.
+        f.drag(f.at(before.at(1)), onLine);
+        QCOMPARE(l->Points().size(), 2);
+        QCOMPARE(f.stretch.count(), 3);
+    }
+
+    void anOrthogonalSegmentMovesAcross()
+    {
+        Fixture f;
+        CanvasNode* a = kit::Box(f.c, 1500, 1500, 900, 900);
+        CanvasNode* b = kit::Box(f.c, 7500, 4500, 900, 900);
+        CanvasLink* l = f.c.AddLink(a, b);
+        l->setStyle(5); // H V H: the middle, vertical segment half way
+        l->setIsSelected(true);
+        const QList<QPointF> route = OrthogonalRoute(*l);
+        QCOMPARE(route.at(1).x(), 4950.0);
+        const QPoint middle = f.at((route.at(1) + route.at(2)) / 2);
+        f.drag(middle, middle + QPoint(40, 25));
+        const QList<QPointF> moved = OrthogonalRoute(*l);
+        QCOMPARE(moved.at(1), QPointF(4950 + 600, 1950));
+        QCOMPARE(moved.at(2), QPointF(4950 + 600, 4950));
+        QCOMPARE(f.stretch.count(), 1);
+    }
+
+    void editingTextInPlace()
+    {
+        Fixture f;
+        CanvasNode* n = kit::Box(f.c, 1500, 1500, 3000, 900);
+        n->setDescription("old");
+        n->setIsSelected(true);
+        f.c.ClearUndo();
+        f.view.setFocus();
+        QTest::keyClick(&f.view, Qt::Key_F2);
+        QTextEdit* editor = f.editor();
+        QVERIFY(editor && editor->isVisible());
+        QCOMPARE(editor->toPlainText(), QString("old"));
+        QTest::keyClicks(editor, "First");
+        QTest::keyClick(editor, Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClicks(editor, "second");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(n->Description(), QString("First\r\nsecond"));
+        QCOMPARE(f.edit.count(), 1);
+        QCOMPARE(f.edit.first().at(1).value<CanvasNode*>(), n);
+        QCOMPARE(f.edit.first().at(2).toString(), QString("First\r\nsecond"));
+        QVERIFY(!f.view.isEditing());
+        f.c.Undo();
+        QCOMPARE(n->Description(), QString("old"));
+    }
+
+    void typingOnTheSelectedNodeStartsEditing()
+    {
+        Fixture f;
+        CanvasNode* n = kit::Box(f.c, 1500, 1500, 3000, 900);
+        n->setDescription("old");
+        n->setAutoSize(3);
+        n->setIsSelected(true);
+        f.view.setFocus();
+        QTest::keyClicks(&f.view, "N");
+        QTextEdit* editor = f.editor();
+        QVERIFY(editor);
+        QTest::keyClicks(editor, "ew text that is longer");
+        QTest::keyClick(editor, Qt::Key_Enter);
+        QCOMPARE(n->Description(), QString("New text that is longer"));
+        QCOMPARE(f.edit.count(), 1);
+        // The node fits its text, in the same step.
+        QCOMPARE(n->bounds(), AutoSizedBounds(*n));
+        QVERIFY(n->bounds().width() != 3000);
+        f.c.Undo();
+        QCOMPARE(n->bounds(), QRectF(1500, 1500, 3000, 900));
+    }
+
+    void escapeGivesUpEditing()
+    {
+        Fixture f;
+        CanvasNode* n = kit::Box(f.c, 1500, 1500, 3000, 900);
+        n->setDescription("old");
+        f.view.setFocus();
+        f.view.editText(n);
+        QTest::keyClicks(f.editor(), "changed");
+        QTest::keyClick(f.editor(), Qt::Key_Escape);
+        QCOMPARE(n->Description(), QString("old"));
+        QCOMPARE(f.edit.count(), 0);
+        // Unchanged text raises nothing either.
+        f.view.editText(n);
+        QTest::keyClick(f.editor(), Qt::Key_Return);
+        QCOMPARE(f.edit.count(), 0);
+    }
+
+    void theWindowDecidesWhatKeysAndClicksDo()
+    {
+        Fixture f;
+        CanvasNode* n = kit::Box(f.c, 3000, 1500, 1500, 900);
+        n->setIsSelected(true);
+        f.view.setScrollX(1500);
+        f.view.setFocus();
+        QTest::keyClick(&f.view, Qt::Key_Delete);
+        QCOMPARE(f.c.nodeCount(), 1);
+        QCOMPARE(f.keyDown.last().mid(0, 3), (QList<QVariant>{3, 46, 0}));
+        QCOMPARE(f.keyUp.last().mid(0, 3), (QList<QVariant>{3, 46, 0}));
+        QTest::keyClick(&f.view, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(f.keyDown.last().mid(1, 2), (QList<QVariant>{67, 2}));
+        QTest::keyClick(&f.view, Qt::Key_Shift);
+        QCOMPARE(f.keyDown.last().mid(1, 2), (QList<QVariant>{16, 1}));
+        QCOMPARE(f.keyUp.last().mid(1, 2), (QList<QVariant>{16, 0}));
+        // A right click only tells where it was; the selection stays and no menu opens.
+        const QPoint p = f.centreOf(n) + QPoint(10, 0);
+        QTest::mouseClick(f.port(), Qt::RightButton, {}, p);
+        QCOMPARE(f.mouseDown.count(), 1);
+        const QList<QVariant> down = f.mouseDown.first();
+        QCOMPARE(down.at(1).toInt(), 2);
+        const QPointF hit(down.at(3).toDouble() + f.view.ScrollX(), down.at(4).toDouble() + f.view.ScrollY());
+        QCOMPARE(f.view.NodeAtPoint(hit.x(), hit.y()), n);
+        QCOMPARE(hit, f.view.toDiagram(p));
+        QVERIFY(n->IsSelected());
+        QVERIFY(!QApplication::activePopupWidget());
+        QTest::mouseDClick(f.port(), Qt::LeftButton, {}, f.centreOf(n));
+        QCOMPARE(f.dblClick.count(), 1);
+        QCOMPARE(f.afterEvents(), 0);
+    }
+
+    void changesByCodeRaiseNoEvents()
+    {
+        Fixture f;
+        CanvasNode* a = kit::Box(f.c, 1500, 1500, 1500, 900);
+        CanvasNode* b = kit::Box(f.c, 6000, 1500, 1500, 900);
+        CanvasLink* l = f.c.AddLink(a, b);
+        a->setBounds(QRectF(300, 300, 3000, 3000));
+        l->setPoints({QPointF(0, 0), QPointF(10, 10)});
+        a->setDescription("text");
+        f.c.SelectAll();
+        f.c.DeleteSel();
+        QCOMPARE(f.afterEvents() + f.select.count(), 0);
+    }
+
+    void eventsRaisedInsideTheGestureAreUndoneWithIt()
+    {
+        Fixture f;
+        CanvasNode* a = kit::Box(f.c, 1500, 1500, 1500, 900);
+        f.c.ClearUndo();
+        connect(&f.view, &CanvasView::AfterMove, &f.view, [&] { a->setFillColor(RGB(9, 9, 9)); });
+        f.drag(f.centreOf(a), f.centreOf(a) + QPoint(30, 0));
+        QCOMPARE(f.c.undoStack()->count(), 1);
+        f.c.Undo();
+        QCOMPARE(a->FillColor(), RGB(255, 255, 255));
+        QCOMPARE(a->bounds().left(), 1500.0);
+    }
+
+    void aFailingHandlerEndsTheGestureWithAnError()
+    {
+        Fixture f;
+        CanvasNode* a = kit::Box(f.c, 1500, 1500, 1500, 900);
+        connect(&f.view, &CanvasView::AfterMove, &f.view, [] { Raise(ErrNo::ObjectNotSet, "Object variable not set"); });
+        f.drag(f.centreOf(a), f.centreOf(a) + QPoint(30, 0));
+        QCOMPARE(f.error.count(), 1);
+        QCOMPARE(f.error.first().at(1).toLongLong(), ErrNo::ObjectNotSet);
+        QVERIFY(!f.c.undoGroupOpen());
+        // The view goes on working.
+        f.clickAt(f.at(QPointF(9000, 9000)));
+        QCOMPARE(f.click.count(), 1);
+    }
+
+    void hitTestsFindTheTopmostVisibleItem()
+    {
+        Fixture f;
+        CanvasNode* below = kit::Box(f.c, 1500, 1500, 3000, 3000);
+        CanvasNode* above = kit::Box(f.c, 2250, 2250, 1500, 1500);
+        QCOMPARE(f.view.NodeAtPoint(3000, 3000), above);
+        QCOMPARE(f.view.NodeAtPoint(1600, 1600), below);
+        QCOMPARE(f.view.NodeAtPoint(100, 100), nullptr);
+        above->setHidden(true);
+        QCOMPARE(f.view.NodeAtPoint(3000, 3000), below);
+        above->setHidden(false);
+        above->setZOrderPos(1); // to the back
+        QCOMPARE(f.view.NodeAtPoint(3000, 3000), below);
+        CanvasNode* far = kit::Box(f.c, 15000, 2250, 1500, 1500);
+        CanvasLink* l = f.c.AddLink(below, far);
+        QCOMPARE(f.view.LinkAtPoint(9000, 3000 + 30), l);
+        QCOMPARE(f.view.LinkAtPoint(9000, 3000 + 300), nullptr);
+        l->setHidden(true);
+        QCOMPARE(f.view.LinkAtPoint(9000, 3000), nullptr);
+    }
+
+    void zoomAndScrolling()
+    {
+        Fixture f;
+        kit::Box(f.c, 1500, 1500, 30000, 9000);
+        QCOMPARE(f.view.ExtentWidth(), 31500.0);
+        f.c.setxZoom(0);
+        f.c.setyZoom(0);
+        // The whole diagram fits, with a margin.
+        const double fit = f.view.zoomX();
+        QVERIFY(fit < 100 && f.view.zoomY() == fit);
+        QVERIFY(f.view.toViewport(QPointF(31500, 10500)).x() <= f.port()->width());
+        QVERIFY(f.view.toViewport(QPointF(31500, 10500)).x() > f.port()->width() - 30);
+        QCOMPARE(f.view.ScrollX(), 0.0);
+        f.c.setxZoom(150);
+        f.c.setyZoom(150);
+        QCOMPARE(f.view.zoomX(), 150.0);
+        f.view.setScrollX(3000);
+        f.view.setScrollY(1500);
+        QCOMPARE(f.view.ScrollX(), 3000.0);
+        QCOMPARE(f.view.horizontalScrollBar()->value(), 300);
+        QCOMPARE(f.view.toDiagram(QPointF(0, 0)), QPointF(3000, 1500));
+        f.view.horizontalScrollBar()->setValue(100);
+        QCOMPARE(f.view.ScrollX(), 1000.0);
+    }
+
+    void aScreenshotOfTheView()
+    {
+        Fixture f;
+        f.c.setGridLines(true);
+        f.c.setStyleOption(2);
+        f.c.setColorOption(RGB(224, 224, 224));
+        ::Font font;
+        font.Size = 9;
+        f.c.setDefaultFont(font);
+        CanvasNode* a = kit::Box(f.c, 1500, 1500, 2100, 900, RGB(221, 235, 247));
+        a->setShape(2);
+        a->setDescription("Start");
+        a->setShadow(1);
+        CanvasNode* b = kit::Box(f.c, 6000, 1200, 2100, 1500, RGB(255, 242, 204));
+        b->setShape(52);
+        b->setDescription("Decide");
+        CanvasNode* c = kit::Box(f.c, 6000, 4500, 2100, 900, RGB(226, 239, 218));
+        c->setDescription("Carry on\r\nwith two lines");
+        CanvasNode* d = kit::Box(f.c, 1500, 4500, 2100, 900, RGB(226, 239, 218));
+        d->setShape(0);
+        d->setDescription("Stop");
+        f.c.AddLink(a, b);
+        CanvasLink* yes = f.c.AddLink(b, c);
+        yes->setText("yes");
+        CanvasLink* no = f.c.AddLink(b, d);
+        no->setStyle(3);
+        no->setText("no");
+        b->setIsSelected(true);
+        yes->setIsSelected(true);
+        const QString path = QStringLiteral(QM_TEST_BINARY_DIR "/canvas-view.png");
+        QVERIFY(f.view.grab().save(path));
+        qInfo("The view: %s", qPrintable(path));
+    }
+
+    void gotFocus()
+    {
+        Fixture f;
+        QSignalSpy focus(&f.view, &CanvasView::GotFocus);
+        QLineEdit other(&f.view);
+        other.show();
+        other.setFocus();
+        f.view.setFocus();
+        QVERIFY(focus.count() >= 1);
+        QCOMPARE(focus.last().at(0).toInt(), 3);
+    }
+};
+
+QM_TEST_MAIN(TestCanvasView)
+#include "test_canvasview.moc"
