@@ -6,6 +6,7 @@
 #include "ViewTestKit.h"
 
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTextEdit>
@@ -528,6 +529,39 @@ private slots:
         QCOMPARE(f.view.toDiagram(QPointF(0, 0)), QPointF(3000, 1500));
         f.view.horizontalScrollBar()->setValue(100);
         QCOMPARE(f.view.ScrollX(), 1000.0);
+    }
+
+    void onlyWhatChangedIsDrawnAgain()
+    {
+        Fixture f;
+        CanvasNode* a = kit::Box(f.c, 1500, 1500, 1500, 900);
+        CanvasNode* b = kit::Box(f.c, 9000, 6000, 1500, 900);
+        QTest::qWait(20);
+        struct PaintLog : QObject {
+            QRegion painted;
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                if (e->type() == QEvent::Paint)
+                    painted += static_cast<QPaintEvent*>(e)->region();
+                return false;
+            }
+        } log;
+        f.port()->installEventFilter(&log);
+        auto drawnAfter = [&](auto&& change) {
+            log.painted = QRegion();
+            change();
+            QTest::qWait(20);
+            return log.painted.boundingRect();
+        };
+        const QRect aBox(f.at(a->bounds().topLeft()), f.at(a->bounds().bottomRight()));
+        const QRect near = aBox.adjusted(-16, -16, 16, 16);
+        QVERIFY(near.contains(drawnAfter([&] { a->setFillColor(RGB(255, 0, 0)); })));
+        QVERIFY(near.contains(drawnAfter([&] { a->setIsSelected(true); })));
+        // A move draws where the node was and where it went, not the rest of the view.
+        const QRect moved = drawnAfter([&] { a->setLeft(3000); });
+        QVERIFY(moved.contains(aBox) && moved.contains(aBox.translated(100, 0)));
+        QVERIFY(!moved.intersects(QRect(f.at(b->bounds().topLeft()), f.at(b->bounds().bottomRight()))));
+        QVERIFY(moved.width() < f.port()->width() / 2);
     }
 
     void aScreenshotOfTheView()

@@ -13,6 +13,8 @@ namespace {
 constexpr double CellSize = 1500;
 // Areas wider than this many cells are answered by walking the drawing order instead.
 constexpr double MaxCellsPerQuery = 4096;
+// Beyond this many changed areas, one area around them all.
+constexpr size_t MaxDamageAreas = 256;
 
 qint64 CellKey(qint64 cx, qint64 cy)
 {
@@ -46,6 +48,7 @@ CanvasIndex::~CanvasIndex() = default;
 
 void CanvasIndex::rebuild()
 {
+    m_damageAll = true;
     m_entries.clear();
     m_cells.clear();
     m_dirty.clear();
@@ -66,8 +69,34 @@ void CanvasIndex::touch(const CanvasItem* item)
     auto [it, added] = m_entries.try_emplace(item);
     if (!added && it->second.dirty)
         return;
+    if (it->second.placed)
+        damage(it->second.bounds); // where it was drawn
     it->second.dirty = true;
     m_dirty.push_back(item);
+}
+
+void CanvasIndex::damage(const QRectF& r) const
+{
+    if (m_damageAll || r.isEmpty())
+        return;
+    if (m_damage.size() >= MaxDamageAreas) {
+        QRectF all = r;
+        for (const QRectF& d : m_damage)
+            all |= d;
+        m_damage.assign(1, all);
+        return;
+    }
+    m_damage.push_back(r);
+}
+
+std::vector<QRectF> CanvasIndex::takeDamage(bool& everything)
+{
+    flush();
+    everything = m_damageAll;
+    m_damageAll = false;
+    std::vector<QRectF> out;
+    out.swap(m_damage);
+    return out;
 }
 
 void CanvasIndex::touchNode(const CanvasNode* node)
@@ -82,6 +111,8 @@ void CanvasIndex::forget(const CanvasItem* item)
     auto it = m_entries.find(item);
     if (it == m_entries.end())
         return;
+    if (it->second.placed)
+        damage(it->second.bounds);
     unplace(item, it->second);
     m_entries.erase(it);
     m_dirty.erase(std::remove(m_dirty.begin(), m_dirty.end(), item), m_dirty.end());
@@ -117,8 +148,10 @@ void CanvasIndex::update(const CanvasItem* item, Entry& e) const
         e.shape = LinkRoute(*l, outline(l->OriginNode()), outline(l->DestinationNode()));
         e.bounds = LinkPaintBounds(*l, e.shape);
     }
-    if (!item->Hidden())
+    if (!item->Hidden()) {
         place(item, e);
+        damage(e.bounds); // where it is drawn now
+    }
 }
 
 template <class F>

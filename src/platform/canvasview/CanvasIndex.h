@@ -40,6 +40,10 @@ public:
     // Drops everything and indexes the canvas anew.
     void rebuild();
 
+    // Where drawing changed since the last call (twips): the old and the new places of every item
+    // that changed, came or went. Sets everything when the whole canvas must be drawn again.
+    std::vector<QRectF> takeDamage(bool& everything);
+
 private:
     struct Entry {
         QRectF bounds;
@@ -51,6 +55,7 @@ private:
     };
 
     void touch(const CanvasItem* item);
+    void damage(const QRectF& r) const;
     void touchNode(const CanvasNode* node);
     void forget(const CanvasItem* item);
     void flush() const;
@@ -66,4 +71,6 @@ private:
     mutable std::unordered_map<qint64, std::vector<CanvasItem*>> m_cells;
     mutable std::vector<const CanvasItem*> m_dirty;
     mutable quint32 m_stamp = 0;
+    mutable std::vector<QRectF> m_damage;
+    mutable bool m_damageAll = true;
 };

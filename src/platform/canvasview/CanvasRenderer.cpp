@@ -21,6 +21,9 @@ constexpr double Pi = 3.14159265358979323846;
 // Below these sizes on the device a detail is not worth drawing.
 constexpr double SmallestText = 3;
 constexpr double SmallestNode = 2;
+constexpr double SmallestArrow = 3;
+// Nodes smaller than this are drawn plainly: no shadow, inner lines or smoothing.
+constexpr double PlainNode = 16;
 
 Qt::PenStyle PenStyle(int drawStyle)
 {
@@ -44,7 +47,9 @@ double DeviceWidth(double drawWidth, const CanvasMapping& map)
 
 QPen LinePen(OleColor color, int drawStyle, double width, Qt::PenJoinStyle join)
 {
-    QPen pen(ToQColor(color), width, PenStyle(drawStyle), Qt::FlatCap, join);
+    // A one-pixel line is drawn as a cosmetic line: it looks the same and takes the painter's
+    // fast path instead of being turned into an outline and filled.
+    QPen pen(ToQColor(color), width <= 1 ? 0 : width, PenStyle(drawStyle), Qt::FlatCap, join);
     return pen;
 }
 
@@ -258,18 +263,15 @@ void CanvasRenderer::drawBackground(QPainter& p, const CanvasMapping& map, const
         for (double x = x0; x <= d.right(); x += step)
             for (double y = y0; y <= d.bottom(); y += step)
                 dots << map.toDevice(QPointF(x, y));
-        p.setPen(QPen(color, 1));
+        p.setPen(QPen(color, 0));
         p.drawPoints(dots);
     } else {
-        p.setPen(QPen(color, 1, style == 1 ? Qt::DotLine : Qt::SolidLine));
-        for (double x = x0; x <= d.right(); x += step) {
-            const double dx = std::round(map.toDevice(QPointF(x, 0)).x()) + 0.5;
-            p.drawLine(QPointF(dx, area.top()), QPointF(dx, area.bottom()));
-        }
-        for (double y = y0; y <= d.bottom(); y += step) {
-            const double dy = std::round(map.toDevice(QPointF(0, y)).y()) + 0.5;
-            p.drawLine(QPointF(area.left(), dy), QPointF(area.right(), dy));
-        }
+        // Whole-pixel rectangles: far quicker to fill than lines are to stroke.
+        const QRect pixels = area.toAlignedRect();
+        for (double x = x0; x <= d.right(); x += step)
+            p.fillRect(QRect(int(std::floor(map.toDevice(QPointF(x, 0)).x())), pixels.top(), 1, pixels.height()), color);
+        for (double y = y0; y <= d.bottom(); y += step)
+            p.fillRect(QRect(pixels.left(), int(std::floor(map.toDevice(QPointF(0, y)).y())), pixels.width(), 1), color);
     }
     p.restore();
 }
@@ -287,6 +289,18 @@ void CanvasRenderer::drawNode(QPainter& p, const CanvasMapping& map, const Canva
     const QRectF crisp = Crisp(box, drawStyle == 5 ? 0 : penWidth);
     // An inside line keeps within the box; the others are centred on its edge.
     const QRectF shapeBox = drawStyle == 6 ? crisp.adjusted(penWidth / 2, penWidth / 2, -penWidth / 2, -penWidth / 2) : crisp;
+    if (box.width() < PlainNode && box.height() < PlainNode) {
+        // Small on the device: the outline the index keeps, without smoothing or details.
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setPen(LinePen(node.BorderColor(), drawStyle, 1, Qt::MiterJoin));
+        p.setBrush(node.Transparent() ? QBrush(Qt::NoBrush) : QBrush(fill));
+        if (IsBoxShape(node.Shape()))
+            p.drawRect(crisp);
+        else
+            p.drawPolygon(ToDevice(map, m_index.outline(&node)));
+        p.setRenderHint(QPainter::Antialiasing, true);
+        return;
+    }
     const NodeShape shape = MakeNodeShape(node.Shape(), node.ShapeOrientation(), shapeBox);
 
     const QPointF shadowDir = ShadowDirection(node.Shadow());
@@ -304,7 +318,14 @@ void CanvasRenderer::drawNode(QPainter& p, const CanvasMapping& map, const Canva
     p.setBrush(brush);
     for (const QPainterPath& b : shape.backs)
         p.drawPath(b);
-    p.drawPath(shape.outline);
+    if (IsBoxShape(node.Shape())) {
+        // Its edges lie on the pixel grid: smoothing would change nothing but the time it takes.
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.drawRect(shapeBox);
+        p.setRenderHint(QPainter::Antialiasing, true);
+    } else {
+        p.drawPath(shape.outline);
+    }
     if (shape.edge != ShapeEdge::None)
         DrawBevel(p, shapeBox.adjusted(penWidth / 2, penWidth / 2, -penWidth / 2, -penWidth / 2), shape.edge,
                   node.Transparent() ? QColor(192, 192, 192) : fill, map.factor());
@@ -417,9 +438,10 @@ void CanvasRenderer::drawLink(QPainter& p, const CanvasMapping& map, const Canva
                     EndDirection(QPolygonF(line.rbegin(), line.rend()), reach)});
     ends.push_back({link.ArrowDest(), link.ArrowSizeDest(), line.last(), EndDirection(line, reach)});
     std::vector<ArrowHead> heads;
+    const bool arrows = ArrowLength(0, drawWidthPx) * factor >= SmallestArrow;
     for (const End& e : ends)
-        heads.push_back(MakeArrowHead(e.kind, e.size, drawWidthPx, factor, e.tip, e.direction));
-    if (link.ArrowMiddle() > 0) {
+        heads.push_back(arrows ? MakeArrowHead(e.kind, e.size, drawWidthPx, factor, e.tip, e.direction) : ArrowHead());
+    if (arrows && link.ArrowMiddle() > 0) {
         const LinePoint mid = PointAlong(line, 0.5);
         const double len = ArrowLength(link.ArrowSizeMiddle(), drawWidthPx) * factor;
         heads.push_back(MakeArrowHead(link.ArrowMiddle(), link.ArrowSizeMiddle(), drawWidthPx, factor,
@@ -477,10 +499,17 @@ void CanvasRenderer::drawLink(QPainter& p, const CanvasMapping& map, const Canva
         }
     }
     if (pen.style() != Qt::NoPen) {
+        // Lines along the axes lie on the pixel grid; only slanted ones need smoothing, and not
+        // when the whole slice is drawn small.
+        bool square = jump != 1;
+        for (qsizetype i = 0; square && i + 1 < trimmed.size(); ++i)
+            square = trimmed[i].x() == trimmed[i + 1].x() || trimmed[i].y() == trimmed[i + 1].y();
+        p.setRenderHint(QPainter::Antialiasing, !square && arrows);
         if (jumped)
             p.drawPath(path);
         else
             p.drawPolyline(trimmed);
+        p.setRenderHint(QPainter::Antialiasing, true);
     }
 
     QPen headPen(color, width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);

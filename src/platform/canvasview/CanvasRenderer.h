@@ -14,7 +14,7 @@
 //   its text) are sizes, see AutoSizedBounds.
 // - Links: Style, arrows and sizes see LinkGeometry.h; JumpStyle 1 arches over the links beneath
 //   where they cross, 2 breaks the line there. Oriented turns the text along the line.
-// - StyleOption is the grid's look (0 dots, 1 dotted lines, other values solid lines) and
+// - StyleOption is the grid's look (0 dots, any other value lines) and
 //   ColorOption its colour.
 #include "OleColor.h"
 

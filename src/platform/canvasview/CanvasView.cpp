@@ -212,42 +212,48 @@ void CanvasView::init()
     m_autoScroll.setInterval(30);
     connect(&m_autoScroll, &QTimer::timeout, this, [this] { guard([&] { autoScroll(); }); });
 
-    auto repaint = [this] { viewport()->update(); };
-    auto reshape = [this] {
-        viewport()->update();
-        scheduleLayout();
-    };
-    connect(m_model, &CanvasModel::nodeAdded, this, reshape);
-    connect(m_model, &CanvasModel::linkAdded, this, reshape);
+    // Changes are gathered and drawn once the event that made them is done: only the parts of
+    // the view they touched are drawn again.
+    connect(m_model, &CanvasModel::nodeAdded, this, [this] { scheduleSync(true); });
+    connect(m_model, &CanvasModel::linkAdded, this, [this] { scheduleSync(true); });
     connect(m_model, &CanvasModel::nodeRemoved, this, [this](CanvasNode* n) {
         if (n == m_editing)
             finishEditing(false);
         if (m_press && (n == m_press->node || n == m_press->target || n == m_press->clickItem))
             cancelGesture();
-        viewport()->update();
-        scheduleLayout();
+        scheduleSync(true);
     });
     connect(m_model, &CanvasModel::linkRemoved, this, [this](CanvasLink* l) {
         if (m_press && (l == m_press->link || l == m_press->clickItem))
             cancelGesture();
-        viewport()->update();
-        scheduleLayout();
+        scheduleSync(true);
     });
-    connect(m_model, &CanvasModel::nodeChanged, this, [this](CanvasNode* n, CanvasAspect aspect) {
-        viewport()->update();
-        if (aspect == CanvasAspect::Geometry || aspect == CanvasAspect::Visibility)
-            scheduleLayout();
+    auto changed = [this](CanvasItem* item, CanvasAspect aspect) {
+        switch (aspect) {
+        case CanvasAspect::Geometry:
+        case CanvasAspect::Visibility:
+            scheduleSync(true);
+            break;
+        case CanvasAspect::Look:
+            scheduleSync(false);
+            break;
+        case CanvasAspect::Selection:
+        case CanvasAspect::Order:
+            // The index keeps no record of these: the item's place is drawn again, handles included.
+            if (!item->Hidden())
+                m_damage.push_back(m_index->paintBounds(item));
+            scheduleSync(false);
+            break;
+        case CanvasAspect::Data:
+            break;
+        }
+    };
+    connect(m_model, &CanvasModel::nodeChanged, this, [this, changed](CanvasNode* n, CanvasAspect aspect) {
+        changed(n, aspect);
         if (n == m_editing && aspect == CanvasAspect::Geometry)
             positionEditor();
     });
-    connect(m_model, &CanvasModel::linkChanged, this, [this, reshape](CanvasLink*, CanvasAspect aspect) {
-        if (aspect == CanvasAspect::Geometry || aspect == CanvasAspect::Visibility)
-            reshape();
-        else
-            viewport()->update();
-    });
-    connect(m_model, &CanvasModel::selectionChanged, this, repaint);
-    connect(m_model, &CanvasModel::drawingOrderChanged, this, repaint);
+    connect(m_model, &CanvasModel::linkChanged, this, [changed](CanvasLink* l, CanvasAspect aspect) { changed(l, aspect); });
     connect(m_model, &CanvasModel::settingChanged, this, [this](CanvasModel::Setting s) {
         if (s == CanvasModel::Setting::Zoom)
             updateZoom();
@@ -268,7 +274,7 @@ void CanvasView::guard(F&& body)
         m_snapshot.reset();
         m_press.reset();
         m_gesture = Gesture::None;
-        viewport()->update();
+        updateOverlay();
         emit Error(m_canvasIndex, e.Number, e.Description);
     }
 }
@@ -338,17 +344,44 @@ void CanvasView::setScroll(const QPointF& p)
     viewport()->update();
 }
 
-void CanvasView::scheduleLayout()
+void CanvasView::scheduleSync(bool layout)
 {
-    if (m_layoutPending)
+    m_layoutNeeded = m_layoutNeeded || layout;
+    if (m_syncPending)
         return;
-    m_layoutPending = true;
-    QTimer::singleShot(0, this, [this] { layout(); });
+    m_syncPending = true;
+    QTimer::singleShot(0, this, [this] { sync(); });
+}
+
+void CanvasView::sync()
+{
+    m_syncPending = false;
+    if (m_layoutNeeded) {
+        m_layoutNeeded = false;
+        layout();
+    }
+    bool everything = false;
+    const std::vector<QRectF> changed = m_index->takeDamage(everything);
+    std::vector<QRectF> marked;
+    marked.swap(m_damage);
+    if (everything) {
+        viewport()->update();
+        return;
+    }
+    const CanvasMapping map = mapping();
+    const QRect room = viewport()->rect();
+    QRegion region;
+    // The selection outline and handles of a node reach a little beyond its drawing.
+    const int reach = int(HandleSizePx) + 4;
+    for (const std::vector<QRectF>* list : {&changed, static_cast<const std::vector<QRectF>*>(&marked)})
+        for (const QRectF& r : *list)
+            region += map.toDevice(r).toAlignedRect().adjusted(-reach, -reach, reach, reach) & room;
+    if (!region.isEmpty())
+        viewport()->update(region);
 }
 
 void CanvasView::layout()
 {
-    m_layoutPending = false;
     // A fitted zoom follows the diagram, but not while the user drags something in it.
     if ((m_model->xZoom() == 0 || m_model->yZoom() == 0) && m_gesture == Gesture::None)
         updateZoom();
@@ -404,13 +437,17 @@ void CanvasView::updateScrollBars()
     m_settingBars = false;
 }
 
-void CanvasView::scrollContentsBy(int, int)
+void CanvasView::scrollContentsBy(int dx, int dy)
 {
     if (m_settingBars)
         return;
     m_scroll = QPointF(horizontalScrollBar()->value() * twipsPerPixelX(), verticalScrollBar()->value() * twipsPerPixelY());
+    // What stays in view is moved, not drawn again; an overlay follows the mouse, not the diagram.
+    if (m_overlay.isEmpty())
+        viewport()->scroll(dx, dy);
+    else
+        viewport()->update();
     positionEditor();
-    viewport()->update();
 }
 
 void CanvasView::resizeEvent(QResizeEvent* event)
@@ -737,14 +774,14 @@ void CanvasView::dragTo(const QPointF& pos)
         if (m_gesture == Gesture::DrawNode)
             a = QPointF(snap(a.x()), snap(a.y())), b = QPointF(snap(b.x()), snap(b.y()));
         m_press->rect = QRectF(toViewport(a), toViewport(b)).normalized();
-        viewport()->update();
+        updateOverlay();
         break;
     }
     case Gesture::DrawLink: {
         const QPointF at = toDiagram(pos);
         CanvasNode* target = NodeAtPoint(at.x(), at.y());
         m_press->target = target == m_press->node ? nullptr : target;
-        viewport()->update();
+        updateOverlay();
         break;
     }
     default: break;
@@ -955,7 +992,7 @@ void CanvasView::finishGesture(const QPointF& pos)
     default:
         break;
     }
-    viewport()->update();
+    updateOverlay();
 }
 
 void CanvasView::cancelGesture()
@@ -965,7 +1002,34 @@ void CanvasView::cancelGesture()
     m_snapshot.reset();
     m_press.reset();
     m_gesture = Gesture::None;
-    viewport()->update();
+    updateOverlay();
+}
+
+QRect CanvasView::overlayBounds() const
+{
+    if (!m_press)
+        return {};
+    switch (m_gesture) {
+    case Gesture::Rubber:
+    case Gesture::DrawNode:
+        return m_press->rect.toAlignedRect().adjusted(-2, -2, 2, 2);
+    case Gesture::DrawLink: {
+        const CanvasMapping map = mapping();
+        QRectF r = QRectF(map.toDevice(m_press->node->bounds().normalized().center()), m_lastPos).normalized();
+        if (m_press->target)
+            r |= map.toDevice(m_press->target->bounds().normalized());
+        return r.toAlignedRect().adjusted(-5, -5, 5, 5);
+    }
+    default:
+        return {};
+    }
+}
+
+void CanvasView::updateOverlay()
+{
+    const QRect now = overlayBounds();
+    viewport()->update(QRegion(m_overlay) + QRegion(now));
+    m_overlay = now;
 }
 
 void CanvasView::autoScroll()

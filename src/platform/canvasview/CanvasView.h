@@ -126,7 +126,8 @@ private:
     void init();
     template <class F>
     void guard(F&& body);
-    void scheduleLayout();
+    void scheduleSync(bool layout);
+    void sync();
     void layout();
     void updateZoom();
     void updateScrollBars();
@@ -161,6 +162,8 @@ private:
     void autoScroll();
 
     void paintOverlay(QPainter& p);
+    QRect overlayBounds() const;
+    void updateOverlay();
     void positionEditor();
     void finishEditing(bool keep);
 
@@ -174,7 +177,10 @@ private:
     double m_zoomY = 100;
     QPointF m_scroll;
     bool m_settingBars = false;
-    bool m_layoutPending = false;
+    bool m_syncPending = false;
+    bool m_layoutNeeded = false;
+    std::vector<QRectF> m_damage; // twips: changes the index does not see (selection, order)
+    QRect m_overlay;              // where the gesture's overlay was last drawn
 
     Gesture m_gesture = Gesture::None;
     std::unique_ptr<Press> m_press;

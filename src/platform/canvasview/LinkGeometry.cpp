@@ -140,7 +140,7 @@ QPolygonF NodeOutline(const CanvasNode& node)
 {
     const QRectF box = node.bounds().normalized();
     const int shape = node.Shape();
-    if (!IsKnownShape(shape) || shape == 1 || shape == 50 || (shape >= 9 && shape <= 12))
+    if (IsBoxShape(shape))
         return QPolygonF(box);
     // Flattened at screen size, where the curves need a few dozen points rather than hundreds.
     const QTransform toPixels = QTransform::fromScale(1 / TwipsPerPixel, 1 / TwipsPerPixel);

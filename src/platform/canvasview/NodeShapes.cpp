@@ -318,6 +318,11 @@ bool IsKnownShape(int shape)
     return (shape >= 0 && shape <= 15) || (shape >= 50 && shape <= 77);
 }
 
+bool IsBoxShape(int shape)
+{
+    return !IsKnownShape(shape) || shape == 1 || shape == 50 || (shape >= 9 && shape <= 12);
+}
+
 NodeShape MakeNodeShape(int shape, int orientation, const QRectF& box)
 {
     const QRectF r = box.normalized();

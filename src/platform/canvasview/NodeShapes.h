@@ -27,3 +27,5 @@ NodeShape MakeNodeShape(int shape, int orientation, const QRectF& box);
 
 // Whether a number names a shape of its own (the others are drawn as rectangles).
 bool IsKnownShape(int shape);
+// Whether the shape is its plain box (a rectangle, with or without bevelled edges).
+bool IsBoxShape(int shape);
