@@ -582,7 +582,7 @@ private slots:
         b->setDescription("Decide");
         CanvasNode* c = kit::Box(f.c, 6000, 4500, 2100, 900, RGB(226, 239, 218));
         c->setDescription("Carry on\r\nwith two lines");
-        CanvasNode* d = kit::Box(f.c, 1500, 4500, 2100, 900, RGB(226, 239, 218));
+        CanvasNode* d = kit::Box(f.c, 10500, 4500, 2100, 900, RGB(226, 239, 218));
         d->setShape(0);
         d->setDescription("Stop");
         f.c.AddLink(a, b);
@@ -596,6 +596,17 @@ private slots:
         const QString path = QStringLiteral(QM_TEST_BINARY_DIR "/canvas-view.png");
         QVERIFY(f.view.grab().save(path));
         qInfo("The view: %s", qPrintable(path));
+        // And half way through drawing a link, at zoom 150.
+        f.c.setxZoom(150);
+        f.c.setyZoom(150);
+        const QPoint from = f.at(QPointF(10500, 4950)) + QPoint(3, 0);
+        QTest::mousePress(f.port(), Qt::LeftButton, {}, from);
+        QTest::mouseMove(f.port(), from + QPoint(10, -20));
+        QTest::mouseMove(f.port(), f.centreOf(a) + QPoint(20, 10));
+        QVERIFY(f.view.grab().save(QStringLiteral(QM_TEST_BINARY_DIR "/canvas-view-drawing.png")));
+        QTest::keyClick(&f.view, Qt::Key_Escape);
+        QTest::mouseRelease(f.port(), Qt::LeftButton, {}, f.centreOf(a));
+        QCOMPARE(f.c.linkCount(), 3);
     }
 
     void gotFocus()

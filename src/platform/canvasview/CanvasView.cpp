@@ -673,7 +673,7 @@ void CanvasView::mouseMoveEvent(QMouseEvent* event)
         if (m_gesture == Gesture::Pending) {
             if (Distance(pos, m_press->pos) < QApplication::startDragDistance() || m_press->intent == Gesture::None)
                 return;
-            beginGesture(pos);
+            beginGesture();
         }
         dragTo(pos);
         const bool outside = !viewport()->rect().contains(pos.toPoint());
@@ -711,7 +711,7 @@ void CanvasView::contextMenuEvent(QContextMenuEvent* event)
 
 // --- Gestures ---
 
-void CanvasView::beginGesture(const QPointF& pos)
+void CanvasView::beginGesture()
 {
     Press& p = *m_press;
     m_gesture = p.intent;
@@ -759,7 +759,6 @@ void CanvasView::beginGesture(const QPointF& pos)
             p.linkHandle = {LinkHandle::Bend, segment + 1, p.at};
         }
     }
-    Q_UNUSED(pos);
 }
 
 void CanvasView::dragTo(const QPointF& pos)

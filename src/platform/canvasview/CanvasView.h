@@ -149,7 +149,7 @@ private:
     QList<CanvasItem*> selection() const;
 
     // The gestures.
-    void beginGesture(const QPointF& pos);
+    void beginGesture();
     void dragTo(const QPointF& pos);
     void finishGesture(const QPointF& pos);
     void cancelGesture();
