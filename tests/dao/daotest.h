@@ -1,0 +1,43 @@
+#pragma once
+// Small helpers shared by the engine and document tests.
+#include "AppError.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+// The number of the error the call raises; 0 when it raises none.
+template <class F>
+long ErrorNumber(F&& call)
+{
+    try {
+        call();
+    } catch (const AppError& e) {
+        return e.Number;
+    }
+    return 0;
+}
+
+// The error the call raises; a default AppError when it raises none.
+template <class F>
+AppError ErrorOf(F&& call)
+{
+    try {
+        call();
+    } catch (const AppError& e) {
+        return e;
+    }
+    return {};
+}
+
+inline bool WriteBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+inline QByteArray ReadBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
