@@ -1,0 +1,38 @@
+#include "clsPaths.h"
+
+#include "AppFolder.h"
+#include "files.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+QString clsPaths::DoGetFileTitle(const QString& path)
+{
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+QString clsPaths::LongName(const QString& path)
+{
+    try {
+        if (path.isEmpty())
+            return {};
+        QFileInfo info(path);
+        QString full = info.exists() ? info.canonicalFilePath() : QDir::cleanPath(info.absoluteFilePath());
+        if (full.isEmpty())
+            return {};
+        if (path.endsWith(QLatin1Char('/')) && !full.endsWith(QLatin1Char('/')))
+            full += QLatin1Char('/');
+        return full;
+    } catch (...) {
+        return {};
+    }
+}
+
+QString clsPaths::GetMyDocsPath()
+{
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (dir.isEmpty())
+        dir = AppPath();
+    return AddBackslash(LongName(dir), QStringLiteral("/"));
+}

@@ -1,0 +1,228 @@
+#include "files.h"
+
+#include "AppError.h"
+#include "clsPaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSaveFile>
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr long PathFileAccessError = 75;
+
+[[noreturn]] void RaiseFileError(long number)
+{
+    switch (number) {
+    case ErrNo::FileNotFound: Raise(number, QStringLiteral("File not found"));
+    case ErrNo::PermissionDenied: Raise(number, QStringLiteral("Permission denied"));
+    case ErrNo::PathNotFound: Raise(number, QStringLiteral("Path not found"));
+    default: Raise(PathFileAccessError, QStringLiteral("Path/File access error"));
+    }
+}
+
+QTemporaryDir& PrivateTemp()
+{
+    // Made once, mode 0700, and removed with everything in it when the process ends.
+    static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/quillmere-XXXXXX"));
+    return dir;
+}
+
+} // namespace
+
+QString AddBackslash(const QString& path, const QString& separator)
+{
+    return PassUp("AddBackslash", [&] { return path.endsWith(separator) ? path : path + separator; });
+}
+
+bool FileExists(const QString& path)
+{
+    try {
+        QFileInfo info(path);
+        return !path.isEmpty() && info.exists() && !info.isDir();
+    } catch (...) {
+        return false;
+    }
+}
+
+bool DirExists(const QString& path)
+{
+    try {
+        return !path.isEmpty() && QFileInfo(path).isDir();
+    } catch (...) {
+        return false;
+    }
+}
+
+QString GetFileTitle(const QString& path, bool keepExtension)
+{
+    return PassUp("GetFileTitle", [&] {
+        QString title = clsPaths().DoGetFileTitle(path);
+        if (keepExtension)
+            return title;
+        qsizetype dot = title.lastIndexOf(QLatin1Char('.'));
+        if (dot < 0)
+            Raise(ErrNo::InvalidProcedureCall, QStringLiteral("Invalid procedure call or argument"));
+        return title.left(dot);
+    });
+}
+
+quint32 GetFileAttribs(const QString& path)
+{
+    return PassUp("GetFileAttribs", [&] {
+        QFileInfo info(path);
+        if (path.isEmpty() || !info.exists())
+            return FileAttribute::Missing;
+        quint32 bits = 0;
+        if (!(info.permissions() & QFileDevice::WriteOwner))
+            bits |= FileAttribute::ReadOnly;
+        if (info.isHidden())
+            bits |= FileAttribute::Hidden;
+        if (info.isDir())
+            bits |= FileAttribute::Directory;
+        return bits ? bits : FileAttribute::Normal;
+    });
+}
+
+QString TempPath()
+{
+    return PassUp("TempPath", [] {
+        QTemporaryDir& dir = PrivateTemp();
+        if (!dir.isValid())
+            RaiseFileError(PathFileAccessError);
+        return AddBackslash(dir.path(), QStringLiteral("/"));
+    });
+}
+
+QString GetTempFile(QString& prefix)
+{
+    return PassUp("GetTempFile", [&] {
+        if (prefix.isEmpty())
+            prefix = QStringLiteral("ABC");
+        // The prefix names a file, never a folder.
+        QString stem = prefix;
+        stem.remove(QLatin1Char('/')).remove(QChar(0));
+        stem = stem.left(3);
+        const QString dir = TempPath();
+        const quint32 start = QRandomGenerator::global()->bounded(0x10000);
+        for (quint32 k = 0; k < 0x10000; ++k) {
+            const QString name = dir + stem + QStringLiteral("%1").arg((start + k) & 0xFFFF, 4, 16, QLatin1Char('0')).toUpper()
+                + QStringLiteral(".TMP");
+            // Created here and now, or not at all: a name that is taken is never handed out.
+            int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd >= 0) {
+                ::close(fd);
+                return name;
+            }
+            if (errno != EEXIST)
+                break;
+        }
+        RaiseFileError(PathFileAccessError);
+    });
+}
+
+QStringList GetFiles(const QString& pattern, quint32 attributes)
+{
+    return PassUp("GetFiles", [&] {
+        qsizetype cut = pattern.lastIndexOf(QLatin1Char('/'));
+        QString folder = cut < 0 ? QStringLiteral(".") : pattern.left(cut + 1);
+        QString names = pattern.mid(cut + 1);
+        // "*.*" stands for every name, those without a "." too.
+        if (names.isEmpty() || names == QLatin1String("*.*"))
+            names = QStringLiteral("*");
+        QDir::Filters filters = QDir::Files;
+        if (attributes & FileAttribute::Directory)
+            filters |= QDir::Dirs;
+        else
+            filters |= QDir::NoDotAndDotDot;
+        if (attributes & FileAttribute::Hidden)
+            filters |= QDir::Hidden;
+        if (attributes & FileAttribute::System)
+            filters |= QDir::System;
+        return QDir(folder).entryList({names}, filters, QDir::Name | QDir::IgnoreCase);
+    });
+}
+
+QString GetMyDocuments()
+{
+    return PassUp("GetMyDocuments", [] { return clsPaths().GetMyDocsPath(); });
+}
+
+QString FileTitle(const QString& path)
+{
+    return PassUp("FileTitle", [&] { return clsPaths().DoGetFileTitle(path); });
+}
+
+QString UserName()
+{
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? size_t(size) : 16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name)
+        return QString::fromLocal8Bit(found->pw_name);
+    return qEnvironmentVariable("USER");
+}
+
+QString ReadFile(const QString& path)
+{
+    return PassUp("ReadFile", [&] {
+        QFileInfo info(path);
+        if (path.isEmpty() || !info.exists())
+            RaiseFileError(ErrNo::FileNotFound);
+        if (info.isDir())
+            RaiseFileError(PathFileAccessError);
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            RaiseFileError(ErrNo::PermissionDenied);
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            RaiseFileError(PathFileAccessError);
+        return QString::fromLatin1(bytes);
+    });
+}
+
+void WriteFile(const QString& path, const QString& text)
+{
+    PassUp("WriteFile", [&] {
+        QFileInfo info(path);
+        if (path.isEmpty() || !QFileInfo(info.absolutePath()).isDir())
+            RaiseFileError(ErrNo::PathNotFound);
+        if (info.isDir())
+            RaiseFileError(PathFileAccessError);
+        // The mode bits as they are, to give them back after (Qt's permission flags would
+        // mix in what the current user may do).
+        const QByteArray native = QFile::encodeName(path);
+        struct stat before {};
+        const bool existed = ::stat(native.constData(), &before) == 0;
+        const mode_t mode = before.st_mode & 07777;
+        // A read-only file may be replaced; it is made writable for the write and read-only again after.
+        if (existed && !(mode & S_IWUSR))
+            ::chmod(native.constData(), mode | S_IWUSR);
+
+        const QByteArray bytes = text.toLatin1() + "\r\n";
+        long failure = 0;
+        {
+            // Written beside the file and renamed over it: a failed write leaves the old content.
+            QSaveFile file(path);
+            if (!file.open(QIODevice::WriteOnly))
+                failure = ErrNo::PermissionDenied;
+            else if (file.write(bytes) != bytes.size() || !file.commit())
+                failure = PathFileAccessError;
+        }
+        if (existed)
+            ::chmod(native.constData(), mode);
+        if (failure)
+            RaiseFileError(failure);
+    });
+}
