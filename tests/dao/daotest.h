@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers shared by the engine and document tests.
 #include "AppError.h"
+#include "dao.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -40,4 +41,11 @@ inline QByteArray ReadBytes(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The number of rows of a table.
+inline int CountRows(dao::Database& db, const QString& table)
+{
+    auto rs = db.OpenRecordset(QStringLiteral("SELECT COUNT(*) AS n FROM ") + dao::QuoteName(table));
+    return int(rs->Fields("n").Long());
 }

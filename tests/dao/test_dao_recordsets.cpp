@@ -30,12 +30,6 @@ QStringList Column(dao::Recordset& rs, const char* field)
     return values;
 }
 
-int Count(dao::Database& db, const QString& table)
-{
-    auto rs = db.OpenRecordset(QStringLiteral("SELECT COUNT(*) AS n FROM ") + table);
-    return int(rs->Fields("n").Long());
-}
-
 } // namespace
 
 class TestDaoRecordsets : public QObject {
@@ -276,14 +270,14 @@ private slots:
             db_->Execute(QStringLiteral("INSERT INTO Nowhere VALUES (1)"));
             tx.Commit();
         });
-        QCOMPARE(Count(*db_, "People"), 0);
+        QCOMPARE(CountRows(*db_, "People"), 0);
         // Closing with a transaction open keeps nothing of it.
         db_->BeginTrans();
         db_->Execute(QStringLiteral("INSERT INTO People (Name) VALUES ('lost too')"));
         const QString path = db_->Name();
         db_->Close();
         db_ = dao::OpenDatabase(path);
-        QCOMPARE(Count(*db_, "People"), 0);
+        QCOMPARE(CountRows(*db_, "People"), 0);
     }
 
     void walkingARecordset()
@@ -342,7 +336,7 @@ private slots:
         noRowid->AddNew();
         noRowid->Fields("Name").setValue("d");
         noRowid->Update();
-        QCOMPARE(Count(*db_, "People"), 4);
+        QCOMPARE(CountRows(*db_, "People"), 4);
         auto expression = db_->OpenRecordset(QStringLiteral("SELECT 'Node' AS [Type], * FROM People"));
         QCOMPARE(ErrorNumber([&] { expression->AddNew(); }), dao::Err::ReadOnly);
         QCOMPARE(ErrorNumber([&] { table->Update(); }), dao::Err::UpdateWithoutEdit);
@@ -355,7 +349,7 @@ private slots:
                      db_->Execute(QStringLiteral("INSERT INTO People (Name) VALUES ('a'); DELETE FROM People"));
                  }),
                  dao::Err::TextAfterStatement);
-        QCOMPARE(Count(*db_, "People"), 0);
+        QCOMPARE(CountRows(*db_, "People"), 0);
         QCOMPARE(ErrorNumber([&] { db_->Execute(QStringLiteral("SELECT * FROM Nowhere")); }), dao::Err::NoSuchTable);
         QCOMPARE(ErrorNumber([&] { db_->Execute(QStringLiteral("INSERT INTO People (Name) VALUES (?)")); }),
                  dao::Err::TooFewParameters);

@@ -20,7 +20,8 @@ QString FullPath(const QString& path) { return QDir::cleanPath(QFileInfo(path).a
 std::unique_ptr<Database> Open(const QString& full, int flags)
 {
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(full).constData(), &db, flags, nullptr);
+    // A connection is used by one thread only: it needs no lock of its own.
+    const int rc = sqlite3_open_v2(QFile::encodeName(full).constData(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close_v2(db);

@@ -5,6 +5,8 @@
 
 #include <QLocale>
 
+#include <sqlite3.h>
+
 #include <cmath>
 
 namespace dao {
@@ -43,15 +45,41 @@ detail::Value Field::current() const
 
 QVariant Field::Value() const { return detail::ToVariant(current(), type_); }
 
-bool Field::IsNull() const { return current().index() == 0; }
-
-QString Field::Text() const
+sqlite3_value* Field::stored(int& kind) const
 {
-    detail::Value v = current();
+    Recordset& rs = owner(kSource);
+    if (rs.overridden(index_))
+        return nullptr;
+    // One call into the statement; the value is read on this thread only.
+    sqlite3_value* v = sqlite3_column_value(rs.row(kSource), column_);
+    kind = sqlite3_value_type(v);
+    return v;
+}
+
+sqlite3_value* Field::plain(int storage) const
+{
+    int kind = 0;
+    sqlite3_value* v = stored(kind);
+    if (v && kind == SQLITE_NULL)
+        NullUse();
+    return kind == storage ? v : nullptr;
+}
+
+bool Field::IsNull() const
+{
+    int kind = 0;
+    if (stored(kind))
+        return kind == SQLITE_NULL;
+    return current().index() == 0;
+}
+
+namespace {
+QString TextOf(detail::Value v, int type)
+{
     switch (v.index()) {
     case 1: {
         const qint64 n = std::get<qint64>(v);
-        if (type_ == dbBoolean)
+        if (type == dbBoolean)
             return n ? QStringLiteral("True") : QStringLiteral("False");
         return QString::number(n);
     }
@@ -62,10 +90,33 @@ QString Field::Text() const
     }
 }
 
-QString Field::TextOrEmpty() const { return IsNull() ? QString(QLatin1String("")) : Text(); }
+QString TextOf(sqlite3_value* v) { return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v)); }
+}
+
+QString Field::Text() const
+{
+    if (sqlite3_value* v = plain(SQLITE_TEXT))
+        return TextOf(v);
+    return TextOf(current(), type_);
+}
+
+QString Field::TextOrEmpty() const
+{
+    int kind = 0;
+    if (sqlite3_value* v = stored(kind)) {
+        if (kind == SQLITE_TEXT)
+            return TextOf(v);
+        if (kind == SQLITE_NULL)
+            return QString(QLatin1String(""));
+    }
+    detail::Value v = current();
+    return v.index() == 0 ? QString(QLatin1String("")) : TextOf(std::move(v), type_);
+}
 
 qint64 Field::Long() const
 {
+    if (sqlite3_value* v = plain(SQLITE_INTEGER))
+        return sqlite3_value_int64(v);
     detail::Value v = current();
     double d = 0;
     switch (v.index()) {
@@ -90,6 +141,8 @@ qint64 Field::Long() const
 
 double Field::Double() const
 {
+    if (sqlite3_value* v = plain(SQLITE_FLOAT))
+        return sqlite3_value_double(v);
     detail::Value v = current();
     switch (v.index()) {
     case 1: return double(std::get<qint64>(v));
@@ -102,6 +155,8 @@ double Field::Double() const
 
 bool Field::Bool() const
 {
+    if (sqlite3_value* v = plain(SQLITE_INTEGER))
+        return sqlite3_value_int64(v) != 0;
     detail::Value v = current();
     switch (v.index()) {
     case 1: return std::get<qint64>(v) != 0;

@@ -70,6 +70,12 @@ private:
 
     Recordset& owner(const char* source) const;
     detail::Value current() const;
+    // The current row's value in the statement when it is read straight from there and is stored
+    // as given (an SQLite storage class); nullptr otherwise. Raises 94 for NULL.
+    sqlite3_value* plain(int storage) const;
+    // The current row's value in the statement with its storage class; nullptr while the row is
+    // being added or edited.
+    sqlite3_value* stored(int& kind) const;
     void setStored(detail::Value v);
 
     QString name_;

@@ -2,6 +2,8 @@
 
 #include "Connection.h"
 
+#include <cstring>
+
 namespace dao {
 
 namespace {
@@ -21,6 +23,48 @@ size_t FoldHash(const Char* p, qsizetype n)
         h = (h ^ c) * 1099511628211ull;
     }
     return h;
+}
+
+// Names are nearly always ASCII: compare those by folding ASCII letters, anything else in full.
+bool SameName(QAnyStringView name, const QString& field)
+{
+    const ushort* f = field.utf16();
+    const qsizetype n = field.size();
+    const int r = name.visit([&](auto v) -> int {
+        using V = decltype(v);
+        if (v.size() != n)
+            return v.size() == 0 || n == 0 ? 0 : -1; // lengths differ: maybe not in full Unicode, ask below
+        for (qsizetype i = 0; i < n; ++i) {
+            unsigned a;
+            if constexpr (std::is_same_v<V, QStringView>)
+                a = v.utf16()[i];
+            else
+                a = static_cast<unsigned char>(v.data()[i]);
+            unsigned b = f[i];
+            if (a >= 0x80 || b >= 0x80)
+                return -1;
+            if (a >= 'A' && a <= 'Z')
+                a += 'a' - 'A';
+            if (b >= 'A' && b <= 'Z')
+                b += 'a' - 'A';
+            if (a != b)
+                return 0;
+        }
+        return 1;
+    });
+    if (r >= 0)
+        return r == 1;
+    return QAnyStringView::compare(name, field, Qt::CaseInsensitive) == 0;
+}
+
+bool IsAscii(QAnyStringView s)
+{
+    return s.visit([](auto v) {
+        for (auto c : v)
+            if (static_cast<unsigned>(QChar(c).unicode()) >= 0x80)
+                return false;
+        return true;
+    });
 }
 
 size_t FoldHash(QAnyStringView s)
@@ -43,7 +87,7 @@ Field& Fields::Item(int index) const
     return *items_[size_t(index)];
 }
 
-Field* Fields::Find(QAnyStringView name) const
+Field* Fields::findByHash(QAnyStringView name) const
 {
     if (slots_.empty())
         return nullptr;
@@ -53,15 +97,25 @@ Field* Fields::Find(QAnyStringView name) const
         if (at < 0)
             return nullptr;
         Field* f = items_[size_t(at)].get();
-        if (QAnyStringView::compare(name, f->name_, Qt::CaseInsensitive) == 0)
-            return f;
+        if (!SameName(name, f->name_))
+            continue;
+        const qsizetype bytes = name.size_bytes();
+        if (bytes <= qsizetype(sizeof(Recent::copy)) && IsAscii(name)) {
+            if (!recent_)
+                recent_ = std::make_unique<std::array<Recent, 256>>();
+            Recent& r = (*recent_)[RecentSlot(name)];
+            r.data = name.data();
+            r.size = name.size();
+            r.bytes = bytes;
+            r.field = f;
+            std::memcpy(r.copy, name.data(), size_t(bytes));
+        }
+        return f;
     }
 }
 
-Field& Fields::Item(QAnyStringView name) const
+void Fields::NotFound(QAnyStringView name)
 {
-    if (Field* f = Find(name))
-        return *f;
     detail::RaiseError(Err::ItemNotFound,
                        QStringLiteral("Item not found in this collection: %1.").arg(name.toString()), "DAO.Fields");
 }
@@ -96,6 +150,7 @@ void Fields::rebuildIndex()
     while (n < items_.size() * 2)
         n *= 2;
     slots_.assign(n, -1);
+    recent_.reset();
     const size_t mask = n - 1;
     for (size_t k = 0; k < items_.size(); ++k) {
         size_t i = FoldHash(QAnyStringView(items_[k]->name_)) & mask;

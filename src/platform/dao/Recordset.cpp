@@ -145,12 +145,6 @@ double Recordset::PercentPosition()
     return double(position_ + 1) * 100.0 / double(count_);
 }
 
-Field& Recordset::Fields(QAnyStringView name) const
-{
-    conn(kSource);
-    return fields_.Item(name);
-}
-
 dao::Fields& Recordset::Fields()
 {
     conn(kSource);
@@ -202,7 +196,7 @@ void Recordset::setPending(int field, detail::Value v)
     set_[size_t(field)] = 1;
 }
 
-const detail::Value* Recordset::overridden(int field) const
+const detail::Value* Recordset::overriddenValue(int field) const
 {
     static const detail::Value none;
     if (mode_ != Mode::None && set_[size_t(field)])
@@ -214,12 +208,10 @@ const detail::Value* Recordset::overridden(int field) const
     return nullptr;
 }
 
-sqlite3_stmt* Recordset::row(const char* source) const
+sqlite3_stmt* Recordset::noRow(const char* source) const
 {
     conn(source);
-    if (eof_ || position_ < 0)
-        detail::RaiseError(Err::NoCurrentRecord, QStringLiteral("No current record."), source);
-    return stmt_;
+    detail::RaiseError(Err::NoCurrentRecord, QStringLiteral("No current record."), source);
 }
 
 void Recordset::Update()

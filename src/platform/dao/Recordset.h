@@ -32,7 +32,12 @@ public:
     // How far the rows have been read: 0 without rows, 100 at the last row and after it.
     double PercentPosition();
 
-    Field& Fields(QAnyStringView name) const;
+    Field& Fields(QAnyStringView name) const
+    {
+        if (!stmt_)
+            conn("DAO.Recordset");
+        return fields_.Item(name);
+    }
     dao::Fields& Fields();
 
     void AddNew();
@@ -55,9 +60,21 @@ private:
     void step();
     void describeColumns();
     // A value set for the row being added or edited, or a value this row was edited to.
-    const detail::Value* overridden(int field) const;
+    const detail::Value* overridden(int field) const
+    {
+        if (mode_ == Mode::None && editedPosition_ != position_)
+            return nullptr;
+        return overriddenValue(field);
+    }
+    const detail::Value* overriddenValue(int field) const;
     // The statement positioned on the current row; raises 3021 when there is none.
-    sqlite3_stmt* row(const char* source) const;
+    sqlite3_stmt* row(const char* source) const
+    {
+        if (stmt_ && !eof_ && position_ >= 0)
+            return stmt_;
+        return noRow(source);
+    }
+    sqlite3_stmt* noRow(const char* source) const;
     void setPending(int field, detail::Value v);
     const QString& baseTable(const char* source) const;
 
