@@ -33,7 +33,7 @@ void ReadFileIntoField(const QString& path, dao::Field& field);
 // and renamed over it: a failed write leaves the old file as it was.
 void WriteFileFromField(const QString& path, dao::Field& field);
 
-// Compacts the map file: a compacted copy is written beside it and renamed over it. The map file
-// is never removed first; when anything fails the map stays exactly as it was and the failure is
-// not reported (the map is sound, only not compacted).
+// Compacts the map file, which no one may have open: a compacted copy is written beside it and
+// renamed over it. The map file is never removed first; when anything fails the map stays exactly
+// as it was and the failure is not reported (the map is sound, only not compacted).
 void CompactDb(const QString& path);

@@ -5,7 +5,7 @@
 namespace {
 
 // The position of the last entry of the parts whose key (the text before its first "=", upper-cased)
-// is KEY; -1 when none is. Part 0, the text before the first "|", is no entry.
+// is KEY; -1 when none is. parts[0], the text before the first "|", is no entry.
 qsizetype LastEntry(const QStringList& parts, const QString& KEY)
 {
     for (qsizetype i = parts.size() - 1; i >= 1; --i) {

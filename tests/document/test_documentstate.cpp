@@ -97,8 +97,10 @@ private slots:
     {
         clsfrmMain doc;
         QTemporaryDir dir;
+        const QString before = QDir::currentPath();
         QDir::setCurrent(dir.path());
         doc.setDatabase(QStringLiteral("sub/../New Map.qmm"));
+        QDir::setCurrent(before);
         QCOMPARE(doc.Database(), QDir(dir.path()).canonicalPath() + QStringLiteral("/New Map.qmm"));
         doc.setDatabase(QString());
         QCOMPARE(doc.Database(), QString());

@@ -20,9 +20,9 @@
 namespace {
 
 // "Arial 10 B": a face name, a size and any of B, I, U, S for the styles.
-Font FontOf(const QString& spec)
+Font FontOf(const QString& text)
 {
-    QStringList parts = spec.split(' ');
+    QStringList parts = text.split(' ');
     Font f;
     QString styles;
     if (parts.size() > 2 && !parts.last().front().isDigit())
@@ -36,7 +36,7 @@ Font FontOf(const QString& spec)
     return f;
 }
 
-QString SpecOf(const Font& f)
+QString TextOf(const Font& f)
 {
     QString styles = QString(f.Bold ? "B" : "") + (f.Italic ? "I" : "") + (f.Underline ? "U" : "") + (f.Strikethrough ? "S" : "");
     return QStringLiteral("%1 %2%3").arg(f.Name).arg(f.Size).arg(styles.isEmpty() ? QString() : ' ' + styles);
@@ -202,15 +202,15 @@ private slots:
         QFETCH(int, rows);
         QFETCH(QString, loaded);
         QStringList keys;
-        for (const QString& spec : saved) {
-            Font f = FontOf(spec);
+        for (const QString& text : saved) {
+            Font f = FontOf(text);
             keys << LocateFont(*db_, f, true, QString());
             QVERIFY(CheckGUID(keys.last()));
         }
         QCOMPARE(CountRows(*db_, "Fonts"), rows);
         Font back = FontOf("Symbol 30 BIUS");
         QCOMPARE(LocateFont(*db_, back, false, keys.first()), QString());
-        QCOMPARE(SpecOf(back), loaded);
+        QCOMPARE(TextOf(back), loaded);
 
         // A key that names no row gives the default font.
         QCOMPARE(LocateFont(*db_, back, false, GetGUID()), QString());

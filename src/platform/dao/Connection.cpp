@@ -215,7 +215,9 @@ void Connection::release(sqlite3_stmt* stmt, const QString& sql)
 {
     if (!stmt)
         return;
-    if (!db_) {
+    // Statements are kept per text; texts made up at run time (table names) stay few, but the
+    // cache is bounded all the same.
+    if (!db_ || (idle_.size() >= 512 && !idle_.contains(sql))) {
         sqlite3_finalize(stmt);
         return;
     }

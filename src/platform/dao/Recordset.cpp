@@ -87,6 +87,9 @@ void Recordset::describeColumns()
         fields_.items_.push_back(std::move(f));
     }
     fields_.rebuildIndex();
+    fields_.onAppend_ = [](Field&) {
+        detail::RaiseError(Err::InvalidOperation, QStringLiteral("Invalid operation."), kSource);
+    };
     if (oneTable)
         table_ = table;
     const size_t count = fields_.items_.size();
