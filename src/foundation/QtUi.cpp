@@ -1,11 +1,18 @@
 #include "QtUi.h"
 
+#include "frmFontColor.h"
+#include "printer.h"
+
 #include <QApplication>
+#include <QColorDialog>
 #include <QDesktopServices>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QUrl>
@@ -100,21 +107,135 @@ QString QtUi::InputBox(const QString& prompt, const QString& title, const QStrin
     return ok ? answer : QString();
 }
 
-QString QtUi::ShowOpenFileDialog(const QString&, const QString&, const QString&, long, QWidget*, int&)
+namespace {
+QWidget* OwnerOf(QWidget* owner) { return owner ? owner : QApplication::activeWindow(); }
+
+struct NameFilter {
+    QString label;
+    QString qt; // "label (patterns)"
+};
+
+QList<NameFilter> NameFilters(const QString& filter)
 {
-    return {}; // the common dialogs come with their own change
+    QList<NameFilter> out;
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns;
+        for (const QString& p : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const QString pattern = p.trimmed();
+            // The system's "*.*" takes every name; a Qt pattern "*.*" wants a dot in it.
+            patterns << (pattern == QLatin1String("*.*") ? QStringLiteral("*") : pattern);
+        }
+        if (patterns.isEmpty())
+            patterns << QStringLiteral("*");
+        out.append({parts[i], parts[i] + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')')});
+    }
+    return out;
 }
 
-QString QtUi::ShowSaveFileDialog(const QString&, const QString&, const QString&, long, QWidget*, int&)
+QString AskForPath(QFileDialog::AcceptMode mode, const QString& filter, const QString& defaultExt,
+                   const QString& initialDir, long flags, QWidget* owner, int& filterIndex)
 {
-    return {};
+    QFileDialog dlg(OwnerOf(owner), QString(), initialDir);
+    dlg.setAcceptMode(mode);
+    const bool mustExist = mode == QFileDialog::AcceptOpen && (flags & FileDialogFlags::FileMustExist);
+    dlg.setFileMode(mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    if (mode == QFileDialog::AcceptSave)
+        dlg.setOption(QFileDialog::DontConfirmOverwrite, !(flags & FileDialogFlags::OverwritePrompt));
+    // The list shows the labels as the caller wrote them.
+    dlg.setOption(QFileDialog::HideNameFilterDetails);
+    QString suffix = defaultExt;
+    while (suffix.startsWith(QLatin1Char('*')) || suffix.startsWith(QLatin1Char('.')))
+        suffix.remove(0, 1);
+    dlg.setDefaultSuffix(suffix);
+
+    const QList<NameFilter> filters = NameFilters(filter);
+    QStringList qtFilters;
+    for (const NameFilter& f : filters)
+        qtFilters << f.qt;
+    if (!qtFilters.isEmpty()) {
+        dlg.setNameFilters(qtFilters);
+        const int start = filterIndex >= 1 && filterIndex <= qtFilters.size() ? filterIndex - 1 : 0;
+        dlg.selectNameFilter(qtFilters[start]);
+    }
+
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return {};
+    const QString chosen = dlg.selectedNameFilter();
+    for (qsizetype i = 0; i < filters.size(); ++i)
+        if (chosen == filters[i].qt || chosen == filters[i].label) {
+            filterIndex = int(i) + 1;
+            break;
+        }
+    return dlg.selectedFiles().constFirst();
+}
 }
 
-long QtUi::ShowColorDialog(QWidget*, bool, long) { return -1; }
+QStringList QtUi::QtNameFilters(const QString& filter)
+{
+    QStringList out;
+    for (const NameFilter& f : NameFilters(filter))
+        out << f.qt;
+    return out;
+}
 
-std::optional<Font> QtUi::ShowFontDialog(QWidget*, const std::optional<Font>& start, OleColor&) { return start; }
+QString QtUi::ShowOpenFileDialog(const QString& filter, const QString& defaultExt, const QString& initialDir,
+                                 long flags, QWidget* owner, int& filterIndex)
+{
+    return AskForPath(QFileDialog::AcceptOpen, filter, defaultExt, initialDir, flags, owner, filterIndex);
+}
 
-bool QtUi::ShowPrinter(QWidget*, long) { return false; }
+QString QtUi::ShowSaveFileDialog(const QString& filter, const QString& defaultExt, const QString& initialDir,
+                                 long flags, QWidget* owner, int& filterIndex)
+{
+    return AskForPath(QFileDialog::AcceptSave, filter, defaultExt, initialDir, flags, owner, filterIndex);
+}
+
+long QtUi::ShowColorDialog(QWidget* owner, bool, long initialColor)
+{
+    // Qt's dialog always shows its custom colours, so the full-open flag changes nothing.
+    // The custom colours start black for each showing, as the program's callers expect.
+    for (int i = 0; i < QColorDialog::customCount(); ++i)
+        QColorDialog::setCustomColor(i, Qt::black);
+    QColorDialog dlg(ToQColor(OleColor(initialColor)), OwnerOf(owner));
+    if (dlg.exec() != QDialog::Accepted)
+        return -1;
+    return long(FromQColor(dlg.selectedColor()));
+}
+
+std::optional<Font> QtUi::ShowFontDialog(QWidget* owner, const std::optional<Font>& start, OleColor& color)
+{
+    frmFontColor dlg(OwnerOf(owner));
+    dlg.setSelectedFont(start ? *start : Font::fromQFont(QApplication::font()));
+    dlg.setColor(color);
+    if (dlg.exec() != QDialog::Accepted)
+        return start;
+    color = dlg.color();
+    return dlg.selectedFont();
+}
+
+bool QtUi::ShowPrinter(QWidget* owner, long)
+{
+    QPrinter& current = CurrentPrinter();
+    // The dialog works on a copy, so that a cancel leaves the current printer as it was.
+    QPrinter chosen(QPrinter::HighResolution);
+    chosen.setPrinterName(current.printerName());
+    CopyPrinterSettings(current, chosen);
+    QPrintDialog dlg(&chosen, OwnerOf(owner));
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    const QString name = chosen.printerName().toUpper();
+    if (name != current.printerName().toUpper()) {
+        QString match;
+        for (const QString& installed : QPrinterInfo::availablePrinterNames())
+            if (installed.toUpper() == name)
+                match = installed;
+        if (!match.isEmpty())
+            current.setPrinterName(match);
+    }
+    CopyPrinterSettings(chosen, current);
+    return true;
+}
 
 bool QtUi::OpenFile(const QString& path)
 {
@@ -123,10 +244,50 @@ bool QtUi::OpenFile(const QString& path)
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
+// Linux has no one program chooser to hand a file to; the caller reports the failure.
 bool QtUi::OpenFileWith(const QString&) { return false; }
 
 QDateTime QtUi::Now() { return QDateTime::currentDateTime(); }
 
-int QtUi::MemoryLoad() { return 0; }
+int QtUi::MemoryLoadFromMeminfo(const QByteArray& meminfo)
+{
+    qint64 total = -1, available = -1, free = 0, buffers = 0, cached = 0;
+    for (const QByteArray& line : meminfo.split('\n')) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon < 0)
+            continue;
+        const QByteArray key = line.left(colon).trimmed();
+        const QList<QByteArray> rest = line.mid(colon + 1).simplified().split(' ');
+        bool ok = false;
+        const qint64 kb = rest.value(0).toLongLong(&ok);
+        if (!ok)
+            continue;
+        if (key == "MemTotal")
+            total = kb;
+        else if (key == "MemAvailable")
+            available = kb;
+        else if (key == "MemFree")
+            free = kb;
+        else if (key == "Buffers")
+            buffers = kb;
+        else if (key == "Cached")
+            cached = kb;
+    }
+    if (total <= 0)
+        return 0;
+    if (available < 0) // kernels before 3.14 give no estimate of their own
+        available = free + buffers + cached;
+    available = qBound<qint64>(0, available, total);
+    return int((total - available) * 100 / total);
+}
+
+int QtUi::MemoryLoad()
+{
+    // A machine whose figures cannot be read refuses nothing.
+    QFile f(QStringLiteral("/proc/meminfo"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    return MemoryLoadFromMeminfo(f.readAll());
+}
 
 QStringList QtUi::Printers() { return QPrinterInfo::availablePrinterNames(); }

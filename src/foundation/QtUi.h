@@ -18,4 +18,12 @@ public:
     QDateTime Now() override;
     int MemoryLoad() override;
     QStringList Printers() override;
+
+    // The name filters of a file dialog for a filter "label|pattern|label|pattern...": one
+    // "label (patterns)" per pair, the patterns of a pair separated by ";" in the filter and by
+    // spaces here, and "*.*" turned into "*" so that it takes names without a dot too.
+    static QStringList QtNameFilters(const QString& filter);
+    // The share of physical memory in use (total less available) from the text of
+    // /proc/meminfo, as a whole percentage (fractions dropped); 0 when the text lacks the figures.
+    static int MemoryLoadFromMeminfo(const QByteArray& meminfo);
 };

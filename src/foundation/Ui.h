@@ -39,6 +39,15 @@ constexpr int Yes = 6;
 constexpr int No = 7;
 }
 
+// Flags of the open and save dialogs, combined by adding. Others are accepted and ignored.
+namespace FileDialogFlags {
+constexpr long OverwritePrompt = 0x2;   // ask before a save replaces a file
+constexpr long HideReadOnly = 0x4;      // no read-only box (there is none here)
+constexpr long PathMustExist = 0x800;
+constexpr long FileMustExist = 0x1000;  // the open dialog takes only existing files
+constexpr long Explorer = 0x80000;      // the open dialog's look (the only one here)
+}
+
 class Ui {
 public:
     virtual ~Ui() = default;
@@ -62,7 +71,8 @@ public:
     virtual long ShowColorDialog(QWidget* owner, bool fullOpen, long initialColor) = 0;
     // On OK a new font, with color set to the chosen colour; on cancel the start font as given.
     virtual std::optional<Font> ShowFontDialog(QWidget* owner, const std::optional<Font>& start, OleColor& color) = 0;
-    // True on OK, after the chosen printer became the current one.
+    // True on OK, after the chosen printer became the current one (CurrentPrinter, printer.h)
+    // with the chosen settings; false on cancel.
     virtual bool ShowPrinter(QWidget* owner, long flags) = 0;
 
     // Hands a file to the program that opens its kind. False when that could not be done.
