@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers shared by the engine and document tests.
 #include "AppError.h"
+#include "FailureHelpers.h"
 #include "dao.h"
 
 #include <QByteArray>
@@ -11,24 +12,7 @@
 template <class F>
 long ErrorNumber(F&& call)
 {
-    try {
-        call();
-    } catch (const AppError& e) {
-        return e.Number;
-    }
-    return 0;
-}
-
-// The error the call raises; a default AppError when it raises none.
-template <class F>
-AppError ErrorOf(F&& call)
-{
-    try {
-        call();
-    } catch (const AppError& e) {
-        return e;
-    }
-    return {};
+    return ErrorOf(std::forward<F>(call)).Number;
 }
 
 inline bool WriteBytes(const QString& path, const QByteArray& bytes)

@@ -408,20 +408,34 @@ private slots:
         QCOMPARE(order, expected);
     }
 
+    void compactionThatFailsLeavesTheMapAsItWas_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("a damaged page stops the copy") << "damaged";
+        QTest::newRow("the disk fills up during the copy") << "full";
+    }
+
     void compactionThatFailsLeavesTheMapAsItWas()
     {
+        QFETCH(QString, failure);
         QTemporaryDir folder;
         const QString map = MapWithNodes(folder, "map.qmm", 3000);
-        // A page deep in the file is damaged: the file opens, and the compacted copy fails part-way.
         QByteArray bytes = ReadBytes(map);
-        bytes.replace(bytes.size() - 5 * 4096, 4096, QByteArray(4096, '\x5A'));
-        QVERIFY(WriteBytes(map, bytes));
+        if (failure == "damaged") {
+            // A page deep in the file: the file opens, and the compacted copy fails part-way.
+            bytes.replace(bytes.size() - 5 * 4096, 4096, QByteArray(4096, '\x5A'));
+            QVERIFY(WriteBytes(map, bytes));
+        }
         const QStringList entries = Entries(folder.path());
 
-        CompactDb(map);
+        if (failure == "full")
+            WithFileSizeLimit(rlim_t(bytes.size() / 3), [&] { CompactDb(map); });
+        else
+            CompactDb(map);
 
         QCOMPARE(ReadBytes(map), bytes);
         QCOMPARE(Entries(folder.path()), entries);
+        QCOMPARE(CountRows(*dao::OpenDatabase(map), "Levels"), 5);
     }
 };
 
