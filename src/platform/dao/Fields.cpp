@@ -138,12 +138,6 @@ void Fields::add(std::unique_ptr<Field> field)
     rebuildIndex();
 }
 
-void Fields::clear()
-{
-    items_.clear();
-    slots_.clear();
-}
-
 void Fields::rebuildIndex()
 {
     size_t n = 8;

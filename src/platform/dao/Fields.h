@@ -66,7 +66,6 @@ private:
     [[noreturn]] static void NotFound(QAnyStringView name);
     Field* findByHash(QAnyStringView name) const;
     void add(std::unique_ptr<Field> field);
-    void clear();
     void rebuildIndex();
 
     std::vector<std::unique_ptr<Field>> items_;
