@@ -3,6 +3,7 @@
 // the document layer never reaches a window any other way.
 #include <QString>
 
+class CanvasModel;
 class clsfrmMain;
 
 class DocumentWindow {
@@ -14,4 +15,6 @@ public:
     virtual void DoStatus(const QString& text) = 0;
     // The progress bar of the status bar, from 0 to 100.
     virtual void setProgress(int percent) = 0;
+    // Shows or hides the timeline nodes of the canvas as this window's View > Timeline check says.
+    virtual void ShowHideTimelineNodes(CanvasModel* canvas) = 0;
 };
