@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <QCursor>
 #include <QGuiApplication>
-#include <QSaveFile>
+#include "ReplaceFile.h"
 #include <QTemporaryFile>
 
 #include <cstdio>
@@ -30,13 +30,13 @@ private:
     bool on_;
 };
 
-[[noreturn]] void RaiseFileError(const QFileDevice& f, const QString& path)
+[[noreturn]] void RaiseFileError(QFileDevice::FileError error, const QString& path, const QString& why)
 {
-    if (f.error() == QFileDevice::OpenError && !QFileInfo::exists(path) && QFileInfo(path).dir().exists())
+    if (error == QFileDevice::OpenError && !QFileInfo::exists(path) && QFileInfo(path).dir().exists())
         Raise(ErrNo::FileNotFound, QStringLiteral("File not found: %1").arg(path));
     if (!QFileInfo(path).dir().exists())
         Raise(ErrNo::PathNotFound, QStringLiteral("Path not found: %1").arg(path));
-    Raise(ErrNo::PermissionDenied, QStringLiteral("Permission denied: %1 (%2)").arg(path, f.errorString()));
+    Raise(ErrNo::PermissionDenied, QStringLiteral("Permission denied: %1 (%2)").arg(path, why));
 }
 
 }
@@ -70,10 +70,10 @@ void ReadFileIntoField(const QString& path, dao::Field& field)
     PassUp("ReadFileIntoField", [&] {
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly))
-            RaiseFileError(f, path);
+            RaiseFileError(f.error(), path, f.errorString());
         const QByteArray bytes = f.readAll();
         if (f.error() != QFileDevice::NoError)
-            RaiseFileError(f, path);
+            RaiseFileError(f.error(), path, f.errorString());
         field.AppendChunk(bytes);
     });
 }
@@ -82,9 +82,9 @@ void WriteFileFromField(const QString& path, dao::Field& field)
 {
     PassUp("WriteFileFromField", [&] {
         const QByteArray bytes = field.GetChunk(0, field.FieldSize());
-        QSaveFile f(path);
-        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-            RaiseFileError(f, path);
+        QFileDevice::FileError error = QFileDevice::NoError;
+        if (!WriteReplacing(path, bytes, &error))
+            RaiseFileError(error, path, QStringLiteral("the file could not be written"));
     });
 }
 
