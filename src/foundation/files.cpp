@@ -1,5 +1,7 @@
 #include "files.h"
 
+#include "ReplaceFile.h"
+
 #include "AppError.h"
 #include "clsPaths.h"
 
@@ -7,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <cerrno>
@@ -212,14 +213,9 @@ void WriteFile(const QString& path, const QString& text)
 
         const QByteArray bytes = text.toLatin1() + "\r\n";
         long failure = 0;
-        {
-            // Written beside the file and renamed over it: a failed write leaves the old content.
-            QSaveFile file(path);
-            if (!file.open(QIODevice::WriteOnly))
-                failure = ErrNo::PermissionDenied;
-            else if (file.write(bytes) != bytes.size() || !file.commit())
-                failure = PathFileAccessError;
-        }
+        QFileDevice::FileError error = QFileDevice::NoError;
+        if (!WriteReplacing(path, bytes, &error))
+            failure = error == QFileDevice::OpenError ? ErrNo::PermissionDenied : PathFileAccessError;
         if (existed)
             ::chmod(native.constData(), mode);
         if (failure)

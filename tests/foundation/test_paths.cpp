@@ -270,15 +270,26 @@ private slots:
         QCOMPARE(ModeOf(path), mode_t(0666 & ~mask));
     }
 
+    void aFailedWriteKeepsTheOldContent_data()
+    {
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<int>("size");
+        QTest::newRow("large write") << 64 * 1024 << 100 * 1024;
+        // Small enough to sit in the write buffer: it fails only when flushed.
+        QTest::newRow("buffered write") << 1024 << 2 * 1024;
+    }
+
     void aFailedWriteKeepsTheOldContent()
     {
+        QFETCH(int, limit);
+        QFETCH(int, size);
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("map.txt"));
         Make(path, "old content");
         QVERIFY(::chmod(QFile::encodeName(path).constData(), 0444) == 0);
 
         AppError e;
-        WithFileSizeLimit(64 * 1024, [&] { e = ErrorOf([&] { WriteFile(path, QString(100 * 1024, QLatin1Char('x'))); }); });
+        WithFileSizeLimit(rlim_t(limit), [&] { e = ErrorOf([&] { WriteFile(path, QString(size, QLatin1Char('x'))); }); });
 
         QVERIFY(e.Number != 0);
         QVERIFY(e.Source.endsWith(QStringLiteral("\r\nWriteFile")));

@@ -140,9 +140,7 @@ QByteArray CanvasFile::Write(const CanvasModel& canvas, bool selectionOnly)
     // Pictures first in the file, so the table is filled before the items that name it are
     // written: write the items into their own buffer.
     PictureTable pictures;
-    QByteArray items;
-    items.reserve(qsizetype(nodes.size() * 900 + links.size() * 800));
-    JsonWriter w(items);
+    JsonWriter w(nodes.size() * 900 + links.size() * 800);
     w.beginObject(); // a frame for the separators; only its content is kept
     w.key("nodes");
     w.beginArray();
@@ -173,9 +171,7 @@ QByteArray CanvasFile::Write(const CanvasModel& canvas, bool selectionOnly)
     w.endArray();
     w.endObject();
 
-    QByteArray out;
-    out.reserve(items.size() + 256);
-    JsonWriter head(out);
+    JsonWriter head;
     head.beginObject();
     head.key("format");
     head.plainString(Format);
@@ -189,8 +185,12 @@ QByteArray CanvasFile::Write(const CanvasModel& canvas, bool selectionOnly)
     }
     head.endArray();
     // The items' text without its frame's braces, after a separator.
+    const std::string& items = w.text();
+    QByteArray out;
+    out.reserve(qsizetype(head.text().size() + items.size() + 4));
+    out.append(head.text().data(), qsizetype(head.text().size()));
     out += ",\n";
-    out.append(items.constData() + 1, items.size() - 2);
+    out.append(items.data() + 1, qsizetype(items.size() - 2));
     out += "}\n";
     return out;
 }

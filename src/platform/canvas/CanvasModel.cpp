@@ -4,12 +4,12 @@
 #include "CanvasChange.h"
 #include "CanvasFile.h"
 #include "UndoGroup.h"
+#include "ReplaceFile.h"
 
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
-#include <QSaveFile>
 #include <QScopedValueRollback>
 #include <QSet>
 #include <algorithm>
@@ -720,10 +720,7 @@ void CanvasModel::loadFromBytes(const QByteArray& bytes)
 void CanvasModel::SaveFile(const QString& path) const
 {
     const QByteArray bytes = saveToBytes();
-    // Written beside the file and renamed over it. The flush is checked on its own: commit()
-    // reports success even when the last buffered write was cut short (a full disk).
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() || !file.commit())
+    if (!WriteReplacing(path, bytes))
         Raise(75, QStringLiteral("Path/File access error"), Source);
 }
 

@@ -49,7 +49,7 @@ void JsonWriter::key(std::string_view name)
 {
     separate();
     m_out += '"';
-    m_out.append(name.data(), qsizetype(name.size()));
+    m_out.append(name);
     m_out += "\":";
     m_afterKey = true;
 }
@@ -65,7 +65,7 @@ void JsonWriter::string(const QString& text)
         const unsigned char c = static_cast<unsigned char>(utf8[i]);
         if (c >= 0x20 && c != '"' && c != '\\')
             continue;
-        m_out.append(utf8.constData() + plain, i - plain);
+        m_out.append(utf8.constData() + plain, size_t(i - plain));
         plain = i + 1;
         switch (c) {
         case '"': m_out += "\\\""; break;
@@ -79,7 +79,7 @@ void JsonWriter::string(const QString& text)
         }
         }
     }
-    m_out.append(utf8.constData() + plain, utf8.size() - plain);
+    m_out.append(utf8.constData() + plain, size_t(utf8.size() - plain));
     m_out += '"';
 }
 
@@ -87,7 +87,7 @@ void JsonWriter::plainString(QByteArrayView ascii)
 {
     separate();
     m_out += '"';
-    m_out.append(ascii);
+    m_out.append(ascii.data(), size_t(ascii.size()));
     m_out += '"';
 }
 
@@ -96,7 +96,7 @@ void JsonWriter::number(double v)
     separate();
     char buf[32];
     auto r = std::to_chars(buf, buf + sizeof buf, v); // shortest text that reads back the same
-    m_out.append(buf, r.ptr - buf);
+    m_out.append(buf, size_t(r.ptr - buf));
 }
 
 void JsonWriter::integer(qint64 v)
@@ -104,7 +104,7 @@ void JsonWriter::integer(qint64 v)
     separate();
     char buf[24];
     auto r = std::to_chars(buf, buf + sizeof buf, v);
-    m_out.append(buf, r.ptr - buf);
+    m_out.append(buf, size_t(r.ptr - buf));
 }
 
 void JsonWriter::boolean(bool v)

@@ -1,14 +1,17 @@
 #pragma once
-// A small, fast writer of JSON text into a byte array (UTF-8), used for canvas files.
+// A small, fast writer of JSON text (UTF-8), used for canvas files.
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <string>
 #include <string_view>
 #include <vector>
 
 class JsonWriter {
 public:
-    explicit JsonWriter(QByteArray& out) : m_out(out) {}
+    explicit JsonWriter(size_t expectedSize = 0) { m_out.reserve(expectedSize); }
+    // The text written so far.
+    const std::string& text() const { return m_out; }
 
     void beginObject();
     void endObject();
@@ -27,7 +30,7 @@ public:
 
 private:
     void separate();
-    QByteArray& m_out;
+    std::string m_out;
     std::vector<bool> m_first;
     bool m_afterKey = false;
     bool m_breakNext = false;

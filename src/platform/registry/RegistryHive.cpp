@@ -1,10 +1,10 @@
 #include "RegistryHive.h"
+#include "ReplaceFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QSaveFile>
 #include <QtEndian>
 #include <cstring>
 
@@ -273,16 +273,8 @@ bool Save(const QString& fileName, const Hive& hive)
                 + QLatin1Char('\n');
         text += QLatin1Char('\n');
     }
-    // Written beside the old file and renamed over it: a failed write leaves the old hive.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    // A failed write leaves the old hive.
+    return WriteReplacing(fileName, text.toUtf8());
 }
 
 // Reads, changes and writes the hive under a lock, so that two running copies of the program

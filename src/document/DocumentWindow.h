@@ -1,0 +1,20 @@
+#pragma once
+// What the document code asks of the window that shows a map. The main window implements it;
+// the document layer never reaches a window any other way.
+#include <QString>
+
+class CanvasModel;
+class clsfrmMain;
+
+class DocumentWindow {
+public:
+    virtual ~DocumentWindow() = default;
+    // The window's document state.
+    virtual clsfrmMain& clsSettings() = 0;
+    // The text of the status bar panel that tells what the program is doing; "" clears it.
+    virtual void DoStatus(const QString& text) = 0;
+    // The progress bar of the status bar, from 0 to 100.
+    virtual void setProgress(int percent) = 0;
+    // Shows or hides the timeline nodes of the canvas as this window's View > Timeline check says.
+    virtual void ShowHideTimelineNodes(CanvasModel* canvas) = 0;
+};

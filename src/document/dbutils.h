@@ -1,0 +1,39 @@
+#pragma once
+// Small procedures the map file code shares: schema probes, adding a column, the emptiness test,
+// moving whole files into and out of binary fields, and compacting a map file.
+#include "AppError.h"
+#include "dao.h"
+
+#include <QString>
+
+// Adds the field to the table unless the table has a field of that name.
+void AddField(dao::Database& db, const QString& table, const QString& field, int type, int size = 0);
+
+// True when the table definition or recordset has a field of that name, without regard to case.
+template <class T>
+bool FieldExists(T& object, const QString& name)
+{
+    return PassUp("FieldExists", [&] {
+        for (dao::Field& f : object.Fields())
+            if (f.Name().toUpper() == name.toUpper())
+                return true;
+        return false;
+    });
+}
+
+// True when the database has a table of that name, without regard to case.
+bool TableExistsDB(dao::Database& db, const QString& table);
+
+// True for no recordset, and for one without rows (before its first and after its last row).
+bool RsIsEmpty(dao::Recordset* rs);
+
+// Appends the whole file to the binary field of the row being added or edited.
+void ReadFileIntoField(const QString& path, dao::Field& field);
+// Makes the field's bytes the whole content of the file. The bytes are written beside the file
+// and renamed over it: a failed write leaves the old file as it was.
+void WriteFileFromField(const QString& path, dao::Field& field);
+
+// Compacts the map file, which no one may have open: a compacted copy is written beside it and
+// renamed over it. The map file is never removed first; when anything fails the map stays exactly
+// as it was and the failure is not reported (the map is sound, only not compacted).
+void CompactDb(const QString& path);

@@ -1,0 +1,86 @@
+#pragma once
+// Inside the engine: one open SQLite connection shared by a database and the objects made from
+// it, its cache of prepared statements, values as the engine holds them, and the error mapping.
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <variant>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+struct sqlite3_value;
+
+namespace dao {
+class Recordset;
+
+namespace detail {
+
+// NULL, a whole number (Yes/No as 1 or 0), a real number, a text or bytes.
+using Value = std::variant<std::monostate, qint64, double, QString, QByteArray>;
+
+Value ToValue(const QVariant& v);
+QVariant ToVariant(const Value& v, int type);
+// Binds a value; a text column never receives NULL, and a null text is always written as "".
+// Texts and bytes are bound without a copy: the value must live until the statement has run.
+void Bind(sqlite3_stmt* stmt, int index, const Value& v, bool textColumn);
+void BindAll(sqlite3_stmt* stmt, const std::vector<Value>& values);
+// The value of a result column of the statement's current row.
+Value ColumnValue(sqlite3_stmt* stmt, int column);
+
+[[noreturn]] void RaiseError(long number, const QString& description, const char* source);
+// Raises the engine error that an SQLite result code stands for.
+[[noreturn]] void RaiseSqlite(sqlite3* db, int rc, const char* source);
+
+class Connection {
+public:
+    Connection(sqlite3* db, QString path);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // The SQLite handle; raises when the database was closed.
+    sqlite3* handle(const char* source) const;
+    bool isOpen() const { return db_ != nullptr; }
+    const QString& path() const { return path_; }
+    void close();
+
+    // A prepared statement for one SQL statement (text after it raises), from the cache when one is idle.
+    sqlite3_stmt* acquire(const QString& sql, const char* source);
+    // Gives a statement back to the cache, reset and without bindings.
+    void release(sqlite3_stmt* stmt, const QString& sql);
+    // Runs one statement to its end with the given values bound; returns the rows changed.
+    int run(const QString& sql, const std::vector<Value>& params, const char* source);
+
+    std::vector<QString> savepoints;
+
+    void attach(Recordset* rs);
+    void detach(Recordset* rs);
+
+private:
+    sqlite3* db_;
+    QString path_;
+    QHash<QString, std::vector<sqlite3_stmt*>> idle_;
+    std::vector<Recordset*> open_;
+};
+
+// A statement taken from the cache for one use; given back when it goes out of scope.
+class Lease {
+public:
+    Lease(Connection& c, const QString& sql, const char* source) : c_(&c), sql_(sql), stmt_(c.acquire(sql, source)) {}
+    ~Lease() { c_->release(stmt_, sql_); }
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+    sqlite3_stmt* get() const { return stmt_; }
+
+private:
+    Connection* c_;
+    QString sql_;
+    sqlite3_stmt* stmt_;
+};
+
+} // namespace detail
+} // namespace dao

@@ -1,0 +1,28 @@
+#pragma once
+// The engine's own operations: opening, creating and compacting database files.
+#include "Database.h"
+#include "DaoTypes.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace dao {
+
+// Opens a database file. A missing file raises 3024 and is never created; a file that is not a
+// database (empty, text, anything else) raises 3343.
+std::unique_ptr<Database> OpenDatabase(const QString& path);
+// Creates a new, empty database file; raises 3204 when the file exists.
+std::unique_ptr<Database> CreateDatabase(const QString& path, const QString& locale = QLatin1String(dbLangGeneral),
+                                         int options = 0);
+// Writes a compacted copy of source to destination, which must not exist or must be an empty
+// file. On failure nothing is left at destination and source is untouched.
+void CompactDatabase(const QString& source, const QString& destination,
+                     const QString& locale = QLatin1String(dbLangGeneral), int options = 0);
+// Nothing is held between calls, so there is nothing to free or refresh.
+inline void Idle(int = 0) {}
+
+// Forces a file's data, or a folder's entries, to disk; false when that could not be done.
+bool FlushToDisk(const QString& path);
+
+} // namespace dao

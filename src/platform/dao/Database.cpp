@@ -1,0 +1,126 @@
+#include "Database.h"
+
+#include <sqlite3.h>
+
+namespace dao {
+
+namespace {
+constexpr char kSource[] = "DAO.Database";
+
+std::vector<detail::Value> ValuesOf(const QVariantList& params)
+{
+    std::vector<detail::Value> values;
+    values.reserve(size_t(params.size()));
+    for (const QVariant& p : params)
+        values.push_back(detail::ToValue(p));
+    return values;
+}
+}
+
+Database::Database(std::shared_ptr<detail::Connection> conn) : conn_(conn), tableDefs_(conn) {}
+
+Database::~Database() { Close(); }
+
+QString Database::Name() const
+{
+    conn_->handle(kSource);
+    return conn_->path();
+}
+
+void Database::Close() { conn_->close(); }
+
+void Database::Execute(const QString& sql, int options) { Execute(sql, QVariantList(), options); }
+
+void Database::Execute(const QString& sql, const QVariantList& params, int)
+{
+    affected_ = conn_->run(sql, ValuesOf(params), kSource);
+}
+
+void Database::ExecuteScript(const QString& script)
+{
+    sqlite3* db = conn_->handle(kSource);
+    const QByteArray text = script.toUtf8();
+    const int rc = sqlite3_exec(db, text.constData(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        detail::RaiseSqlite(db, sqlite3_extended_errcode(db), kSource);
+}
+
+std::unique_ptr<Recordset> Database::OpenRecordset(const QString& source, const QVariantList& params)
+{
+    conn_->handle(kSource);
+    QString name = source.trimmed();
+    if (name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']')))
+        name = name.mid(1, name.size() - 2);
+    const bool oneWord = !name.isEmpty() && !name.contains(QLatin1Char(' ')) && !name.contains(QLatin1Char('\n'))
+                         && !name.contains(QLatin1Char('\t')) && !name.contains(QLatin1Char('\r'));
+    const TableDef* table = oneWord ? tableDefs_.Find(name) : nullptr;
+    if (table) {
+        // A table by name: every row in stored order, updatable.
+        const QString quoted = QuoteName(table->Name());
+        return std::unique_ptr<Recordset>(new Recordset(conn_, QStringLiteral("SELECT rowid, * FROM %1 ORDER BY rowid").arg(quoted),
+                                                        QStringLiteral("SELECT COUNT(*) FROM %1").arg(quoted), {}));
+    }
+    QString inner = source.trimmed();
+    while (inner.endsWith(QLatin1Char(';')))
+        inner.chop(1);
+    return std::unique_ptr<Recordset>(
+        new Recordset(conn_, source, QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(inner), ValuesOf(params)));
+}
+
+std::unique_ptr<TableDef> Database::CreateTableDef(const QString& name)
+{
+    conn_->handle(kSource);
+    return std::unique_ptr<TableDef>(new TableDef(conn_, name, false));
+}
+
+void Database::BeginTrans()
+{
+    const QString name = QStringLiteral("qm_tx%1").arg(conn_->savepoints.size() + 1);
+    conn_->run(QStringLiteral("SAVEPOINT ") + name, {}, kSource);
+    conn_->savepoints.push_back(name);
+}
+
+void Database::CommitTrans(int)
+{
+    conn_->handle(kSource);
+    if (conn_->savepoints.empty())
+        detail::RaiseError(Err::NoTransaction,
+                           QStringLiteral("You tried to commit or rollback a transaction without first beginning a transaction."),
+                           kSource);
+    conn_->run(QStringLiteral("RELEASE ") + conn_->savepoints.back(), {}, kSource);
+    conn_->savepoints.pop_back();
+}
+
+void Database::Rollback()
+{
+    conn_->handle(kSource);
+    if (conn_->savepoints.empty())
+        detail::RaiseError(Err::NoTransaction,
+                           QStringLiteral("You tried to commit or rollback a transaction without first beginning a transaction."),
+                           kSource);
+    const QString name = conn_->savepoints.back();
+    conn_->run(QStringLiteral("ROLLBACK TO ") + name, {}, kSource);
+    conn_->run(QStringLiteral("RELEASE ") + name, {}, kSource);
+    conn_->savepoints.pop_back();
+}
+
+int Database::TransactionLevel() const { return int(conn_->savepoints.size()); }
+
+Transaction::~Transaction()
+{
+    if (!done_) {
+        try {
+            db_.Rollback();
+        } catch (...) {
+            // The error that ended the scope is the one that matters.
+        }
+    }
+}
+
+void Transaction::Commit(int options)
+{
+    db_.CommitTrans(options);
+    done_ = true;
+}
+
+} // namespace dao

@@ -1,0 +1,110 @@
+#pragma once
+// The rows of a table or of a SELECT statement, read one at a time, and the adding and editing
+// of rows.
+//
+// A table opened by name gives its rows in stored order. A statement gives its rows in the order
+// it asks for: statements that read a table in stored order end their ORDER BY with rowid.
+// A statement recordset whose columns all come from one table can add rows to it; it can edit
+// rows when its first column is that table's rowid ("SELECT rowid, * FROM ..."), which is then
+// not one of its fields.
+#include "Connection.h"
+#include "Fields.h"
+
+#include <QAnyStringView>
+
+#include <memory>
+#include <vector>
+
+namespace dao {
+
+class Recordset {
+public:
+    ~Recordset();
+    Recordset(const Recordset&) = delete;
+    Recordset& operator=(const Recordset&) = delete;
+
+    // After the last row; both this and Bof for a recordset without rows.
+    bool Eof() const;
+    // Before the first row.
+    bool Bof() const;
+    void MoveFirst();
+    void MoveNext();
+    // How far the rows have been read: 0 without rows, 100 at the last row and after it.
+    double PercentPosition();
+
+    Field& Fields(QAnyStringView name) const
+    {
+        if (!stmt_)
+            conn("DAO.Recordset");
+        return fields_.Item(name);
+    }
+    dao::Fields& Fields();
+
+    void AddNew();
+    void Edit();
+    void Update();
+    void CancelUpdate();
+    void Close();
+
+private:
+    friend class Database;
+    friend class Field;
+    friend class detail::Connection;
+
+    enum class Mode { None, Adding, Editing };
+
+    Recordset(std::shared_ptr<detail::Connection> conn, const QString& sql, const QString& countSql,
+              std::vector<detail::Value> params);
+
+    detail::Connection& conn(const char* source) const;
+    void step();
+    void describeColumns();
+    // A value set for the row being added or edited, or a value this row was edited to.
+    const detail::Value* overridden(int field) const
+    {
+        if (mode_ == Mode::None && editedPosition_ != position_)
+            return nullptr;
+        return overriddenValue(field);
+    }
+    const detail::Value* overriddenValue(int field) const;
+    // The statement positioned on the current row; raises 3021 when there is none.
+    sqlite3_stmt* row(const char* source) const
+    {
+        if (stmt_ && !eof_ && position_ >= 0)
+            return stmt_;
+        return noRow(source);
+    }
+    sqlite3_stmt* noRow(const char* source) const;
+    void setPending(int field, detail::Value v);
+    const QString& baseTable(const char* source) const;
+
+    std::shared_ptr<detail::Connection> conn_;
+    QString sql_;
+    QString countSql_;
+    std::vector<detail::Value> params_;
+    sqlite3_stmt* stmt_ = nullptr;
+    dao::Fields fields_;
+    std::vector<unsigned char> textColumn_; // per field
+    int rowidColumn_ = -1;                  // hidden result column with the row's rowid
+    QString table_;                         // the one table all fields come from, else empty
+    bool eof_ = true;
+    bool bof_ = true;
+    qint64 position_ = -1;
+    qint64 count_ = -1;
+
+    Mode mode_ = Mode::None;
+    std::vector<detail::Value> pending_;
+    std::vector<unsigned char> set_;
+    // Values the current row was edited to; reads show them until the recordset moves.
+    std::vector<detail::Value> edited_;
+    std::vector<unsigned char> editedSet_;
+    qint64 editedPosition_ = -1;
+
+    // The last INSERT or UPDATE statement, kept while rows set the same fields.
+    sqlite3_stmt* write_ = nullptr;
+    QString writeSql_;
+    std::vector<unsigned char> writeSet_;
+    Mode writeMode_ = Mode::None;
+};
+
+} // namespace dao

@@ -1,0 +1,408 @@
+// Rows, values, table definitions and transactions.
+#include "TestMain.h"
+#include "dao.h"
+#include "daotest.h"
+
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+using dao::Err::InvalidUseOfNull;
+
+namespace {
+
+// A table made through table definitions, as the program makes its own tables.
+void MakePeople(dao::Database& db)
+{
+    auto td = db.CreateTableDef(QStringLiteral("People"));
+    td->Fields().Append(td->CreateField(QStringLiteral("Name"), dao::dbText, 50));
+    td->Fields().Append(td->CreateField(QStringLiteral("Age"), dao::dbLong));
+    td->Fields().Append(td->CreateField(QStringLiteral("Member"), dao::dbBoolean));
+    td->Fields().Append(td->CreateField(QStringLiteral("Notes"), dao::dbMemo));
+    td->Fields().Append(td->CreateField(QStringLiteral("Photo"), dao::dbLongBinary));
+    db.TableDefs().Append(std::move(td));
+}
+
+QStringList Column(dao::Recordset& rs, const char* field)
+{
+    QStringList values;
+    for (; !rs.Eof(); rs.MoveNext())
+        values << rs.Fields(field).TextOrEmpty();
+    return values;
+}
+
+} // namespace
+
+class TestDaoRecordsets : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir_;
+    std::unique_ptr<dao::Database> db_;
+    int n_ = 0;
+
+private slots:
+    void init()
+    {
+        db_ = dao::CreateDatabase(dir_.filePath(QStringLiteral("t%1.db").arg(++n_)));
+        MakePeople(*db_);
+    }
+    void cleanup() { db_.reset(); }
+
+    void tableRowsComeInStoredOrderWhenAnIndexExists()
+    {
+        db_->Execute(QStringLiteral("CREATE INDEX ByName ON People (Name)"));
+        for (const char* name : {"Kim", "Abe", "Zoe", "Bea", "Abe"})
+            db_->Execute(QStringLiteral("INSERT INTO People (Name) VALUES (?)"), {QString::fromUtf8(name)});
+        db_->Execute(QStringLiteral("DELETE FROM People WHERE Name = 'Zoe'"));
+        db_->Execute(QStringLiteral("INSERT INTO People (Name) VALUES ('Al')"));
+        const QStringList stored = {"Kim", "Abe", "Bea", "Abe", "Al"};
+
+        auto table = db_->OpenRecordset(QStringLiteral("People"));
+        QCOMPARE(Column(*table, "Name"), stored);
+        // A condition the index answers still gives stored order with rowid as the last key.
+        auto select = db_->OpenRecordset(QStringLiteral("SELECT * FROM People WHERE Name >= ? ORDER BY rowid"), {"A"});
+        QCOMPARE(Column(*select, "Name"), stored);
+        auto byName = db_->OpenRecordset(QStringLiteral("SELECT * FROM [People] ORDER BY [Name], rowid"));
+        QCOMPARE(Column(*byName, "Name"), QStringList({"Abe", "Abe", "Al", "Bea", "Kim"}));
+    }
+
+    void textConditionsIgnoreCase_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariantList>("params");
+        QTest::addColumn<QStringList>("found");
+        QTest::newRow("equal") << "SELECT * FROM People WHERE Name = ? ORDER BY rowid" << QVariantList{"ARIAL"}
+                               << QStringList{"Arial", "arial"};
+        QTest::newRow("text in the statement") << "SELECT * FROM [People] WHERE [Name]='aRiAl' ORDER BY rowid"
+                                               << QVariantList{} << QStringList{"Arial", "arial"};
+        QTest::newRow("in a list") << "SELECT * FROM People WHERE Name IN (?, ?) ORDER BY rowid"
+                                   << QVariantList{"TIMES", "none"} << QStringList{"Times"};
+        QTest::newRow("not equal") << "SELECT * FROM People WHERE Name <> ? ORDER BY rowid" << QVariantList{"arial"}
+                                   << QStringList{"Times"};
+        QTest::newRow("long text") << "SELECT * FROM People WHERE Notes = ? ORDER BY rowid" << QVariantList{"LONG"}
+                                   << QStringList{"Times"};
+    }
+
+    void textConditionsIgnoreCase()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QVariantList, params);
+        QFETCH(QStringList, found);
+        db_->Execute(QStringLiteral("INSERT INTO People (Name) VALUES ('Arial')"));
+        db_->Execute(QStringLiteral("INSERT INTO People (Name, Notes) VALUES ('Times', 'Long')"));
+        db_->Execute(QStringLiteral("INSERT INTO People (Name) VALUES ('arial')"));
+        auto rs = db_->OpenRecordset(sql, params);
+        QCOMPARE(Column(*rs, "Name"), found);
+    }
+
+    void nullReads_data()
+    {
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<long>("error");
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("as text") << "Text" << InvalidUseOfNull << QVariant();
+        QTest::newRow("as a number") << "Long" << InvalidUseOfNull << QVariant();
+        QTest::newRow("as a real number") << "Double" << InvalidUseOfNull << QVariant();
+        QTest::newRow("as Yes/No") << "Bool" << InvalidUseOfNull << QVariant();
+        QTest::newRow("joined with empty text") << "TextOrEmpty" << 0L << QVariant(QString(""));
+        QTest::newRow("as a value") << "Value" << 0L << QVariant();
+        QTest::newRow("as bytes") << "Bytes" << 0L << QVariant(QByteArray());
+    }
+
+    void nullReads()
+    {
+        QFETCH(QString, read);
+        QFETCH(long, error);
+        QFETCH(QVariant, value);
+        db_->Execute(QStringLiteral("CREATE TABLE Loose (A, B)"));
+        db_->Execute(QStringLiteral("INSERT INTO Loose (A) VALUES (1)"));
+        auto rs = db_->OpenRecordset(QStringLiteral("Loose"));
+        dao::Field& b = rs->Fields("B");
+        QVariant got;
+        const AppError e = ErrorOf([&] {
+            if (read == "Text")
+                got = b.Text();
+            else if (read == "Long")
+                got = b.Long();
+            else if (read == "Double")
+                got = b.Double();
+            else if (read == "Bool")
+                got = b.Bool();
+            else if (read == "TextOrEmpty")
+                got = b.TextOrEmpty();
+            else if (read == "Bytes")
+                got = b.Bytes();
+            else
+                got = b.Value();
+        });
+        QCOMPARE(e.Number, error);
+        if (error) {
+            QCOMPARE(e.Description, QStringLiteral("Invalid use of Null"));
+            return;
+        }
+        QCOMPARE(got.isNull(), value.isNull());
+        QCOMPARE(got, value);
+        QVERIFY(b.IsNull());
+    }
+
+    void nullStringsAreWrittenAsEmptyText_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("field of a new row") << "AddNew";
+        QTest::newRow("field of an edited row") << "Edit";
+        QTest::newRow("value of a statement") << "Execute";
+        QTest::newRow("null value of a text field") << "Variant";
+        QTest::newRow("field left unset") << "Unset";
+    }
+
+    void nullStringsAreWrittenAsEmptyText()
+    {
+        QFETCH(QString, how);
+        if (how == "Execute") {
+            db_->Execute(QStringLiteral("INSERT INTO People (Name, Age) VALUES (?, 1)"), {QString()});
+        } else {
+            auto rs = db_->OpenRecordset(QStringLiteral("People"));
+            if (how == "Edit") {
+                db_->Execute(QStringLiteral("INSERT INTO People (Name, Age) VALUES ('x', 1)"));
+                rs = db_->OpenRecordset(QStringLiteral("People"));
+                rs->Edit();
+            } else {
+                rs->AddNew();
+                rs->Fields("Age").setValue(1);
+            }
+            if (how == "Variant")
+                rs->Fields("Name").setValue(QVariant());
+            else if (how != "Unset")
+                rs->Fields("Name").setValue(QString());
+            rs->Update();
+        }
+        auto check = db_->OpenRecordset(QStringLiteral("SELECT typeof(Name) AS t, Name FROM People"));
+        QCOMPARE(check->Fields("t").Text(), QStringLiteral("text"));
+        QCOMPARE(check->Fields("Name").Text(), QString());
+    }
+
+    void valuesReadBackAsWritten()
+    {
+        auto rs = db_->OpenRecordset(QStringLiteral("People"));
+        rs->AddNew();
+        rs->Fields("name").setValue("O'Brien, \"Pat\"\r\nline two; DROP TABLE People; --");
+        rs->Fields("AGE").setValue(-2147483647L);
+        rs->Fields("Member").setValue(true);
+        rs->Update();
+        rs = db_->OpenRecordset(QStringLiteral("SELECT * FROM [People] WHERE [Name] = ?"),
+                                {"O'Brien, \"Pat\"\r\nline two; DROP TABLE People; --"});
+        QVERIFY(!rs->Eof());
+        QCOMPARE(rs->Fields("Age").Long(), -2147483647LL);
+        QCOMPARE(rs->Fields("Member").Bool(), true);
+        QCOMPARE(rs->Fields("Member").Text(), QStringLiteral("True"));
+        QCOMPARE(rs->Fields("Member").Value(), QVariant(true));
+        auto raw = db_->OpenRecordset(QStringLiteral("SELECT Member + 0 AS m FROM People"));
+        QCOMPARE(raw->Fields("m").Long(), 1LL);
+    }
+
+    void longBinaryValues_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::newRow("0 bytes") << 0;
+        QTest::newRow("3 bytes") << 3;
+        QTest::newRow("5 MB") << 5 * 1024 * 1024;
+    }
+
+    void longBinaryValues()
+    {
+        QFETCH(int, size);
+        QByteArray bytes(size, Qt::Uninitialized);
+        for (int i = 0; i < size; ++i)
+            bytes[i] = char(QRandomGenerator::global()->bounded(256));
+        {
+            auto rs = db_->OpenRecordset(QStringLiteral("SELECT * FROM People"));
+            rs->AddNew();
+            rs->Fields("Name").setValue("blob");
+            rs->Fields("Photo").AppendChunk(bytes.left(size / 2));
+            rs->Fields("Photo").AppendChunk(bytes.mid(size / 2));
+            rs->Update();
+        }
+        const QString path = db_->Name();
+        db_.reset();
+        db_ = dao::OpenDatabase(path);
+        auto rs = db_->OpenRecordset(QStringLiteral("People"));
+        dao::Field& photo = rs->Fields("Photo");
+        QVERIFY(!photo.IsNull());
+        QCOMPARE(photo.FieldSize(), qint64(size));
+        QCOMPARE(photo.GetChunk(0, photo.FieldSize()), bytes);
+        QCOMPARE(photo.GetChunk(1, 2), bytes.mid(1, 2));
+        QCOMPARE(photo.Type(), int(dao::dbLongBinary));
+    }
+
+    void nestedTransactions_data()
+    {
+        QTest::addColumn<bool>("commitInner");
+        QTest::addColumn<bool>("commitOuter");
+        QTest::addColumn<QStringList>("left");
+        QTest::newRow("inner committed, outer rolled back") << true << false << QStringList{};
+        QTest::newRow("inner rolled back, outer committed") << false << true << QStringList{"outer"};
+        QTest::newRow("both committed") << true << true << QStringList{"outer", "inner"};
+    }
+
+    void nestedTransactions()
+    {
+        QFETCH(bool, commitInner);
+        QFETCH(bool, commitOuter);
+        QFETCH(QStringList, left);
+        db_->BeginTrans();
+        db_->Execute(QStringLiteral("INSERT INTO People (Name) VALUES ('outer')"));
+        db_->BeginTrans();
+        db_->Execute(QStringLiteral("INSERT INTO People (Name) VALUES ('inner')"));
+        QCOMPARE(db_->TransactionLevel(), 2);
+        commitInner ? db_->CommitTrans() : db_->Rollback();
+        commitOuter ? db_->CommitTrans(dao::dbForceOSFlush) : db_->Rollback();
+        QCOMPARE(db_->TransactionLevel(), 0);
+        auto rs = db_->OpenRecordset(QStringLiteral("People"));
+        QCOMPARE(Column(*rs, "Name"), left);
+    }
+
+    void transactionErrors()
+    {
+        QCOMPARE(ErrorNumber([&] { db_->CommitTrans(); }), dao::Err::NoTransaction);
+        QCOMPARE(ErrorNumber([&] { db_->Rollback(); }), dao::Err::NoTransaction);
+        // A scope that ends by an error rolls its transaction back.
+        ErrorNumber([&] {
+            dao::Transaction tx(*db_);
+            db_->Execute(QStringLiteral("INSERT INTO People (Name) VALUES ('lost')"));
+            db_->Execute(QStringLiteral("INSERT INTO Nowhere VALUES (1)"));
+            tx.Commit();
+        });
+        QCOMPARE(CountRows(*db_, "People"), 0);
+        // Closing with a transaction open keeps nothing of it.
+        db_->BeginTrans();
+        db_->Execute(QStringLiteral("INSERT INTO People (Name) VALUES ('lost too')"));
+        const QString path = db_->Name();
+        db_->Close();
+        db_ = dao::OpenDatabase(path);
+        QCOMPARE(CountRows(*db_, "People"), 0);
+    }
+
+    void walkingARecordset()
+    {
+        auto empty = db_->OpenRecordset(QStringLiteral("People"));
+        QVERIFY(empty->Eof() && empty->Bof());
+        QCOMPARE(empty->PercentPosition(), 0.0);
+        QCOMPARE(ErrorNumber([&] { empty->MoveFirst(); }), dao::Err::NoCurrentRecord);
+        QCOMPARE(ErrorNumber([&] { empty->Fields("Name").Text(); }), dao::Err::NoCurrentRecord);
+
+        for (int i = 0; i < 4; ++i)
+            db_->Execute(QStringLiteral("INSERT INTO People (Name, Age) VALUES (?, ?)"), {QString::number(i), i});
+        auto rs = db_->OpenRecordset(QStringLiteral("SELECT * FROM People WHERE Age < ? ORDER BY rowid"), {10});
+        QVERIFY(!rs->Bof() && !rs->Eof());
+        QList<double> percents;
+        for (; !rs->Eof(); rs->MoveNext())
+            percents << rs->PercentPosition();
+        QCOMPARE(percents, QList<double>({25.0, 50.0, 75.0, 100.0}));
+        QCOMPARE(ErrorNumber([&] { rs->MoveNext(); }), dao::Err::NoCurrentRecord);
+        rs->MoveFirst();
+        QCOMPARE(rs->Fields("NAME").Text(), QStringLiteral("0"));
+        QVERIFY(!rs->Bof());
+        QCOMPARE(ErrorNumber([&] { rs->Fields("Nothing"); }), dao::Err::ItemNotFound);
+        QStringList names;
+        for (dao::Field& f : rs->Fields())
+            names << f.Name();
+        QCOMPARE(names, QStringList({"Name", "Age", "Member", "Notes", "Photo"}));
+        rs->Close();
+        QCOMPARE(ErrorNumber([&] { rs->MoveNext(); }), dao::Err::ObjectInvalid);
+    }
+
+    void editingRows()
+    {
+        for (const char* name : {"a", "b", "c"})
+            db_->Execute(QStringLiteral("INSERT INTO People (Name, Age) VALUES (?, 1)"), {QString::fromUtf8(name)});
+        auto table = db_->OpenRecordset(QStringLiteral("People"));
+        table->MoveNext();
+        table->Edit();
+        table->Fields("Age").setValue(2);
+        table->Update();
+        QCOMPARE(table->Fields("Age").Long(), 2LL);
+
+        auto one = db_->OpenRecordset(QStringLiteral("SELECT rowid, * FROM People WHERE Name = ?"), {"C"});
+        QCOMPARE(one->Fields().Count(), 5);
+        one->Edit();
+        one->Fields("Notes").setValue("edited");
+        one->Update();
+        auto all = db_->OpenRecordset(QStringLiteral("People"));
+        QCOMPARE(Column(*all, "Notes"), QStringList({"", "", "edited"}));
+        all = db_->OpenRecordset(QStringLiteral("People"));
+        QCOMPARE(Column(*all, "Age"), QStringList({"1", "2", "1"}));
+
+        // Without the rowid a statement can add rows but not edit them; an expression can do neither.
+        auto noRowid = db_->OpenRecordset(QStringLiteral("SELECT * FROM People"));
+        QCOMPARE(ErrorNumber([&] { noRowid->Edit(); }), dao::Err::ReadOnly);
+        noRowid->AddNew();
+        noRowid->Fields("Name").setValue("d");
+        noRowid->Update();
+        QCOMPARE(CountRows(*db_, "People"), 4);
+        auto expression = db_->OpenRecordset(QStringLiteral("SELECT 'Node' AS [Type], * FROM People"));
+        QCOMPARE(ErrorNumber([&] { expression->AddNew(); }), dao::Err::ReadOnly);
+        QCOMPARE(ErrorNumber([&] { table->Update(); }), dao::Err::UpdateWithoutEdit);
+        QCOMPARE(ErrorNumber([&] { table->Fields("Age").setValue(3); }), dao::Err::UpdateWithoutEdit);
+    }
+
+    void oneStatementPerCall()
+    {
+        QCOMPARE(ErrorNumber([&] {
+                     db_->Execute(QStringLiteral("INSERT INTO People (Name) VALUES ('a'); DELETE FROM People"));
+                 }),
+                 dao::Err::TextAfterStatement);
+        QCOMPARE(CountRows(*db_, "People"), 0);
+        QCOMPARE(ErrorNumber([&] { db_->Execute(QStringLiteral("SELECT * FROM Nowhere")); }), dao::Err::NoSuchTable);
+        QCOMPARE(ErrorNumber([&] { db_->Execute(QStringLiteral("INSERT INTO People (Name) VALUES (?)")); }),
+                 dao::Err::TooFewParameters);
+    }
+
+    void tableDefinitions()
+    {
+        dao::TableDefs& defs = db_->TableDefs();
+        QCOMPARE(defs.Count(), 1);
+        dao::TableDef& people = defs.Item(QStringLiteral("PEOPLE"));
+        QCOMPARE(people.Name(), QStringLiteral("People"));
+        QCOMPARE(ErrorNumber([&] { defs.Item(QStringLiteral("Nobody")); }), dao::Err::ItemNotFound);
+
+        struct Expect {
+            const char* name;
+            int type;
+            int size;
+        };
+        const Expect expected[] = {{"Name", dao::dbText, 50}, {"Age", dao::dbLong, 4}, {"Member", dao::dbBoolean, 1},
+                                   {"Notes", dao::dbMemo, 0}, {"Photo", dao::dbLongBinary, 0}};
+        QCOMPARE(people.Fields().Count(), 5);
+        for (const Expect& e : expected) {
+            dao::Field& f = people.Fields().Item(QString::fromUtf8(e.name).toLower());
+            QCOMPARE(f.Name(), QString::fromUtf8(e.name));
+            QCOMPARE(f.Type(), e.type);
+            QCOMPARE(f.Size(), e.size);
+        }
+
+        // A field appended to a table that exists becomes a column of every row.
+        db_->Execute(QStringLiteral("INSERT INTO People (Name) VALUES ('x')"));
+        people.Fields().Append(people.CreateField(QStringLiteral("Alignment"), dao::dbLong));
+        people.Fields().Append(people.CreateField(QStringLiteral("Label"), dao::dbText));
+        QCOMPARE(ErrorNumber([&] { people.Fields().Append(people.CreateField(QStringLiteral("label"))); }),
+                 dao::Err::FieldDefinedTwice);
+        auto rs = db_->OpenRecordset(QStringLiteral("People"));
+        QVERIFY(rs->Fields("Alignment").IsNull());
+        QCOMPARE(rs->Fields("Label").Text(), QString());
+        rs->Close();
+
+        auto other = db_->CreateTableDef(QStringLiteral("Template"));
+        other->Fields().Append(other->CreateField(QStringLiteral("MAP"), dao::dbLongBinary));
+        defs.Append(std::move(other));
+        QStringList names;
+        for (dao::TableDef* def : defs)
+            names << def->Name();
+        QCOMPARE(names, QStringList({"People", "Template"}));
+        auto none = db_->CreateTableDef(QStringLiteral("Empty"));
+        QCOMPARE(ErrorNumber([&] { defs.Append(std::move(none)); }), dao::Err::NoFieldDefined);
+        defs.Delete(QStringLiteral("template"));
+        QCOMPARE(defs.Count(), 1);
+        QVERIFY(!defs.Find(QStringLiteral("Template")));
+    }
+};
+
+QM_TEST_MAIN(TestDaoRecordsets)
+#include "test_dao_recordsets.moc"
