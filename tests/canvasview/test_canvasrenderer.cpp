@@ -9,6 +9,7 @@
 
 #include <QBuffer>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QMimeData>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
@@ -560,6 +561,26 @@ private slots:
         QCOMPARE(png.size(), QSize(100 + 2 + 20, 60 + 2 + 20));
         QVERIFY(kit::CountColor(png, png.rect(), Green) > 5000);
         QCOMPARE(kit::CountColor(png, png.rect(), Red), 0);
+    }
+
+    void aGiantItemStaysCheap()
+    {
+        // Sizes come from files; one absurd node must not stall drawing or hit tests.
+        CanvasModel c;
+        CanvasIndex index(c);
+        CanvasNode* giant = kit::Box(c, 0, 0, 1e9, 1e9, RGB(0, 160, 0));
+        CanvasNode* small = kit::Box(c, 1500, 1500, 1500, 900, RGB(255, 0, 0));
+        c.AddLink(small, giant)->setText("to the giant");
+        QElapsedTimer clock;
+        clock.start();
+        const QImage image = kit::Render(c, index, QSize(200, 200));
+        QVERIFY(kit::Near(image.pixelColor(50, 180), Green));
+        QVERIFY(kit::Near(image.pixelColor(150, 135), Red));
+        QCOMPARE(index.nodeAt(QPointF(2000, 2000)), small);
+        QCOMPARE(index.nodeAt(QPointF(5e8, 5e8)), giant);
+        const QImage picture = CanvasPictureImage(c);
+        QVERIFY(picture.width() <= 8000 && picture.height() <= 8000);
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
     }
 
     void aGalleryOfEveryShapeArrowAndStyle()

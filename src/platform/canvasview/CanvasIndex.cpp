@@ -13,6 +13,8 @@ namespace {
 constexpr double CellSize = 1500;
 // Areas wider than this many cells are answered by walking the drawing order instead.
 constexpr double MaxCellsPerQuery = 4096;
+// An item that would sit in more cells than this is kept aside and looked at by every question.
+constexpr double MaxCellsPerItem = 2048;
 // Beyond this many changed areas, one area around them all.
 constexpr size_t MaxDamageAreas = 256;
 
@@ -51,6 +53,7 @@ void CanvasIndex::rebuild()
     m_damageAll = true;
     m_entries.clear();
     m_cells.clear();
+    m_big.clear();
     m_dirty.clear();
     for (const CanvasItem* item : m_model.drawingOrder())
         touch(item);
@@ -167,6 +170,21 @@ void CanvasIndex::visitCells(const QRectF& area, F&& f) const
 void CanvasIndex::place(const CanvasItem* item, Entry& e) const
 {
     e.cells.clear();
+    e.placed = true;
+    CanvasItem* mutableItem = const_cast<CanvasItem*>(item);
+    // A giant item would fill the grid: it waits aside instead.
+    double cells = (e.bounds.width() / CellSize + 1) * (e.bounds.height() / CellSize + 1);
+    if (item->isLink()) {
+        double length = 0;
+        for (qsizetype i = 0; i + 1 < e.shape.size(); ++i)
+            length += std::hypot(e.shape[i + 1].x() - e.shape[i].x(), e.shape[i + 1].y() - e.shape[i].y());
+        cells = std::min(cells, length / CellSize * 8 + 16);
+    }
+    if (!(cells <= MaxCellsPerItem)) {
+        e.big = true;
+        m_big.push_back(mutableItem);
+        return;
+    }
     auto add = [&](qint64 key) { e.cells.push_back(key); };
     if (item->isNode()) {
         visitCells(e.bounds, add);
@@ -189,16 +207,18 @@ void CanvasIndex::place(const CanvasItem* item, Entry& e) const
         std::sort(e.cells.begin(), e.cells.end());
         e.cells.erase(std::unique(e.cells.begin(), e.cells.end()), e.cells.end());
     }
-    CanvasItem* mutableItem = const_cast<CanvasItem*>(item);
     for (qint64 key : e.cells)
         m_cells[key].push_back(mutableItem);
-    e.placed = true;
 }
 
 void CanvasIndex::unplace(const CanvasItem* item, Entry& e) const
 {
     if (!e.placed)
         return;
+    if (e.big) {
+        m_big.erase(std::remove(m_big.begin(), m_big.end(), item), m_big.end());
+        e.big = false;
+    }
     for (qint64 key : e.cells) {
         auto it = m_cells.find(key);
         if (it == m_cells.end())
@@ -230,19 +250,22 @@ std::vector<CanvasItem*> CanvasIndex::itemsIn(const QRectF& within) const
     }
     const quint32 stamp = ++m_stamp;
     std::vector<std::pair<int, CanvasItem*>> found;
+    auto consider = [&](CanvasItem* item) {
+        Entry& e = m_entries.at(item);
+        if (e.stamp == stamp)
+            return;
+        e.stamp = stamp;
+        if (e.bounds.intersects(area))
+            found.emplace_back(item->zOrder(), item);
+    };
     visitCells(area, [&](qint64 key) {
         auto it = m_cells.find(key);
-        if (it == m_cells.end())
-            return;
-        for (CanvasItem* item : it->second) {
-            Entry& e = m_entries.at(item);
-            if (e.stamp == stamp)
-                continue;
-            e.stamp = stamp;
-            if (e.bounds.intersects(area))
-                found.emplace_back(item->zOrder(), item);
-        }
+        if (it != m_cells.end())
+            for (CanvasItem* item : it->second)
+                consider(item);
     });
+    for (CanvasItem* item : m_big)
+        consider(item);
     std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     out.reserve(found.size());
     for (const auto& f : found)
@@ -253,23 +276,26 @@ std::vector<CanvasItem*> CanvasIndex::itemsIn(const QRectF& within) const
 CanvasNode* CanvasIndex::nodeAt(const QPointF& p) const
 {
     flush();
-    auto it = m_cells.find(CellKey(CellOf(p.x()), CellOf(p.y())));
-    if (it == m_cells.end())
-        return nullptr;
     CanvasNode* best = nullptr;
     int bestZ = -1;
-    for (CanvasItem* item : it->second) {
+    auto consider = [&](CanvasItem* item) {
         if (!item->isNode())
-            continue;
+            return;
         CanvasNode* n = item->asNode();
         if (!n->bounds().normalized().contains(p))
-            continue;
+            return;
         const int z = n->zOrder();
         if (z > bestZ) {
             bestZ = z;
             best = n;
         }
-    }
+    };
+    auto it = m_cells.find(CellKey(CellOf(p.x()), CellOf(p.y())));
+    if (it != m_cells.end())
+        for (CanvasItem* item : it->second)
+            consider(item);
+    for (CanvasItem* item : m_big)
+        consider(item);
     return best;
 }
 

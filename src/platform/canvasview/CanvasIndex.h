@@ -52,6 +52,7 @@ private:
         quint32 stamp = 0;
         bool dirty = true;
         bool placed = false;
+        bool big = false; // kept aside, not in the grid
     };
 
     void touch(const CanvasItem* item);
@@ -69,6 +70,7 @@ private:
     const CanvasModel& m_model;
     mutable std::unordered_map<const CanvasItem*, Entry> m_entries;
     mutable std::unordered_map<qint64, std::vector<CanvasItem*>> m_cells;
+    mutable std::vector<CanvasItem*> m_big;
     mutable std::vector<const CanvasItem*> m_dirty;
     mutable quint32 m_stamp = 0;
     mutable std::vector<QRectF> m_damage;

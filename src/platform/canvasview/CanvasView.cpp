@@ -370,12 +370,13 @@ void CanvasView::sync()
     }
     const CanvasMapping map = mapping();
     const QRect room = viewport()->rect();
+    const QRectF near = QRectF(room).adjusted(-100, -100, 100, 100); // keeps giant items in range
     QRegion region;
     // The selection outline and handles of a node reach a little beyond its drawing.
     const int reach = int(HandleSizePx) + 4;
     for (const std::vector<QRectF>* list : {&changed, static_cast<const std::vector<QRectF>*>(&marked)})
         for (const QRectF& r : *list)
-            region += map.toDevice(r).toAlignedRect().adjusted(-reach, -reach, reach, reach) & room;
+            region += (map.toDevice(r) & near).toAlignedRect().adjusted(-reach, -reach, reach, reach) & room;
     if (!region.isEmpty())
         viewport()->update(region);
 }
