@@ -138,6 +138,25 @@ private slots:
         QCOMPARE(a->bounds().topLeft(), QPointF(1800, 1800));
     }
 
+    void draggingPastTheEdgeScrolls()
+    {
+        Fixture f;
+        kit::Box(f.c, 45000, 30000, 1500, 900); // room to scroll into
+        CanvasNode* a = kit::Box(f.c, 1500, 1500, 1500, 900);
+        f.c.ClearUndo();
+        const QPoint from = f.centreOf(a);
+        const QPoint beyond(f.port()->width() + 30, from.y());
+        QTest::mousePress(f.port(), Qt::LeftButton, {}, from);
+        QTest::mouseMove(f.port(), from + QPoint(20, 0));
+        QTest::mouseMove(f.port(), beyond);
+        QTRY_VERIFY(f.view.ScrollX() > 3000);
+        QTest::mouseRelease(f.port(), Qt::LeftButton, {}, beyond);
+        // The node went as far as the mouse went over the diagram, scrolling included.
+        QCOMPARE(a->bounds().left(), 1500 + (beyond.x() - from.x()) * 15.0 + f.view.ScrollX());
+        QCOMPARE(f.move.count(), 1);
+        QCOMPARE(f.c.undoStack()->count(), 1);
+    }
+
     void escapeCancelsADrag()
     {
         Fixture f;

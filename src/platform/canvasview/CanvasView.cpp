@@ -1039,7 +1039,8 @@ void CanvasView::autoScroll()
         return;
     }
     const QRect room = viewport()->rect();
-    auto step = [](double outside) { return outside > 0 ? std::clamp(outside / 2, 4.0, 40.0) : 0.0; };
+    // Whole pixels, as the scroll bars count.
+    auto step = [](double outside) { return outside > 0 ? std::round(std::clamp(outside / 2, 4.0, 40.0)) : 0.0; };
     const double dx = m_lastPos.x() < 0 ? -step(-m_lastPos.x()) : step(m_lastPos.x() - room.right());
     const double dy = m_lastPos.y() < 0 ? -step(-m_lastPos.y()) : step(m_lastPos.y() - room.bottom());
     setScroll(m_scroll + QPointF(dx * twipsPerPixelX(), dy * twipsPerPixelY()));
