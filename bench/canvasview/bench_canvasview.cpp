@@ -1,6 +1,7 @@
 // Drawing and hit-testing a slice of 10,000 nodes and 10,000 links: a 1920 x 1080 view of it at
 // zoom 100, the whole slice at the zoom that fits it into the same picture, the view widget's own
-// repaint, indexing the slice for its first paint, and NodeAtPoint. Prints the times.
+// repaint, selecting everything, indexing the slice for its first paint, and NodeAtPoint and
+// LinkAtPoint. Prints the times.
 #include "CanvasIndex.h"
 #include "CanvasModel.h"
 #include "CanvasRenderer.h"
@@ -89,12 +90,31 @@ void BM_ViewWidgetRepaint(benchmark::State& state)
 {
     CanvasView view(&Slice());
     view.resize(Screen);
+    view.show(); // lays the viewport out
     view.setScrollX(60000);
     view.setScrollY(45000);
     QImage image(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
     view.viewport()->render(&image);
     for (auto _ : state)
         view.viewport()->render(&image);
+    state.counters["viewport_width"] = view.viewport()->width();
+    state.counters["viewport_height"] = view.viewport()->height();
+}
+
+// Selecting every item of the slice and clearing the selection again, with the view following.
+void BM_SelectAllWithTheView(benchmark::State& state)
+{
+    CanvasModel& c = Slice();
+    CanvasView view(&c);
+    view.resize(Screen);
+    view.show();
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        c.SelectAll();
+        QCoreApplication::processEvents();
+        c.clearSelection();
+        QCoreApplication::processEvents();
+    }
 }
 
 void BM_IndexTheSlice(benchmark::State& state)
@@ -143,6 +163,7 @@ void BM_LinkAtPoint1000(benchmark::State& state)
 BENCHMARK(BM_PaintViewportZoom100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintWholeSliceFitted)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewWidgetRepaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelectAllWithTheView)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IndexTheSlice)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NodeAtPoint1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LinkAtPoint1000)->Unit(benchmark::kMicrosecond);

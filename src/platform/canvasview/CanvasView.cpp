@@ -19,6 +19,7 @@
 #include <QScrollBar>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 constexpr int UndoId = 1;
@@ -30,6 +31,7 @@ constexpr double FitMargin = 10;
 constexpr double LinkBandMin = 4;
 constexpr double LinkBandMax = 10;
 constexpr double SmallestDrawnNode = 4;
+constexpr size_t MaxDamageAreas = 256;
 
 int ButtonCode(Qt::MouseButtons b)
 {
@@ -240,7 +242,10 @@ void CanvasView::init()
         case CanvasAspect::Selection:
         case CanvasAspect::Order:
             // The index keeps no record of these: the item's place is drawn again, handles included.
-            if (!item->Hidden())
+            // Past a few hundred (select all on a large slice) the whole view is cheaper.
+            if (m_damage.size() >= MaxDamageAreas)
+                m_damageAll = true;
+            else if (!item->Hidden())
                 m_damage.push_back(m_index->paintBounds(item));
             scheduleSync(false);
             break;
@@ -364,6 +369,7 @@ void CanvasView::sync()
     const std::vector<QRectF> changed = m_index->takeDamage(everything);
     std::vector<QRectF> marked;
     marked.swap(m_damage);
+    everything = everything || std::exchange(m_damageAll, false);
     if (everything) {
         viewport()->update();
         return;

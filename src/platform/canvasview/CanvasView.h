@@ -180,6 +180,7 @@ private:
     bool m_syncPending = false;
     bool m_layoutNeeded = false;
     std::vector<QRectF> m_damage; // twips: changes the index does not see (selection, order)
+    bool m_damageAll = false;
     QRect m_overlay;              // where the gesture's overlay was last drawn
 
     Gesture m_gesture = Gesture::None;
