@@ -25,7 +25,7 @@ namespace {
 constexpr int UndoId = 1;
 // The room left beyond the diagram for growing it, as a part of the visible area.
 constexpr double GrowthRoom = 0.5;
-// A picture of the diagram fitted into the view keeps this margin, in pixels.
+// A diagram fitted into the view keeps this margin, in pixels.
 constexpr double FitMargin = 10;
 // The thinnest band inside a node's border that starts a link, and the widest.
 constexpr double LinkBandMin = 4;
