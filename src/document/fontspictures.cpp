@@ -3,8 +3,8 @@
 #include "AppError.h"
 #include "dao.h"
 #include "keys.h"
+#include "PngBytes.h"
 
-#include <QBuffer>
 
 namespace {
 bool Decodes(const QByteArray& bytes)
@@ -73,11 +73,5 @@ QByteArray PictureFileBytes(const QByteArray& fileBytes, const QImage& image)
 {
     if (Decodes(fileBytes))
         return fileBytes;
-    if (image.isNull())
-        return {};
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
+    return PngBytes(image);
 }

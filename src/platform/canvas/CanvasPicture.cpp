@@ -1,6 +1,7 @@
 #include "CanvasPicture.h"
 
 #include "AppError.h"
+#include "PngBytes.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -43,10 +44,7 @@ CanvasPicture CanvasPicture::fromImage(const QImage& image)
 {
     if (image.isNull())
         return {};
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    const QByteArray png = PngBytes(image);
     CanvasPicture p;
     p.d = std::make_shared<Data>();
     p.d->bytes = png;

@@ -5,6 +5,7 @@
 #include "CanvasModel.h"
 #include "CanvasRenderer.h"
 #include "Units.h"
+#include "PngBytes.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -59,11 +60,7 @@ QMimeData* PictureData(const CanvasModel& canvas, const ItemFilter& only)
     auto* data = new QMimeData;
     const QImage image = CanvasPictureImage(canvas, only);
     data->setImageData(image);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    data->setData(QStringLiteral("image/png"), png);
+    data->setData(QStringLiteral("image/png"), PngBytes(image));
     data->setData(QString::fromLatin1(SvgType), CanvasPictureSvg(canvas, only));
     return data;
 }

@@ -1,0 +1,14 @@
+#include "PngBytes.h"
+
+#include <QBuffer>
+
+QByteArray PngBytes(const QImage& image)
+{
+    QByteArray png;
+    if (image.isNull())
+        return png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
