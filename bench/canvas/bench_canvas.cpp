@@ -137,6 +137,9 @@ BENCHMARK(BM_SelectAllMoveAndUndo)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    // A benchmark needs no screen: run headless unless told otherwise.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
