@@ -1,7 +1,6 @@
 #include "keys.h"
 
 #include "AppError.h"
-#include "CanvasModel.h"
 #include "clsGUID.h"
 
 #include <QDateTime>
@@ -63,9 +62,4 @@ short GetRandom(long lo, long hi)
         double r = Rnd();
         return short(std::floor(r * double(hi - lo + 1)) + double(lo));
     });
-}
-
-UndoGroup BeginAction(CanvasModel& canvas)
-{
-    return PassUp("BeginAction", [&] { return UndoGroup(canvas, GetRandom(1001, 32000)); });
 }

@@ -1,10 +1,6 @@
 #pragma once
 // Keys (GUIDs in upper-case text with braces), counting texts and random numbers.
-#include "UndoGroup.h"
-
 #include <QString>
-
-class CanvasModel;
 
 // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}", upper case; the empty text when none can be made.
 QString GetGUID();
@@ -19,9 +15,3 @@ void SeedRandom();
 double Rnd();
 // A whole number from lo to hi inclusive.
 short GetRandom(long lo, long hi);
-
-// Opens an undo group on the canvas with a random id from 1001 to 32000: everything changed on the
-// canvas until the group closes is one undo step. The group closes when the returned guard goes
-// out of scope, also when an error leaves the caller; End() on the guard closes it earlier (call
-// that, not the canvas's UndoGroupEnd, so that the guard does not close it a second time).
-[[nodiscard]] UndoGroup BeginAction(CanvasModel& canvas);

@@ -5,7 +5,6 @@
 #include "FailureHelpers.h"
 #include "TestMain.h"
 #include "UndoGroup.h"
-#include "keys.h"
 
 class TestCanvasUndo : public QObject {
     Q_OBJECT
@@ -97,31 +96,6 @@ private slots:
         QCOMPARE(c.undoStack()->count(), 1);
         c.Undo();
         QCOMPARE(c.Nodes().Item("A")->FillColor(), RGB(255, 255, 255));
-    }
-
-    void beginActionBracketsAreSeparateSteps()
-    {
-        CanvasModel c;
-        build(c);
-        CanvasNode* a = c.Nodes().Item("A");
-        for (int i = 0; i < 2; ++i) {
-            auto action = BeginAction(c);
-            a->setTop(a->Top() + 100);
-            a->setDrawWidth(i + 2);
-        }
-        QCOMPARE(c.undoStack()->count(), 2);
-        for (int i = 0; i < 2; ++i) {
-            auto* step = dynamic_cast<const CanvasStep*>(c.undoStack()->command(i));
-            QVERIFY(step);
-            QVERIFY(step->groupId() >= 1001 && step->groupId() <= 32000);
-        }
-        c.Undo();
-        QCOMPARE(a->Top(), 100.0);
-        QCOMPARE(a->DrawWidth(), 2.0);
-        auto action = BeginAction(c);
-        action.End();
-        action.End();
-        QVERIFY(!c.undoGroupOpen());
     }
 
     void undoBringsBackWhatWasRemovedInPlace()
