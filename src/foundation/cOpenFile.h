@@ -1,4 +1,6 @@
 #pragma once
+// Opening a file with the program that opens its kind, through the Ui service, so that tests
+// see the request instead of a program starting.
 #include <QString>
 
 class cOpenFile {

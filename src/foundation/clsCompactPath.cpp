@@ -1,6 +1,6 @@
 #include "clsCompactPath.h"
 
-#include "AppError.h"
+#include "errnumbers.h"
 #include "Units.h"
 
 #include <QAbstractButton>
@@ -48,5 +48,5 @@ void clsCompactPath::CompactPathIntoControl(QWidget* control, const QString& pat
     else if (auto* button = qobject_cast<QAbstractButton*>(control))
         button->setText(text);
     else
-        Raise(438, QStringLiteral("Object doesn't support this property or method"));
+        Raise(ErrNo::NotSupported, QStringLiteral("Object doesn't support this property or method"));
 }

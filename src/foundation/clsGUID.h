@@ -1,4 +1,5 @@
 #pragma once
+// Making keys: GUIDs as upper-case text in braces (GetGUID in keys.h is what callers use).
 #include <QString>
 
 class clsGUID {

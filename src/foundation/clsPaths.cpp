@@ -1,7 +1,6 @@
 #include "clsPaths.h"
 
 #include "AppFolder.h"
-#include "files.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -34,5 +33,8 @@ QString clsPaths::GetMyDocsPath()
     QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (dir.isEmpty())
         dir = AppPath();
-    return AddBackslash(LongName(dir), QStringLiteral("/"));
+    QString full = LongName(dir);
+    if (!full.endsWith(QLatin1Char('/')))
+        full += QLatin1Char('/');
+    return full;
 }

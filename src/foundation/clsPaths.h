@@ -1,4 +1,6 @@
 #pragma once
+// Path helpers the file procedures (files.h) stand on: the name part of a path, a path's full
+// form and the documents folder. files.h builds on it; it takes nothing from files.h.
 #include <QString>
 
 class clsPaths {

@@ -1,13 +1,11 @@
 #include "datesort.h"
 
-#include "AppError.h"
 #include "dates.h"
+#include "errnumbers.h"
 
 #include <algorithm>
 
 namespace {
-constexpr long FieldTooSmall = 3163;
-
 struct Keyed {
     QDate date;
     QStringList values;
@@ -29,7 +27,7 @@ void Sort2DArray(StringTable& table, int dateColumn)
             }
             for (const QString& v : values)
                 if (v.size() > SortValueLimit)
-                    Raise(FieldTooSmall, QStringLiteral("The value in row %1 is longer than %2 characters.")
+                    Raise(ErrNo::FieldTooSmall, QStringLiteral("The value in row %1 is longer than %2 characters.")
                                              .arg(r)
                                              .arg(SortValueLimit));
             bool ok = false;

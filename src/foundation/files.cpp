@@ -2,7 +2,7 @@
 
 #include "ReplaceFile.h"
 
-#include "AppError.h"
+#include "errnumbers.h"
 #include "clsPaths.h"
 
 #include <QDir>
@@ -20,15 +20,13 @@
 
 namespace {
 
-constexpr long PathFileAccessError = 75;
-
 [[noreturn]] void RaiseFileError(long number)
 {
     switch (number) {
     case ErrNo::FileNotFound: Raise(number, QStringLiteral("File not found"));
     case ErrNo::PermissionDenied: Raise(number, QStringLiteral("Permission denied"));
     case ErrNo::PathNotFound: Raise(number, QStringLiteral("Path not found"));
-    default: Raise(PathFileAccessError, QStringLiteral("Path/File access error"));
+    default: Raise(ErrNo::PathFileAccessError, QStringLiteral("Path/File access error"));
     }
 }
 
@@ -100,7 +98,7 @@ QString TempPath()
     return PassUp("TempPath", [] {
         QTemporaryDir& dir = PrivateTemp();
         if (!dir.isValid())
-            RaiseFileError(PathFileAccessError);
+            RaiseFileError(ErrNo::PathFileAccessError);
         return AddBackslash(dir.path(), QStringLiteral("/"));
     });
 }
@@ -128,7 +126,7 @@ QString GetTempFile(QString& prefix)
             if (errno != EEXIST)
                 break;
         }
-        RaiseFileError(PathFileAccessError);
+        RaiseFileError(ErrNo::PathFileAccessError);
     });
 }
 
@@ -182,13 +180,13 @@ QString ReadFile(const QString& path)
         if (path.isEmpty() || !info.exists())
             RaiseFileError(ErrNo::FileNotFound);
         if (info.isDir())
-            RaiseFileError(PathFileAccessError);
+            RaiseFileError(ErrNo::PathFileAccessError);
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             RaiseFileError(ErrNo::PermissionDenied);
         const QByteArray bytes = file.readAll();
         if (file.error() != QFileDevice::NoError)
-            RaiseFileError(PathFileAccessError);
+            RaiseFileError(ErrNo::PathFileAccessError);
         return QString::fromLatin1(bytes);
     });
 }
@@ -200,7 +198,7 @@ void WriteFile(const QString& path, const QString& text)
         if (path.isEmpty() || !QFileInfo(info.absolutePath()).isDir())
             RaiseFileError(ErrNo::PathNotFound);
         if (info.isDir())
-            RaiseFileError(PathFileAccessError);
+            RaiseFileError(ErrNo::PathFileAccessError);
         // The mode bits as they are, to give them back after (Qt's permission flags would
         // mix in what the current user may do).
         const QByteArray native = QFile::encodeName(path);
@@ -215,7 +213,7 @@ void WriteFile(const QString& path, const QString& text)
         long failure = 0;
         QFileDevice::FileError error = QFileDevice::NoError;
         if (!WriteReplacing(path, bytes, &error))
-            failure = error == QFileDevice::OpenError ? ErrNo::PermissionDenied : PathFileAccessError;
+            failure = error == QFileDevice::OpenError ? ErrNo::PermissionDenied : ErrNo::PathFileAccessError;
         if (existed)
             ::chmod(native.constData(), mode);
         if (failure)

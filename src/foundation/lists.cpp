@@ -1,13 +1,11 @@
 #include "lists.h"
 
-#include "AppError.h"
+#include "errnumbers.h"
 
 #include <QComboBox>
 #include <QListWidget>
 
 namespace {
-constexpr long NotSupported = 438;
-
 // The members of a list that the look-ups use, over either kind of control.
 class ListAccess {
 public:
@@ -16,7 +14,7 @@ public:
         if (!w)
             Raise(ErrNo::ObjectNotSet, QStringLiteral("Object variable not set"));
         if (!combo && !listWidget)
-            Raise(NotSupported, QStringLiteral("Object doesn't support this property or method"));
+            Raise(ErrNo::NotSupported, QStringLiteral("Object doesn't support this property or method"));
     }
 
     int count() const { return combo ? combo->count() : listWidget->count(); }

@@ -7,6 +7,7 @@
 #include <QColorDialog>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPrinter>
@@ -23,6 +24,12 @@ void MakeFiles(const QTemporaryDir& dir)
         QFile f(dir.filePath(name));
         QVERIFY(f.open(QIODevice::WriteOnly));
     }
+}
+
+QStringList Sorted(QStringList names)
+{
+    names.sort();
+    return names;
 }
 
 // The names the file dialog's list shows, sorted. (Asking its model for a path would list
@@ -91,10 +98,16 @@ private slots:
         ModalDriver driver([&](QWidget* w) {
             auto* dlg = qobject_cast<QFileDialog*>(w);
             QVERIFY(dlg);
-            // The list fills from another thread; it only ever grows, so once it shows the
-            // expected names and still does a moment later, it is complete.
+            // The list fills from another thread. With the names the filter hides shown as well,
+            // it shows every file of the folder once the folder is read whole; then the filter
+            // alone decides what is listed.
+            auto* files = qobject_cast<QFileSystemModel*>(dlg->findChild<QListView*>(QStringLiteral("listView"))->model());
+            QVERIFY(files);
+            const bool disables = files->nameFilterDisables();
+            files->setNameFilterDisables(true);
+            QTRY_COMPARE_WITH_TIMEOUT(ListedFiles(dlg), Sorted(FolderFiles), 3000);
+            files->setNameFilterDisables(disables);
             QTRY_COMPARE_WITH_TIMEOUT(ListedFiles(dlg), listed, 3000);
-            QTest::qWait(100);
             seen = ListedFiles(dlg);
             dlg->reject();
         });

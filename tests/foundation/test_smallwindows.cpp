@@ -103,7 +103,7 @@ private slots:
     {
         // The setting cannot be written: the error box names the button, the window stays.
         frmPrompt prompt;
-        prompt.SetStartupPrompt = [](bool) { Raise(26001, QStringLiteral("Failed to set registry value")); };
+        prompt.SetStartupPrompt = [](bool) { Raise(ErrNo::Registry, QStringLiteral("Failed to set registry value")); };
         prompt.show();
         prompt.chkNotAgain->setChecked(true);
         prompt.cmdNo->click();
