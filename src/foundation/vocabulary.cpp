@@ -1,11 +1,12 @@
 #include "vocabulary.h"
 
-#include "AppError.h"
+#include "errnumbers.h"
 #include "AppFolder.h"
 
 #include <QDomDocument>
 #include <QFile>
 #include <QGuiApplication>
+#include <QXmlStreamReader>
 #include <cmath>
 #include <optional>
 
@@ -39,8 +40,6 @@ QString sExportDataFont;
 
 namespace {
 
-constexpr long Overflow = 6;
-
 // The first element, in document order, at the path below node.
 QDomElement FindFirst(const QDomElement& node, const QStringList& path, qsizetype depth)
 {
@@ -55,14 +54,42 @@ QDomElement FindFirst(const QDomElement& node, const QStringList& path, qsizetyp
     return {};
 }
 
-// The settings file, or nothing when it is missing or no well-formed XML.
+// The settings file is small by nature. A huge or deeply nested one would stall start-up in the
+// document parse (its time grows with the square of the depth), so it is refused beforehand like
+// a broken one.
+constexpr qint64 MaxSettingsBytes = 1024 * 1024;
+constexpr int MaxSettingsDepth = 64;
+
+// True when the bytes are well-formed XML nested no deeper than the limit. The streaming reader
+// stops at the first element too deep, so a refused file costs next to nothing.
+bool WithinLimits(const QByteArray& bytes)
+{
+    QXmlStreamReader reader(bytes);
+    // As the document parse reads it: prefixes are part of the names.
+    reader.setNamespaceProcessing(false);
+    int depth = 0;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement && ++depth > MaxSettingsDepth)
+            return false;
+        if (token == QXmlStreamReader::EndElement)
+            --depth;
+    }
+    return !reader.hasError();
+}
+
+// The settings file, or nothing when it is missing, too big or too deep, or no well-formed XML.
 std::optional<QDomDocument> OpenSettings()
 {
     QFile file(AppFile(QStringLiteral("Settings.nml")));
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
+    // One byte past the limit tells a file that is too big without reading it whole.
+    const QByteArray bytes = file.read(MaxSettingsBytes + 1);
+    if (bytes.size() > MaxSettingsBytes || !WithinLimits(bytes))
+        return std::nullopt;
     QDomDocument doc;
-    if (!doc.setContent(&file))
+    if (!doc.setContent(bytes))
         return std::nullopt;
     return doc;
 }
@@ -154,6 +181,75 @@ double Val(const QString& text)
     return ok ? n : 0;
 }
 
+namespace {
+
+// The font of one part of an export, as the settings file gives it.
+struct ExportFontValues {
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    double size = 0;
+    QString font;
+
+    // prefix: the path of the part's keys, ending in "/".
+    static ExportFontValues Read(const QString& prefix, const QDomDocument& d)
+    {
+        ExportFontValues f;
+        f.bold = Flag(prefix + QStringLiteral("BOLD"), d);
+        f.italic = Flag(prefix + QStringLiteral("ITALIC"), d);
+        f.underline = Flag(prefix + QStringLiteral("UNDERLINE"), d);
+        f.size = Val(GetXMLNodeText(prefix + QStringLiteral("SIZE"), d));
+        f.font = GetXMLNodeText(prefix + QStringLiteral("FONT"), d);
+        return f;
+    }
+
+    void AssignTo(bool& b, bool& i, bool& u, double& s, QString& name) const
+    {
+        b = bold;
+        i = italic;
+        u = underline;
+        s = size;
+        name = font;
+    }
+};
+
+// Every value of the settings file; memory is empty when the file keeps the preset.
+struct SettingsValues {
+    QString title, sliceWord, mapWord, mapExt, templateExt, nodeWord, linkWord, flatWord, flatExt;
+    bool author = false;
+    QString memoryText;
+    std::optional<qint32> memory;
+    ExportFontValues body, header, data;
+};
+
+SettingsValues ReadSettings(const QDomDocument& d)
+{
+    SettingsValues v;
+    v.title = GetXMLNodeText(QStringLiteral("TITLE"), d);
+    v.sliceWord = GetXMLNodeText(QStringLiteral("SLICE"), d);
+    v.mapWord = GetXMLNodeText(QStringLiteral("MAP"), d);
+    v.mapExt = GetXMLNodeText(QStringLiteral("EXT"), d);
+    v.templateExt = GetXMLNodeText(QStringLiteral("TEMPLATE"), d);
+    v.nodeWord = GetXMLNodeText(QStringLiteral("NODE"), d);
+    v.linkWord = GetXMLNodeText(QStringLiteral("LINK"), d);
+    v.flatWord = GetXMLNodeText(QStringLiteral("FLAT"), d);
+    v.flatExt = GetXMLNodeText(QStringLiteral("FLATEXT"), d);
+    v.author = Flag(QStringLiteral("AUTHOR"), d);
+    v.memoryText = GetXMLNodeText(QStringLiteral("MEMORYTEXT"), d).replace(QStringLiteral("/n"), QStringLiteral("\r\n"));
+    if (const double memory = Val(GetXMLNodeText(QStringLiteral("MEMORY"), d)); memory != 0) {
+        const double whole = std::nearbyint(memory);
+        if (!(whole >= -2147483648.0 && whole <= 2147483647.0))
+            Raise(ErrNo::Overflow, QStringLiteral("Overflow"));
+        v.memory = qint32(whole);
+    }
+    v.body = ExportFontValues::Read(QStringLiteral("EXPORT/"), d);
+    v.header = ExportFontValues::Read(QStringLiteral("EXPORT/HEADER/"), d);
+    v.data = ExportFontValues::Read(QStringLiteral("EXPORT/DATA/"), d);
+    return v;
+}
+
+} // namespace
+
 void LoadTitle()
 {
     PassUp("LoadTitle", [] {
@@ -171,39 +267,25 @@ void LoadSettings()
         std::optional<QDomDocument> doc = OpenSettings();
         if (!doc)
             return;
-        const QDomDocument& d = *doc;
-        sTitle = GetXMLNodeText(QStringLiteral("TITLE"), d);
-        sSliceWord = GetXMLNodeText(QStringLiteral("SLICE"), d);
-        sMapWord = GetXMLNodeText(QStringLiteral("MAP"), d);
-        sMapExt = GetXMLNodeText(QStringLiteral("EXT"), d);
-        sTemplateExt = GetXMLNodeText(QStringLiteral("TEMPLATE"), d);
-        sNodeWord = GetXMLNodeText(QStringLiteral("NODE"), d);
-        sLinkWord = GetXMLNodeText(QStringLiteral("LINK"), d);
-        sFlatWord = GetXMLNodeText(QStringLiteral("FLAT"), d);
-        sFlatExt = GetXMLNodeText(QStringLiteral("FLATEXT"), d);
-        bAuthor = Flag(QStringLiteral("AUTHOR"), d);
-        sMemoryText = GetXMLNodeText(QStringLiteral("MEMORYTEXT"), d).replace(QStringLiteral("/n"), QStringLiteral("\r\n"));
-        if (const double memory = Val(GetXMLNodeText(QStringLiteral("MEMORY"), d)); memory != 0) {
-            const double whole = std::nearbyint(memory);
-            if (!(whole >= -2147483648.0 && whole <= 2147483647.0))
-                Raise(Overflow, QStringLiteral("Overflow"));
-            lMemory = qint32(whole);
-        }
-        bExportBold = Flag(QStringLiteral("EXPORT/BOLD"), d);
-        bExportItalic = Flag(QStringLiteral("EXPORT/ITALIC"), d);
-        bExportUnderline = Flag(QStringLiteral("EXPORT/UNDERLINE"), d);
-        dExportSize = Val(GetXMLNodeText(QStringLiteral("EXPORT/SIZE"), d));
-        sExportFont = GetXMLNodeText(QStringLiteral("EXPORT/FONT"), d);
-        bExportHeaderBold = Flag(QStringLiteral("EXPORT/HEADER/BOLD"), d);
-        bExportHeaderItalic = Flag(QStringLiteral("EXPORT/HEADER/ITALIC"), d);
-        bExportHeaderUnderline = Flag(QStringLiteral("EXPORT/HEADER/UNDERLINE"), d);
-        dExportHeaderSize = Val(GetXMLNodeText(QStringLiteral("EXPORT/HEADER/SIZE"), d));
-        sExportHeaderFont = GetXMLNodeText(QStringLiteral("EXPORT/HEADER/FONT"), d);
-        bExportDataBold = Flag(QStringLiteral("EXPORT/DATA/BOLD"), d);
-        bExportDataItalic = Flag(QStringLiteral("EXPORT/DATA/ITALIC"), d);
-        bExportDataUnderline = Flag(QStringLiteral("EXPORT/DATA/UNDERLINE"), d);
-        dExportDataSize = Val(GetXMLNodeText(QStringLiteral("EXPORT/DATA/SIZE"), d));
-        sExportDataFont = GetXMLNodeText(QStringLiteral("EXPORT/DATA/FONT"), d);
+        // Every value is read before any is set: a bad value leaves all of them as they were.
+        const SettingsValues v = ReadSettings(*doc);
+        sTitle = v.title;
+        sSliceWord = v.sliceWord;
+        sMapWord = v.mapWord;
+        sMapExt = v.mapExt;
+        sTemplateExt = v.templateExt;
+        sNodeWord = v.nodeWord;
+        sLinkWord = v.linkWord;
+        sFlatWord = v.flatWord;
+        sFlatExt = v.flatExt;
+        bAuthor = v.author;
+        sMemoryText = v.memoryText;
+        if (v.memory)
+            lMemory = *v.memory;
+        v.body.AssignTo(bExportBold, bExportItalic, bExportUnderline, dExportSize, sExportFont);
+        v.header.AssignTo(bExportHeaderBold, bExportHeaderItalic, bExportHeaderUnderline, dExportHeaderSize,
+                          sExportHeaderFont);
+        v.data.AssignTo(bExportDataBold, bExportDataItalic, bExportDataUnderline, dExportDataSize, sExportDataFont);
         QGuiApplication::setApplicationDisplayName(sTitle);
     });
 }

@@ -1,9 +1,11 @@
 #include "AppError.h"
+#include "FailureHelpers.h"
 #include "TestMain.h"
 #include "vocabulary.h"
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <functional>
 
@@ -22,6 +24,16 @@ void ResetVocabulary()
     for (double* d : {&dExportSize, &dExportHeaderSize, &dExportDataSize})
         *d = 0;
     lMemory = 1048576;
+}
+
+// Every value the settings file gives, in one list to compare.
+QVariantList AllValues()
+{
+    return {sTitle, sSliceWord, sMapWord, sMapExt, sTemplateExt, sNodeWord, sLinkWord, sFlatWord, sFlatExt,
+            bAuthor, sMemoryText, lMemory, bExportBold, bExportItalic, bExportUnderline, dExportSize, sExportFont,
+            bExportHeaderBold, bExportHeaderItalic, bExportHeaderUnderline, dExportHeaderSize, sExportHeaderFont,
+            bExportDataBold, bExportDataItalic, bExportDataUnderline, dExportDataSize, sExportDataFont,
+            QGuiApplication::applicationDisplayName()};
 }
 
 QVariant ValueOf(const QString& name)
@@ -158,16 +170,66 @@ private slots:
         QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Built-in"));
     }
 
-    void aMemoryBeyond32BitsPassesUp()
+    void aMemoryBeyond32BitsPassesUpAndChangesNothing()
     {
         UseSettings(QStringLiteral("toobig.nml"));
-        try {
-            LoadSettings();
-            QFAIL("no error");
-        } catch (const AppError& e) {
-            QCOMPARE(e.Number, 6L);
-            QVERIFY(e.Source.endsWith(QStringLiteral("\r\nLoadSettings")));
+        ResetVocabulary();
+        QGuiApplication::setApplicationDisplayName(QStringLiteral("Built-in"));
+        const QVariantList before = AllValues();
+        const AppError e = ErrorOf([] { LoadSettings(); });
+        QCOMPARE(e.Number, 6L);
+        QVERIFY(e.Source.endsWith(QStringLiteral("\r\nLoadSettings")));
+        QCOMPARE(AllValues(), before);
+    }
+
+    // Files that would stall start-up in the parse are refused before it, like a broken file.
+    // Each one is a good settings file apart from its size or depth, so taking it would show.
+    void limitsOfSizeAndDepth_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("taken");
+        const QByteArray head = "<?xml version=\"1.0\"?>\n<SETTINGS><TITLE>Taken</TITLE><MAP>Chart</MAP>";
+        const QByteArray tail = "</SETTINGS>\n";
+        // The root is the first level; this nesting below it adds the rest.
+        auto nested = [&](int levels) {
+            return head + QByteArray("<a>").repeated(levels) + QByteArray("</a>").repeated(levels) + tail;
+        };
+        // A file of the given size, filled by a comment.
+        auto sized = [&](int size) {
+            return head + "<!--" + QByteArray(size - int(head.size() + tail.size()) - 7, 'x') + "-->" + tail;
+        };
+        QTest::newRow("100,000 levels") << nested(100000 - 1) << false;
+        QTest::newRow("65 levels") << nested(64) << false;
+        QTest::newRow("64 levels") << nested(63) << true;
+        QTest::newRow("1 MB and a byte") << sized(1024 * 1024 + 1) << false;
+        QTest::newRow("1 MB") << sized(1024 * 1024) << true;
+    }
+
+    void limitsOfSizeAndDepth()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, taken);
+        UseSettings({});
+        QFile file(appDir.filePath(QStringLiteral("Settings.nml")));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
+        file.close();
+        ResetVocabulary();
+        QGuiApplication::setApplicationDisplayName(QStringLiteral("Built-in"));
+        const QVariantList before = AllValues();
+        QElapsedTimer timer;
+        timer.start();
+        LoadTitle();
+        LoadSettings();
+        const qint64 elapsed = timer.elapsed();
+        if (taken) {
+            QCOMPARE(sTitle, QStringLiteral("Taken"));
+            QCOMPARE(sMapWord, QStringLiteral("Chart"));
+        } else {
+            QCOMPARE(AllValues(), before);
         }
+        // Loose on purpose, as the sanitizers slow everything down: a full parse of the deepest
+        // file takes minutes.
+        QVERIFY2(elapsed < 10000, qPrintable(QString::number(elapsed)));
     }
 
     void lenientNumbers_data()
