@@ -1,6 +1,6 @@
 #include "Ui.h"
 
-#include "QtUi.h"
+#include <QtGlobal>
 
 namespace {
 Ui* g_ui = nullptr;
@@ -8,10 +8,11 @@ Ui* g_ui = nullptr;
 
 Ui& Ui::get()
 {
-    if (!g_ui) {
-        static QtUi fallback;
-        g_ui = &fallback;
-    }
+    // No silent fallback to real dialogs: in a test that forgot its fake, one would block the
+    // run, and in the program it would mean start-up went wrong.
+    if (!g_ui)
+        qFatal("Ui::get(): no Ui service is installed (the program installs QtUi at start-up, "
+               "tests a FakeUi through PrepareTestProcess)");
     return *g_ui;
 }
 

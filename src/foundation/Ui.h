@@ -52,7 +52,8 @@ class Ui {
 public:
     virtual ~Ui() = default;
 
-    // The service in use. The program installs the Qt one at start-up, tests a scripted one.
+    // The service in use. The program's start-up and the fault box's run install the Qt one,
+    // tests a scripted one; asking before one is installed ends the process with a message.
     static Ui& get();
     static void install(Ui* ui);
 

@@ -1,6 +1,6 @@
 #include "exceptionfilter.h"
 
-#include "Ui.h"
+#include "QtUi.h"
 #include "vocabulary.h"
 
 #include <QApplication>
@@ -193,6 +193,8 @@ bool RunFaultBox(int argc, char** argv)
         return false;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillmere"));
+    QtUi ui;
+    Ui::install(&ui);
     try {
         LoadTitle();
     } catch (...) {
@@ -206,5 +208,6 @@ bool RunFaultBox(int argc, char** argv)
     } else {
         Ui::get().MsgBox(text, MsgBoxStyle::OKOnly, title);
     }
+    Ui::install(nullptr);
     return true;
 }

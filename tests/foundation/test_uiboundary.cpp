@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
+#include <cstdio>
 
 // Prompts and outside effects are reached only through the Ui service: a dialog shown from
 // anywhere else would block a headless test and escape the scripted answers.
@@ -30,7 +32,35 @@ private slots:
         }
         QVERIFY2(offenders.isEmpty(), qPrintable(offenders.join(QStringLiteral(", "))));
     }
+
+    // A process that never installed a service must not fall back to real dialogs (a test
+    // would hang on them): it ends, saying why.
+    void askingBeforeAServiceIsInstalledEndsTheProcess()
+    {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(AskWithoutService)});
+        QVERIFY(child.waitForFinished(60000));
+        const QString err = QString::fromLocal8Bit(child.readAllStandardError());
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        QVERIFY2(err.contains(QStringLiteral("no Ui service is installed")), qPrintable(err));
+        QVERIFY2(!err.contains(QStringLiteral("answered")), qPrintable(err));
+    }
+
+public:
+    static constexpr char AskWithoutService[] = "--ask-without-service";
 };
 
-QM_TEST_MAIN(TestUiBoundary)
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc == 2 && qstrcmp(argv[1], TestUiBoundary::AskWithoutService) == 0) {
+        const QDateTime now = Ui::get().Now();
+        std::fprintf(stderr, "answered %s\n", qPrintable(now.toString()));
+        return 0;
+    }
+    PrepareTestProcess();
+    TestUiBoundary tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
 #include "test_uiboundary.moc"
