@@ -280,6 +280,67 @@ private slots:
         QCOMPARE(CountRows(*db_, "People"), 0);
     }
 
+    void transactionsAfterTheDiskFills_data()
+    {
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<bool>("wholeTransactionLost");
+        const QString oneRow = QStringLiteral("INSERT INTO People (Photo) VALUES (randomblob(1000000))");
+        const QString manyRows = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100) "
+                                                "INSERT INTO People (Name, Photo) SELECT 'many', randomblob(20000) FROM n");
+        // SQLite undoes the whole transaction when the failing statement keeps no journal of its own.
+        QTest::newRow("one row, one level") << 1 << oneRow << true;
+        QTest::newRow("one row, three levels") << 3 << oneRow << true;
+        QTest::newRow("many rows, one level") << 1 << manyRows << false;
+        QTest::newRow("many rows, two levels") << 2 << manyRows << false;
+    }
+
+    void transactionsAfterTheDiskFills()
+    {
+        QFETCH(int, depth);
+        QFETCH(QString, statement);
+        QFETCH(bool, wholeTransactionLost);
+        db_->Execute(QStringLiteral("INSERT INTO People (Name) VALUES ('kept')"));
+        auto pages = db_->OpenRecordset(QStringLiteral("PRAGMA page_count"));
+        const qint64 used = pages->Fields().Item(0).Long();
+        pages->Close();
+        db_->Execute(QStringLiteral("PRAGMA max_page_count = %1").arg(used + 4));
+
+        for (int level = 0; level < depth; ++level) {
+            db_->BeginTrans();
+            db_->Execute(QStringLiteral("INSERT INTO People (Name) VALUES (?)"), {QStringLiteral("level %1").arg(level)});
+        }
+        QCOMPARE(ErrorNumber([&] { db_->Execute(statement); }), dao::Err::DiskFull);
+        QCOMPARE(db_->TransactionLevel(), depth);
+        if (wholeTransactionLost) {
+            // Nothing of it can be committed, and saying so is no success.
+            QCOMPARE(ErrorNumber([&] { db_->CommitTrans(); }), dao::Err::NoTransaction);
+            QCOMPARE(db_->TransactionLevel(), depth);
+        }
+        // Each level is rolled back without an error, whether SQLite undid it already or not.
+        for (int level = 0; level < depth; ++level)
+            QCOMPARE(ErrorNumber([&] { db_->Rollback(); }), 0L);
+        QCOMPARE(db_->TransactionLevel(), 0);
+        QCOMPARE(ErrorNumber([&] { db_->Rollback(); }), dao::Err::NoTransaction);
+
+        // Later transactions nest as before and are kept.
+        db_->Execute(QStringLiteral("PRAGMA max_page_count = 1000000"));
+        db_->BeginTrans();
+        db_->Execute(QStringLiteral("INSERT INTO People (Name) VALUES ('after')"));
+        {
+            dao::Transaction inner(*db_);
+            db_->Execute(QStringLiteral("INSERT INTO People (Name) VALUES ('undone')"));
+            QCOMPARE(db_->TransactionLevel(), 2);
+        }
+        db_->CommitTrans();
+        QCOMPARE(db_->TransactionLevel(), 0);
+        const QString path = db_->Name();
+        db_->Close();
+        db_ = dao::OpenDatabase(path);
+        auto rs = db_->OpenRecordset(QStringLiteral("People"));
+        QCOMPARE(Column(*rs, "Name"), QStringList({"kept", "after"}));
+    }
+
     void walkingARecordset()
     {
         auto empty = db_->OpenRecordset(QStringLiteral("People"));

@@ -172,7 +172,7 @@ void Connection::close()
     const auto open = open_;
     for (Recordset* rs : open)
         rs->Close();
-    if (!savepoints.empty())
+    if (!sqlite3_get_autocommit(db_))
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     savepoints.clear();
     for (auto& list : idle_)
@@ -235,8 +235,21 @@ int Connection::run(const QString& sql, const std::vector<Value>& params, const 
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
     }
     if (rc != SQLITE_DONE)
-        RaiseSqlite(db_, sqlite3_reset(s), source);
+        fail(sqlite3_reset(s), source);
     return sqlite3_changes(db_);
+}
+
+void Connection::checkTransaction()
+{
+    if (db_ && !savepoints.empty() && sqlite3_get_autocommit(db_))
+        for (Savepoint& s : savepoints)
+            s.live = false;
+}
+
+void Connection::fail(int rc, const char* source)
+{
+    checkTransaction();
+    RaiseSqlite(handle(source), rc, source);
 }
 
 void Connection::attach(Recordset* rs) { open_.push_back(rs); }

@@ -55,7 +55,18 @@ public:
     // Runs one statement to its end with the given values bound; returns the rows changed.
     int run(const QString& sql, const std::vector<Value>& params, const char* source);
 
-    std::vector<QString> savepoints;
+    // The open transaction levels, outermost first. A level is gone when SQLite rolled the whole
+    // transaction back by itself (a full disk, an I/O error, no memory, a lock it could not get):
+    // rolling it back then is no error, committing it is.
+    struct Savepoint {
+        QString name;
+        bool live = true;
+    };
+    std::vector<Savepoint> savepoints;
+    // Marks every level gone when SQLite holds no transaction any more.
+    void checkTransaction();
+    // Raises the engine error for a failed statement, after noting a transaction SQLite undid.
+    [[noreturn]] void fail(int rc, const char* source);
 
     void attach(Recordset* rs);
     void detach(Recordset* rs);

@@ -1,5 +1,7 @@
 #include "Database.h"
 
+#include "AppError.h"
+
 #include <sqlite3.h>
 
 namespace dao {
@@ -42,7 +44,7 @@ void Database::ExecuteScript(const QString& script)
     const QByteArray text = script.toUtf8();
     const int rc = sqlite3_exec(db, text.constData(), nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
-        detail::RaiseSqlite(db, sqlite3_extended_errcode(db), kSource);
+        conn_->fail(sqlite3_extended_errcode(db), kSource);
 }
 
 std::unique_ptr<Recordset> Database::OpenRecordset(const QString& source, const QVariantList& params)
@@ -75,32 +77,49 @@ std::unique_ptr<TableDef> Database::CreateTableDef(const QString& name)
 
 void Database::BeginTrans()
 {
+    conn_->handle(kSource);
+    conn_->checkTransaction();
     const QString name = QStringLiteral("qm_tx%1").arg(conn_->savepoints.size() + 1);
     conn_->run(QStringLiteral("SAVEPOINT ") + name, {}, kSource);
-    conn_->savepoints.push_back(name);
+    conn_->savepoints.push_back({name});
 }
 
-void Database::CommitTrans(int)
+detail::Connection::Savepoint& Database::innermost()
 {
     conn_->handle(kSource);
+    conn_->checkTransaction();
     if (conn_->savepoints.empty())
         detail::RaiseError(Err::NoTransaction,
                            QStringLiteral("You tried to commit or rollback a transaction without first beginning a transaction."),
                            kSource);
-    conn_->run(QStringLiteral("RELEASE ") + conn_->savepoints.back(), {}, kSource);
+    return conn_->savepoints.back();
+}
+
+void Database::CommitTrans(int)
+{
+    const detail::Connection::Savepoint& level = innermost();
+    // The level stays open when the commit fails: the caller rolls it back.
+    if (!level.live)
+        detail::RaiseError(Err::NoTransaction,
+                           QStringLiteral("The transaction was rolled back after an earlier error; nothing of it was saved."),
+                           kSource);
+    conn_->run(QStringLiteral("RELEASE ") + level.name, {}, kSource);
     conn_->savepoints.pop_back();
 }
 
 void Database::Rollback()
 {
-    conn_->handle(kSource);
-    if (conn_->savepoints.empty())
-        detail::RaiseError(Err::NoTransaction,
-                           QStringLiteral("You tried to commit or rollback a transaction without first beginning a transaction."),
-                           kSource);
-    const QString name = conn_->savepoints.back();
-    conn_->run(QStringLiteral("ROLLBACK TO ") + name, {}, kSource);
-    conn_->run(QStringLiteral("RELEASE ") + name, {}, kSource);
+    const detail::Connection::Savepoint level = innermost();
+    if (level.live) {
+        try {
+            conn_->run(QStringLiteral("ROLLBACK TO ") + level.name, {}, kSource);
+            conn_->run(QStringLiteral("RELEASE ") + level.name, {}, kSource);
+        } catch (const AppError&) {
+            // Failing to roll back, SQLite may have undone the whole transaction instead.
+            if (conn_->savepoints.back().live)
+                throw;
+        }
+    }
     conn_->savepoints.pop_back();
 }
 

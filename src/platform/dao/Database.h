@@ -42,13 +42,18 @@ public:
     std::unique_ptr<TableDef> CreateTableDef(const QString& name);
 
     // Transactions nest: each level is a savepoint, and rolling back an outer level undoes what
-    // inner levels committed.
+    // inner levels committed. When a statement fails and SQLite rolls the whole transaction back
+    // by itself (a full disk, an I/O error), every open level is gone: each is still rolled back
+    // (without an error) to close it, and committing one raises 3034.
     void BeginTrans();
     void CommitTrans(int options = 0);
     void Rollback();
     int TransactionLevel() const;
 
 private:
+    // The innermost open level; raises 3034 when there is none.
+    detail::Connection::Savepoint& innermost();
+
     std::shared_ptr<detail::Connection> conn_;
     dao::TableDefs tableDefs_;
     int affected_ = 0;

@@ -47,7 +47,7 @@ void Recordset::step()
         eof_ = true;
         ++position_;
     } else {
-        detail::RaiseSqlite(conn_->handle(kSource), sqlite3_reset(stmt_), kSource);
+        conn_->fail(sqlite3_reset(stmt_), kSource);
     }
 }
 
@@ -138,7 +138,7 @@ double Recordset::PercentPosition()
         detail::Lease lease(c, countSql_, kSource);
         detail::BindAll(lease.get(), params_);
         if (sqlite3_step(lease.get()) != SQLITE_ROW)
-            detail::RaiseSqlite(c.handle(kSource), sqlite3_reset(lease.get()), kSource);
+            c.fail(sqlite3_reset(lease.get()), kSource);
         count_ = sqlite3_column_int64(lease.get(), 0);
     }
     if (count_ <= 0)
@@ -276,7 +276,7 @@ void Recordset::Update()
     const int reset = sqlite3_reset(write_);
     sqlite3_clear_bindings(write_);
     if (rc != SQLITE_DONE)
-        detail::RaiseSqlite(c.handle(kSource), reset, kSource);
+        c.fail(reset, kSource);
 
     if (mode_ == Mode::Editing) {
         if (editedPosition_ != position_) {

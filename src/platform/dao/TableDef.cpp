@@ -43,7 +43,7 @@ dao::Fields& TableDef::Fields()
         added = true;
     }
     if (rc != SQLITE_DONE)
-        detail::RaiseSqlite(conn_->handle(kSource), sqlite3_reset(s), kSource);
+        conn_->fail(sqlite3_reset(s), kSource);
     if (added)
         fields_.rebuildIndex();
     return fields_;

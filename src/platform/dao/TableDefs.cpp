@@ -37,7 +37,7 @@ void TableDefs::Refresh()
         now.push_back(found);
     }
     if (rc != SQLITE_DONE)
-        detail::RaiseSqlite(conn_->handle(kSource), sqlite3_reset(s), kSource);
+        conn_->fail(sqlite3_reset(s), kSource);
     for (auto& def : all_)
         if (std::find(now.begin(), now.end(), def.get()) == now.end())
             def->exists_ = false;
