@@ -1,14 +1,12 @@
 #include "dbutils.h"
 
+#include "ReplaceFile.h"
+
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QCursor>
 #include <QGuiApplication>
-#include "ReplaceFile.h"
-#include <QTemporaryFile>
-
-#include <cstdio>
 
 namespace {
 
@@ -97,17 +95,14 @@ void CompactDb(const QString& path)
         const QString map = info.canonicalFilePath();
         if (map.isEmpty())
             return;
-        const QString folder = QFileInfo(map).absolutePath();
-        QTemporaryFile copy(folder + QStringLiteral("/.") + QFileInfo(map).fileName() + QStringLiteral(".compact-XXXXXX"));
-        if (!copy.open())
+        // The copy is written by name into a new file beside the map that this process holds
+        // until it has replaced the map, so a killed compaction leaves a stale file the next write
+        // or opening removes.
+        ReplacingFile copy(map);
+        if (!copy.isOpen())
             return;
-        copy.close();
         dao::CompactDatabase(map, copy.fileName());
-        QFile::setPermissions(copy.fileName(), QFile::permissions(map));
-        if (std::rename(QFile::encodeName(copy.fileName()).constData(), QFile::encodeName(map).constData()) != 0)
-            return;
-        copy.setAutoRemove(false);
-        dao::FlushToDisk(folder);
+        copy.commit();
     } catch (...) {
         // The map is untouched and sound; only the compaction is lost.
     }

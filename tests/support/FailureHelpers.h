@@ -19,16 +19,29 @@ AppError ErrorOf(F&& body)
 }
 
 // Runs body while no file may grow beyond limit bytes: a longer write fails part-way (EFBIG),
-// as on a full disk.
+// as on a full disk. The limit is lifted again however body ends.
 template <class F>
 void WithFileSizeLimit(rlim_t limit, F&& body)
 {
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit small = saved;
-    small.rlim_cur = limit;
-    setrlimit(RLIMIT_FSIZE, &small);
+    struct Limit {
+        rlimit saved{};
+        void (*handler)(int) = SIG_DFL;
+        explicit Limit(rlim_t limit)
+        {
+            // A write past the limit then fails with EFBIG instead of killing the process.
+            handler = std::signal(SIGXFSZ, SIG_IGN);
+            getrlimit(RLIMIT_FSIZE, &saved);
+            rlimit small = saved;
+            small.rlim_cur = limit;
+            setrlimit(RLIMIT_FSIZE, &small);
+        }
+        ~Limit()
+        {
+            setrlimit(RLIMIT_FSIZE, &saved);
+            std::signal(SIGXFSZ, handler);
+        }
+        Limit(const Limit&) = delete;
+        Limit& operator=(const Limit&) = delete;
+    } scope(limit);
     body();
-    setrlimit(RLIMIT_FSIZE, &saved);
 }

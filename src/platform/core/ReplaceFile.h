@@ -1,9 +1,51 @@
 #pragma once
 // Writing a file that replaces another: the bytes go to a new file beside it, which is renamed
 // over the old one only once complete, so a failed write leaves the old content.
+//
+// The new file is named ".<name>.qm-tmp-XXXXXX" beside the target (symbolic links followed) and
+// is locked (flock) by the writing process until it has been renamed or removed. A process killed
+// half-way leaves it unlocked: the next write of the same target, and RemoveStaleLeftovers, remove
+// such leftovers, and never one that a live writer still holds.
 #include <QByteArray>
 #include <QFileDevice>
 #include <QString>
 
 // Returns false when anything failed; error (when given) receives why.
 bool WriteReplacing(const QString& path, const QByteArray& bytes, QFileDevice::FileError* error = nullptr);
+
+// Removes the leftovers of killed replacing writes of path (files ".<name>.qm-tmp-XXXXXX" beside
+// it that no live process holds); returns how many went. Call it when a file is opened for work
+// (a map when it is opened); every replacing write calls it for its own target.
+int RemoveStaleLeftovers(const QString& path);
+
+// The new file of one replacing write, for writers that fill it by name (a database engine) or
+// through its descriptor. Made, it is open, locked and empty; destroyed without commit(), it is
+// removed and the target stays as it was.
+class ReplacingFile {
+public:
+    explicit ReplacingFile(const QString& target);
+    ~ReplacingFile();
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+    // False when the new file could not be made (error() says why).
+    bool isOpen() const { return fd_ >= 0; }
+    // The new file's full path, and the target it will replace (symbolic links followed).
+    const QString& fileName() const { return temp_; }
+    const QString& target() const { return target_; }
+    // Appends bytes; false when not all of them were written.
+    bool write(const QByteArray& bytes);
+    // Puts the new file on disk and renames it over the target; false when anything failed, and
+    // then the target is as it was.
+    bool commit();
+    QFileDevice::FileError error() const { return error_; }
+
+private:
+    void fail(QFileDevice::FileError error);
+    void discard();
+
+    QString target_;
+    QString temp_;
+    int fd_ = -1;
+    QFileDevice::FileError error_ = QFileDevice::NoError;
+};
