@@ -199,6 +199,134 @@ private slots:
         QCOMPARE(f.addLink.count(), 1);
     }
 
+    void aGestureEndsWhenAnItemItHoldsGoes_data()
+    {
+        QTest::addColumn<QString>("gesture");
+        QTest::addColumn<QString>("removed");
+        QTest::addColumn<bool>("history");
+        QTest::addColumn<bool>("aborts");
+        struct Row {
+            const char* gesture;
+            const char* removed;
+            bool aborts;
+        };
+        const Row rows[] = {
+            {"move", "a", true},        // the pressed node
+            {"move", "b", true},        // another selected node
+            {"move", "ac", true},       // a link of a moved node
+            {"resize", "a", true},      // the resized node
+            {"resize", "ab", true},     // a link of the resized node
+            {"stretch", "ab", true},    // the stretched link
+            {"stretch", "a", true},     // its origin, which takes it along
+            {"draw link", "a", true},   // the node it starts from
+            {"draw link", "c", true},   // the node under the mouse
+            {"rubber band", "b", false}, // holds nothing: it selects what is left
+        };
+        for (const Row& r : rows)
+            for (bool history : {false, true})
+                QTest::addRow("%s, %s removed, %s history", r.gesture, r.removed, history ? "with" : "without")
+                    << r.gesture << r.removed << history << r.aborts;
+    }
+    void aGestureEndsWhenAnItemItHoldsGoes()
+    {
+        QFETCH(QString, gesture);
+        QFETCH(QString, removed);
+        QFETCH(bool, history);
+        QFETCH(bool, aborts);
+        Fixture f;
+        CanvasNode* a = kit::Box(f.c, 1500, 1500, 1500, 900);
+        CanvasNode* b = kit::Box(f.c, 6000, 1500, 1500, 900);
+        CanvasNode* c = kit::Box(f.c, 6000, 4500, 1500, 900);
+        CanvasLink* ab = f.c.AddLink(a, b);
+        CanvasLink* ac = f.c.AddLink(a, c);
+        const QHash<QString, CanvasItem*> items{{"a", a}, {"b", b}, {"c", c}, {"ab", ab}, {"ac", ac}};
+        f.c.ClearUndo();
+        if (history)
+            c->setFillColor(RGB(1, 2, 3));
+        const int steps = f.c.undoStack()->count();
+
+        QPoint from, to;
+        if (gesture == "move") {
+            a->setIsSelected(true);
+            b->setIsSelected(true);
+            from = f.centreOf(a);
+            to = from + QPoint(40, 60);
+        } else if (gesture == "resize") {
+            a->setIsSelected(true);
+            from = f.at(a->bounds().bottomRight()) + QPoint(2, 2);
+            to = from + QPoint(40, 30);
+        } else if (gesture == "stretch") {
+            ab->setIsSelected(true);
+            from = f.at(QPointF(4500, 1950));
+            to = from + QPoint(0, 60);
+        } else if (gesture == "draw link") {
+            from = f.at(QPointF(1500, 1950)) + QPoint(2, 0);
+            to = f.centreOf(c);
+        } else {
+            f.view.setShiftMode(true);
+            from = f.at(QPointF(750, 750));
+            to = f.at(QPointF(9000, 6000));
+        }
+        QHash<CanvasNode*, QRectF> boxes;
+        for (CanvasNode* n : f.c.nodes())
+            boxes.insert(n, n->bounds());
+        QHash<CanvasLink*, QList<QPointF>> routes;
+        for (CanvasLink* l : f.c.links())
+            routes.insert(l, l->Points());
+        f.select.clear();
+
+        // A handler of the third mouse move takes the item away, while the drag is under way.
+        int moves = 0;
+        connect(&f.view, &CanvasView::MouseMove, &f.view, [&] {
+            if (++moves != 3)
+                return;
+            CanvasItem* item = items.value(removed);
+            if (item->isNode())
+                f.c.removeItems({item->asNode()}, {});
+            else
+                f.c.removeItems({}, {item->asLink()});
+            f.select.clear();
+        });
+        QTest::mousePress(f.port(), Qt::LeftButton, {}, from);
+        QTest::mouseMove(f.port(), from + (to - from) / 4);
+        QTest::mouseMove(f.port(), to);
+        QTest::mouseMove(f.port(), to + QPoint(3, 3));
+        QTest::mouseMove(f.port(), to + QPoint(6, 6));
+        QTest::mouseRelease(f.port(), Qt::LeftButton, {}, to + QPoint(6, 6));
+        QCOMPARE(moves, 4);
+
+        QCOMPARE(f.error.count(), 0);
+        QCOMPARE(f.afterEvents(), 0);
+        // What is left is where it was; the removal is the only new step.
+        for (CanvasNode* n : f.c.nodes())
+            QCOMPARE(n->bounds(), boxes.value(n));
+        for (CanvasLink* l : f.c.links())
+            QCOMPARE(l->Points(), routes.value(l));
+        QCOMPARE(f.c.undoStack()->count(), steps + 1);
+        QVERIFY(!f.c.undoGroupOpen());
+        if (aborts) {
+            QCOMPARE(f.select.count(), 0);
+        } else {
+            QCOMPARE(f.select.count(), 1);
+            QCOMPARE(Selected(f.c), (QList<CanvasItem*>{a, c, ac}));
+        }
+
+        // Undo brings the item back, and older steps still undo.
+        f.c.Undo();
+        QCOMPARE(f.c.nodeCount(), 3);
+        QCOMPARE(f.c.linkCount(), 2);
+        if (history) {
+            f.c.Undo();
+            QCOMPARE(c->FillColor(), RGB(255, 255, 255));
+        }
+        // The view records again: the next drag is a step of its own.
+        f.c.clearSelection();
+        const int before = f.c.undoStack()->index();
+        f.drag(f.centreOf(c), f.centreOf(c) + QPoint(20, 0));
+        QCOMPARE(f.move.count(), 1);
+        QCOMPARE(f.c.undoStack()->index(), before + 1);
+    }
+
     void clicksSelect_data()
     {
         QTest::addColumn<Qt::KeyboardModifier>("adding");

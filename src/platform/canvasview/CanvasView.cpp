@@ -1,6 +1,7 @@
 #include "CanvasView.h"
 
 #include "AppError.h"
+#include "CanvasGesture.h"
 #include "CanvasIndex.h"
 #include "CanvasModel.h"
 #include "CanvasPictures.h"
@@ -22,7 +23,6 @@
 #include <utility>
 
 namespace {
-constexpr int UndoId = 1;
 // The room left beyond the diagram for growing it, as a part of the visible area.
 constexpr double GrowthRoom = 0.5;
 // A diagram fitted into the view keeps this margin, in pixels.
@@ -30,7 +30,6 @@ constexpr double FitMargin = 10;
 // The thinnest band inside a node's border that starts a link, and the widest.
 constexpr double LinkBandMin = 4;
 constexpr double LinkBandMax = 10;
-constexpr double SmallestDrawnNode = 4;
 constexpr size_t MaxDamageAreas = 256;
 
 int ButtonCode(Qt::MouseButtons b)
@@ -87,90 +86,6 @@ double Distance(const QPointF& a, const QPointF& b)
 }
 }
 
-// --- Gesture state ---
-
-struct CanvasView::Press {
-    QPointF pos; // viewport pixels
-    QPointF at;  // diagram twips
-    Qt::MouseButton button = Qt::NoButton;
-    Qt::KeyboardModifiers modifiers;
-    Gesture intent = Gesture::None;
-    CanvasNode* node = nullptr;
-    CanvasLink* link = nullptr;
-    int handle = -1;
-    LinkHandle linkHandle{LinkHandle::Origin, 0, {}};
-    bool insertBend = false;
-    // What a click without a drag does when the button goes up.
-    enum class Deferred { Nothing, SelectOnly, Deselect } deferred = Deferred::Nothing;
-    CanvasItem* clickItem = nullptr;
-    CanvasNode* target = nullptr; // a link being drawn: the node under the mouse
-    QRectF rect;                  // a rectangle being drawn, in viewport pixels
-};
-
-// The items a drag changes, as they were when it started. While the drag runs its changes are
-// shown but not recorded; at the end the canvas goes back to this state and the final state is
-// applied once, inside one undo step.
-struct CanvasView::Snapshot {
-    struct NodeState {
-        CanvasNode* node;
-        QRectF box;
-    };
-    struct LinkState {
-        CanvasLink* link;
-        QList<QPointF> points;
-        bool lockA, lockB;
-        bool carried; // both its nodes move with the drag
-    };
-    std::vector<NodeState> nodes;
-    std::vector<LinkState> links;
-    std::unique_ptr<UndoSuspend> suspend;
-
-    void addNode(CanvasNode* n, const QSet<const CanvasNode*>& moving)
-    {
-        nodes.push_back({n, n->bounds()});
-        for (CanvasLink* l : n->attachedLinks())
-            addLink(l, moving.contains(l->OriginNode()) && moving.contains(l->DestinationNode()));
-    }
-    void addLink(CanvasLink* l, bool carried)
-    {
-        for (const LinkState& s : links)
-            if (s.link == l)
-                return;
-        links.push_back({l, l->Points(), l->PointLockA(), l->PointLockB(), carried});
-    }
-    // The present state of the same items.
-    Snapshot now() const
-    {
-        Snapshot s;
-        for (const NodeState& n : nodes)
-            s.nodes.push_back({n.node, n.node->bounds()});
-        for (const LinkState& l : links)
-            s.links.push_back({l.link, l.link->Points(), l.link->PointLockA(), l.link->PointLockB(), l.carried});
-        return s;
-    }
-    void apply() const
-    {
-        for (const NodeState& n : nodes)
-            n.node->setBounds(n.box);
-        for (const LinkState& l : links) {
-            l.link->setPointLockA(l.lockA);
-            l.link->setPointLockB(l.lockB);
-            l.link->setPoints(l.points);
-        }
-    }
-    bool sameAs(const Snapshot& o) const
-    {
-        for (size_t i = 0; i < nodes.size(); ++i)
-            if (nodes[i].box != o.nodes[i].box)
-                return false;
-        for (size_t i = 0; i < links.size(); ++i)
-            if (links[i].points != o.links[i].points || links[i].lockA != o.links[i].lockA
-                || links[i].lockB != o.links[i].lockB)
-                return false;
-        return true;
-    }
-};
-
 // --- Construction ---
 
 CanvasView::CanvasView(QWidget* parent) : QAbstractScrollArea(parent)
@@ -191,7 +106,8 @@ CanvasView::CanvasView(CanvasModel* model, QWidget* parent) : QAbstractScrollAre
 
 CanvasView::~CanvasView()
 {
-    m_snapshot.reset();
+    m_gesture.reset();
+    m_press.reset();
     if (m_editor)
         delete m_editor;
     // The index listens to the model; it goes before a model the view does not own.
@@ -221,12 +137,13 @@ void CanvasView::init()
     connect(m_model, &CanvasModel::nodeRemoved, this, [this](CanvasNode* n) {
         if (n == m_editing)
             finishEditing(false);
-        if (m_press && (n == m_press->node || n == m_press->target || n == m_press->clickItem))
+        // A drag never outlives an item it holds: it stops and puts back what it moved.
+        if (gestureHolds(n))
             cancelGesture();
         scheduleSync(true);
     });
     connect(m_model, &CanvasModel::linkRemoved, this, [this](CanvasLink* l) {
-        if (m_press && (l == m_press->link || l == m_press->clickItem))
+        if (gestureHolds(l))
             cancelGesture();
         scheduleSync(true);
     });
@@ -275,11 +192,7 @@ void CanvasView::guard(F&& body)
         body();
     } catch (...) {
         const AppError e = CurrentError();
-        m_autoScroll.stop();
-        m_snapshot.reset();
-        m_press.reset();
-        m_gesture = Gesture::None;
-        updateOverlay();
+        cancelGesture();
         emit Error(m_canvasIndex, e.Number, e.Description);
     }
 }
@@ -390,7 +303,7 @@ void CanvasView::sync()
 void CanvasView::layout()
 {
     // A fitted zoom follows the diagram, but not while the user drags something in it.
-    if ((m_model->xZoom() == 0 || m_model->yZoom() == 0) && m_gesture == Gesture::None)
+    if ((m_model->xZoom() == 0 || m_model->yZoom() == 0) && !m_press)
         updateZoom();
     else
         updateScrollBars();
@@ -464,17 +377,6 @@ void CanvasView::resizeEvent(QResizeEvent* event)
         updateZoom();
     else
         updateScrollBars();
-}
-
-QPointF CanvasView::dragDelta(const QPointF& pos) const
-{
-    const QPointF d = pos - m_press->pos;
-    return QPointF(WholeTwips(d.x() * twipsPerPixelX()), WholeTwips(d.y() * twipsPerPixelY()));
-}
-
-double CanvasView::snap(double v) const
-{
-    return m_model->SnapToGrid() ? std::round(v / GridStep) * GridStep : v;
 }
 
 // --- Hit tests in viewport pixels ---
@@ -590,14 +492,14 @@ void CanvasView::mousePressEvent(QMouseEvent* event)
         const QPointF offset = at - m_scroll;
         if (m_editor)
             finishEditing(true);
-        if (m_gesture != Gesture::None)
+        if (m_press)
             cancelGesture();
         emit MouseDown(m_canvasIndex, ButtonCode(event->button()), ShiftCode(event->modifiers()), offset.x(), offset.y());
         if (event->button() != Qt::LeftButton)
             return;
         setFocus(Qt::MouseFocusReason);
 
-        auto press = std::make_unique<Press>();
+        auto press = std::make_shared<CanvasPress>();
         press->pos = pos;
         press->at = at;
         press->button = event->button();
@@ -610,27 +512,27 @@ void CanvasView::mousePressEvent(QMouseEvent* event)
         const int nodeHandle = nodeHandleAt(pos, &handleNode);
         const int linkHandle = nodeHandle < 0 ? linkHandleAt(pos, &handleLink) : -1;
         if (nodeHandle >= 0) {
-            press->intent = Gesture::Resize;
+            press->intent = GestureKind::Resize;
             press->node = handleNode;
             press->handle = nodeHandle;
         } else if (linkHandle >= 0) {
-            press->intent = Gesture::Stretch;
+            press->intent = GestureKind::Stretch;
             press->link = handleLink;
             press->linkHandle = LinkHandles(*handleLink, m_index->route(handleLink)).at(linkHandle);
         } else if (CanvasNode* node = NodeAtPoint(at.x(), at.y()); node && (node->Selectable() || inLinkBand(node, pos))) {
             press->node = node;
-            press->intent = inLinkBand(node, pos) ? Gesture::DrawLink : Gesture::Move;
+            press->intent = inLinkBand(node, pos) ? GestureKind::DrawLink : GestureKind::Move;
             if (node->Selectable()) {
                 press->clickItem = node;
                 if (adding) {
                     if (node->IsSelected())
-                        press->deferred = Press::Deferred::Deselect;
+                        press->deferred = CanvasPress::Deferred::Deselect;
                     else
                         node->setIsSelected(true);
                 } else if (!node->IsSelected()) {
                     selectOnly(node);
                 } else {
-                    press->deferred = Press::Deferred::SelectOnly;
+                    press->deferred = CanvasPress::Deferred::SelectOnly;
                 }
             } else if (!adding) {
                 selectOnly(nullptr);
@@ -641,26 +543,25 @@ void CanvasView::mousePressEvent(QMouseEvent* event)
             const bool wasSelected = link->IsSelected();
             if (adding) {
                 if (wasSelected)
-                    press->deferred = Press::Deferred::Deselect;
+                    press->deferred = CanvasPress::Deferred::Deselect;
                 else
                     link->setIsSelected(true);
             } else if (!wasSelected) {
                 selectOnly(link);
             } else {
-                press->deferred = Press::Deferred::SelectOnly;
+                press->deferred = CanvasPress::Deferred::SelectOnly;
             }
             // Pulling a selected link at its line puts a new bend there.
             if (wasSelected && !IsOrthogonalStyle(link->Style())) {
-                press->intent = Gesture::Stretch;
+                press->intent = GestureKind::Stretch;
                 press->insertBend = true;
             }
         } else {
             if (!adding)
                 selectOnly(nullptr);
-            press->intent = (m_shiftMode || (event->modifiers() & Qt::ShiftModifier)) ? Gesture::Rubber : Gesture::DrawNode;
+            press->intent = (m_shiftMode || (event->modifiers() & Qt::ShiftModifier)) ? GestureKind::Rubber : GestureKind::DrawNode;
         }
         m_press = std::move(press);
-        m_gesture = Gesture::Pending;
         m_lastPos = pos;
         raiseSelectIfChanged(before);
     });
@@ -677,12 +578,14 @@ void CanvasView::mouseMoveEvent(QMouseEvent* event)
             return;
         }
         m_lastPos = pos;
-        if (m_gesture == Gesture::Pending) {
-            if (Distance(pos, m_press->pos) < QApplication::startDragDistance() || m_press->intent == Gesture::None)
+        if (!m_gesture) {
+            if (Distance(pos, m_press->pos) < QApplication::startDragDistance())
                 return;
-            beginGesture();
+            m_gesture = CanvasGesture::begin(*this, m_press);
+            if (!m_gesture)
+                return;
         }
-        dragTo(pos);
+        dragGesture(pos);
         const bool outside = !viewport()->rect().contains(pos.toPoint());
         if (outside && !m_autoScroll.isActive())
             m_autoScroll.start();
@@ -718,285 +621,22 @@ void CanvasView::contextMenuEvent(QContextMenuEvent* event)
 
 // --- Gestures ---
 
-void CanvasView::beginGesture()
-{
-    Press& p = *m_press;
-    m_gesture = p.intent;
-    p.deferred = Press::Deferred::Nothing;
-    auto snapshot = std::make_unique<Snapshot>();
-    switch (m_gesture) {
-    case Gesture::Move: {
-        QSet<const CanvasNode*> moving;
-        QList<CanvasNode*> nodes;
-        for (CanvasNode* n : m_model->selectedNodes())
-            if (!n->Hidden() && n->Selectable()) {
-                moving.insert(n);
-                nodes << n;
-            }
-        if (!moving.contains(p.node)) {
-            moving.insert(p.node);
-            nodes << p.node;
-        }
-        // The pressed node first: snapping follows it.
-        nodes.removeOne(p.node);
-        nodes.prepend(p.node);
-        for (CanvasNode* n : nodes)
-            snapshot->addNode(n, moving);
-        break;
-    }
-    case Gesture::Resize:
-        snapshot->addNode(p.node, {p.node});
-        break;
-    case Gesture::Stretch:
-        snapshot->addLink(p.link, false);
-        break;
-    default:
-        snapshot.reset();
-        break;
-    }
-    if (snapshot) {
-        m_snapshot = std::move(snapshot);
-        m_snapshot->suspend = std::make_unique<UndoSuspend>(*m_model);
-        if (p.insertBend) {
-            // The new bend goes into the stretch of the link's points nearest to the press.
-            QList<QPointF> points = p.link->Points();
-            const int segment = NearestSegment(QPolygonF(RouteAnchors(*p.link)), p.at);
-            points.insert(segment + 1, p.at);
-            p.link->setPoints(AdjustedEnds(*p.link, points));
-            p.linkHandle = {LinkHandle::Bend, segment + 1, p.at};
-        }
-    }
-}
-
-void CanvasView::dragTo(const QPointF& pos)
-{
-    switch (m_gesture) {
-    case Gesture::Move: moveTo(pos); break;
-    case Gesture::Resize: resizeTo(pos); break;
-    case Gesture::Stretch: stretchTo(pos); break;
-    case Gesture::Rubber:
-    case Gesture::DrawNode: {
-        QPointF a = m_press->at, b = toDiagram(pos);
-        if (m_gesture == Gesture::DrawNode)
-            a = QPointF(snap(a.x()), snap(a.y())), b = QPointF(snap(b.x()), snap(b.y()));
-        m_press->rect = QRectF(toViewport(a), toViewport(b)).normalized();
-        updateOverlay();
-        break;
-    }
-    case Gesture::DrawLink: {
-        const QPointF at = toDiagram(pos);
-        CanvasNode* target = NodeAtPoint(at.x(), at.y());
-        m_press->target = target == m_press->node ? nullptr : target;
-        updateOverlay();
-        break;
-    }
-    default: break;
-    }
-}
-
-void CanvasView::moveTo(const QPointF& pos)
-{
-    QPointF d = dragDelta(pos);
-    const QRectF anchor = m_snapshot->nodes.front().box;
-    if (m_model->SnapToGrid())
-        d = QPointF(snap(anchor.left() + d.x()) - anchor.left(), snap(anchor.top() + d.y()) - anchor.top());
-    for (const Snapshot::NodeState& n : m_snapshot->nodes)
-        n.node->setBounds(n.box.translated(d));
-    // A link between two moving nodes keeps its shape: its bends move along.
-    for (const Snapshot::LinkState& l : m_snapshot->links) {
-        if (!l.carried || l.points.size() < 3)
-            continue;
-        QList<QPointF> points = l.link->Points();
-        for (qsizetype i = 1; i + 1 < points.size() && i + 1 < l.points.size(); ++i)
-            points[i] = l.points[i] + d;
-        l.link->setPoints(AdjustedEnds(*l.link, points));
-    }
-}
-
-void CanvasView::resizeTo(const QPointF& pos)
-{
-    const QPointF d = dragDelta(pos);
-    const QRectF box = m_snapshot->nodes.front().box.normalized();
-    const int h = m_press->handle;
-    const double least = WholeTwips(SmallestDrawnNode * std::max(twipsPerPixelX(), twipsPerPixelY()));
-    double left = box.left(), top = box.top(), right = box.right(), bottom = box.bottom();
-    if (h == 0 || h == 6 || h == 7)
-        left = std::min(snap(left + d.x()), right - least);
-    if (h == 2 || h == 3 || h == 4)
-        right = std::max(snap(right + d.x()), left + least);
-    if (h == 0 || h == 1 || h == 2)
-        top = std::min(snap(top + d.y()), bottom - least);
-    if (h == 4 || h == 5 || h == 6)
-        bottom = std::max(snap(bottom + d.y()), top + least);
-    m_press->node->setBounds(QRectF(QPointF(left, top), QPointF(right, bottom)));
-}
-
-void CanvasView::stretchTo(const QPointF& pos)
-{
-    CanvasLink* link = m_press->link;
-    const Snapshot::LinkState& was = m_snapshot->links.front();
-    const LinkHandle& h = m_press->linkHandle;
-    const QPointF d = dragDelta(pos);
-    const QPointF at = toDiagram(pos);
-    QList<QPointF> points = link->Points();
-    switch (h.kind) {
-    case LinkHandle::Bend: {
-        const QPointF start = m_press->insertBend ? m_press->at : was.points.value(h.index);
-        points[h.index] = QPointF(snap(start.x() + d.x()), snap(start.y() + d.y()));
-        link->setPoints(AdjustedEnds(*link, points));
-        break;
-    }
-    case LinkHandle::Segment: {
-        // The segment moves across its own direction; the corners at its ends go with it.
-        link->setPoints(was.points);
-        QList<QPointF> route = OrthogonalRoute(*link);
-        const int j = h.index;
-        const bool across = route[j].y() == route[j + 1].y();
-        for (int i : {j, j + 1}) {
-            if (across)
-                route[i].setY(snap(route[i].y() + d.y()));
-            else
-                route[i].setX(snap(route[i].x() + d.x()));
-        }
-        route.first() = was.points.first();
-        route.last() = was.points.last();
-        link->setPoints(AdjustedEnds(*link, route));
-        break;
-    }
-    case LinkHandle::Origin:
-    case LinkHandle::Destination: {
-        // An end dropped on its node stays there; dropped off it, it is free again.
-        const bool origin = h.kind == LinkHandle::Origin;
-        CanvasNode* node = origin ? link->OriginNode() : link->DestinationNode();
-        const QRectF box = node->bounds().normalized();
-        const bool onNode = box.contains(at) || (!origin && link->DestEndFixed());
-        if (origin)
-            link->setPointLockA(onNode);
-        else
-            link->setPointLockB(onNode && !link->DestEndFixed());
-        if (onNode)
-            (origin ? points.first() : points.last())
-                = QPointF(std::clamp(at.x(), box.left(), box.right()), std::clamp(at.y(), box.top(), box.bottom()));
-        link->setPoints(AdjustedEnds(*link, points));
-        break;
-    }
-    }
-}
-
-void CanvasView::restore()
-{
-    if (!m_snapshot)
-        return;
-    if (!m_snapshot->suspend)
-        m_snapshot->suspend = std::make_unique<UndoSuspend>(*m_model);
-    m_snapshot->apply();
-}
-
-template <class F>
-void CanvasView::commit(F&& raise)
-{
-    // The final state, recorded as one step after the unrecorded preview is taken back.
-    const Snapshot final = m_snapshot->now();
-    restore();
-    const bool changed = !final.sameAs(*m_snapshot);
-    m_snapshot.reset();
-    if (!changed)
-        return;
-    UndoGroup group(*m_model, UndoId);
-    final.apply();
-    raise();
-}
-
 void CanvasView::finishGesture(const QPointF& pos)
 {
     // Taken out first: the events raised below may start or cancel other things.
-    const std::unique_ptr<Press> held = std::move(m_press);
-    Press& p = *held;
-    const Gesture gesture = m_gesture;
-    m_gesture = Gesture::None;
-    const QList<CanvasItem*> before = selection();
-    switch (gesture) {
-    case Gesture::Pending:
-        if (p.deferred == Press::Deferred::Deselect)
-            p.clickItem->setIsSelected(false);
-        else if (p.deferred == Press::Deferred::SelectOnly)
-            selectOnly(p.clickItem);
+    const std::shared_ptr<CanvasPress> press = std::move(m_press);
+    const std::shared_ptr<CanvasGesture> gesture = std::move(m_gesture);
+    if (gesture) {
+        gesture->finish(pos);
+    } else {
+        // A click: what the press left for the release.
+        const QList<CanvasItem*> before = selection();
+        if (press->deferred == CanvasPress::Deferred::Deselect)
+            press->clickItem->setIsSelected(false);
+        else if (press->deferred == CanvasPress::Deferred::SelectOnly)
+            selectOnly(press->clickItem);
         raiseSelectIfChanged(before);
         emit Click(m_canvasIndex);
-        break;
-    case Gesture::Move:
-        commit([&] { emit AfterMove(m_canvasIndex); });
-        break;
-    case Gesture::Resize: {
-        CanvasNode* node = p.node;
-        commit([&] { emit AfterResize(m_canvasIndex, node); });
-        break;
-    }
-    case Gesture::Stretch: {
-        CanvasLink* link = p.link;
-        // A bend left in line with its neighbours is not wanted.
-        if (p.linkHandle.kind == LinkHandle::Bend) {
-            QList<QPointF> points = link->Points();
-            const int i = p.linkHandle.index;
-            if (i > 0 && i + 1 < points.size()) {
-                const QPolygonF around({toViewport(points[i - 1]), toViewport(points[i + 1])});
-                if (DistanceToLine(around, toViewport(points[i])) < HitTolerancePx) {
-                    points.removeAt(i);
-                    link->setPoints(AdjustedEnds(*link, points));
-                }
-            }
-        }
-        commit([&] { emit AfterStretch(m_canvasIndex, link); });
-        break;
-    }
-    case Gesture::Rubber: {
-        const QRectF area = QRectF(toDiagram(p.rect.topLeft()), toDiagram(p.rect.bottomRight())).normalized();
-        QList<CanvasItem*> inside;
-        for (CanvasItem* item : m_index->itemsIn(area)) {
-            if (!item->Selectable())
-                continue;
-            const QRectF box = item->isNode() ? item->asNode()->bounds().normalized() : m_index->route(item->asLink()).boundingRect();
-            if (area.contains(box.topLeft()) && area.contains(box.bottomRight()))
-                inside << item;
-        }
-        if (!Adding(p.modifiers))
-            selectOnly(nullptr);
-        for (CanvasItem* item : inside)
-            item->setIsSelected(true);
-        raiseSelectIfChanged(before);
-        break;
-    }
-    case Gesture::DrawNode: {
-        const QRectF r = QRectF(toDiagram(p.rect.topLeft()), toDiagram(p.rect.bottomRight())).normalized();
-        if (p.rect.width() < SmallestDrawnNode || p.rect.height() < SmallestDrawnNode)
-            break;
-        {
-            UndoGroup group(*m_model, UndoId);
-            CanvasNode* node = m_model->Nodes().Add(WholeTwips(r.left()), WholeTwips(r.top()), WholeTwips(r.width()),
-                                                    WholeTwips(r.height()));
-            selectOnly(node);
-            emit AfterAddNode(m_canvasIndex, node);
-        }
-        raiseSelectIfChanged(before);
-        break;
-    }
-    case Gesture::DrawLink: {
-        const QPointF at = toDiagram(pos);
-        CanvasNode* target = NodeAtPoint(at.x(), at.y());
-        CanvasNode* origin = p.node;
-        if (!target || target == origin)
-            break;
-        {
-            UndoGroup group(*m_model, UndoId);
-            CanvasLink* link = m_model->AddLink(origin, target);
-            selectOnly(link);
-            emit AfterAddLink(m_canvasIndex, link);
-        }
-        raiseSelectIfChanged(before);
-        break;
-    }
-    default:
-        break;
     }
     updateOverlay();
 }
@@ -1004,31 +644,36 @@ void CanvasView::finishGesture(const QPointF& pos)
 void CanvasView::cancelGesture()
 {
     m_autoScroll.stop();
-    restore();
-    m_snapshot.reset();
-    m_press.reset();
-    m_gesture = Gesture::None;
+    // Taken out first: putting the items back raises the canvas's signals.
+    const std::shared_ptr<CanvasPress> press = std::move(m_press);
+    const std::shared_ptr<CanvasGesture> gesture = std::move(m_gesture);
     updateOverlay();
+    if (!gesture)
+        return;
+    try {
+        gesture->abort();
+    } catch (...) {
+        const AppError e = CurrentError();
+        emit Error(m_canvasIndex, e.Number, e.Description);
+    }
+}
+
+void CanvasView::dragGesture(const QPointF& pos)
+{
+    // Kept alive while it runs: a handler of a change it makes may abort it.
+    const std::shared_ptr<CanvasGesture> gesture = m_gesture;
+    gesture->drag(pos);
+    updateOverlay();
+}
+
+bool CanvasView::gestureHolds(const CanvasItem* item) const
+{
+    return m_press && (m_press->holds(item) || (m_gesture && m_gesture->holds(item)));
 }
 
 QRect CanvasView::overlayBounds() const
 {
-    if (!m_press)
-        return {};
-    switch (m_gesture) {
-    case Gesture::Rubber:
-    case Gesture::DrawNode:
-        return m_press->rect.toAlignedRect().adjusted(-2, -2, 2, 2);
-    case Gesture::DrawLink: {
-        const CanvasMapping map = mapping();
-        QRectF r = QRectF(map.toDevice(m_press->node->bounds().normalized().center()), m_lastPos).normalized();
-        if (m_press->target)
-            r |= map.toDevice(m_press->target->bounds().normalized());
-        return r.toAlignedRect().adjusted(-5, -5, 5, 5);
-    }
-    default:
-        return {};
-    }
+    return m_gesture ? m_gesture->overlayBounds() : QRect();
 }
 
 void CanvasView::updateOverlay()
@@ -1040,7 +685,7 @@ void CanvasView::updateOverlay()
 
 void CanvasView::autoScroll()
 {
-    if (!m_press || m_gesture == Gesture::None || m_gesture == Gesture::Pending) {
+    if (!m_gesture) {
         m_autoScroll.stop();
         return;
     }
@@ -1052,7 +697,7 @@ void CanvasView::autoScroll()
     setScroll(m_scroll + QPointF(dx * twipsPerPixelX(), dy * twipsPerPixelY()));
     // The press keeps its place on the diagram while the view moves under the mouse.
     m_press->pos = toViewport(m_press->at);
-    dragTo(m_lastPos);
+    dragGesture(m_lastPos);
 }
 
 // --- Keys and focus ---
@@ -1063,11 +708,11 @@ void CanvasView::keyPressEvent(QKeyEvent* event)
         emit KeyDown(m_canvasIndex, VirtualKeyCode(event->key()), KeyShiftCode(event, true));
         const int key = event->key();
         if (key == Qt::Key_Escape) {
-            if (m_gesture != Gesture::None)
+            if (m_press)
                 cancelGesture();
             return;
         }
-        if (m_gesture != Gesture::None)
+        if (m_press)
             return;
         CanvasNode* node = m_model->SelectedNode();
         const bool editable = node && !node->Hidden() && node->Selectable();
@@ -1173,7 +818,7 @@ void CanvasView::finishEditing(bool keep)
         return;
     QString stored = text;
     stored.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-    UndoGroup group(*m_model, UndoId);
+    UndoGroup group(*m_model, ViewUndoId);
     node->setDescription(stored);
     if (node->AutoSize() == 3)
         node->setBounds(AutoSizedBounds(*node));
@@ -1195,49 +840,10 @@ void CanvasView::paintEvent(QPaintEvent* event)
 
 void CanvasView::paintOverlay(QPainter& p)
 {
-    if (!m_press)
+    if (!m_gesture)
         return;
-    const QColor accent = SelectionColor();
     p.setRenderHint(QPainter::Antialiasing, true);
-    switch (m_gesture) {
-    case Gesture::Rubber: {
-        QColor fill = accent;
-        fill.setAlpha(40);
-        p.setPen(QPen(accent, 1));
-        p.setBrush(fill);
-        p.drawRect(m_press->rect.adjusted(0.5, 0.5, -0.5, -0.5));
-        break;
-    }
-    case Gesture::DrawNode: {
-        const NodeShape shape = MakeNodeShape(m_model->DefaultShape(), m_model->DefaultShapeOrientation(), m_press->rect);
-        QColor fill = accent;
-        fill.setAlpha(30);
-        p.setPen(QPen(accent, 1, Qt::DashLine));
-        p.setBrush(fill);
-        p.drawPath(shape.outline);
-        break;
-    }
-    case Gesture::DrawLink: {
-        const CanvasMapping map = mapping();
-        const CanvasNode* origin = m_press->node;
-        QPointF from = map.toDevice(origin->bounds().normalized().center());
-        QPointF to = m_lastPos;
-        if (m_press->target) {
-            to = map.toDevice(m_press->target->bounds().normalized().center());
-            p.setPen(QPen(accent, 2));
-            p.setBrush(Qt::NoBrush);
-            p.drawRect(map.toDevice(m_press->target->bounds().normalized()).adjusted(-2, -2, 2, 2));
-        }
-        p.setPen(QPen(accent, 1.5, Qt::DashLine));
-        p.drawLine(from, to);
-        p.setBrush(accent);
-        p.setPen(Qt::NoPen);
-        p.drawEllipse(to, 3, 3);
-        break;
-    }
-    default:
-        break;
-    }
+    m_gesture->paintOverlay(p);
 }
 
 // --- Pictures ---

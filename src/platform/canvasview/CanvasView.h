@@ -36,6 +36,8 @@
 
 class CanvasModel;
 class CanvasIndex;
+class CanvasGesture;
+struct CanvasPress;
 class NodeTextEditor;
 
 class CanvasView : public QAbstractScrollArea {
@@ -119,9 +121,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    enum class Gesture { None, Pending, Move, Resize, Stretch, Rubber, DrawNode, DrawLink };
-    struct Press;
-    struct Snapshot;
+    friend class CanvasGesture;
 
     void init();
     template <class F>
@@ -139,8 +139,6 @@ private:
     bool inLinkBand(const CanvasNode* node, const QPointF& pos) const;
     double twipsPerPixelX() const;
     double twipsPerPixelY() const;
-    QPointF dragDelta(const QPointF& pos) const;
-    double snap(double v) const;
     void updateCursor(const QPointF& pos);
 
     // Selection by the user.
@@ -148,17 +146,11 @@ private:
     void raiseSelectIfChanged(const QList<CanvasItem*>& before);
     QList<CanvasItem*> selection() const;
 
-    // The gestures.
-    void beginGesture();
-    void dragTo(const QPointF& pos);
+    // The press and the gesture it became.
+    void dragGesture(const QPointF& pos);
     void finishGesture(const QPointF& pos);
     void cancelGesture();
-    void moveTo(const QPointF& pos);
-    void resizeTo(const QPointF& pos);
-    void stretchTo(const QPointF& pos);
-    void restore();
-    template <class F>
-    void commit(F&& apply);
+    bool gestureHolds(const CanvasItem* item) const;
     void autoScroll();
 
     void paintOverlay(QPainter& p);
@@ -183,9 +175,8 @@ private:
     bool m_damageAll = false;
     QRect m_overlay;              // where the gesture's overlay was last drawn
 
-    Gesture m_gesture = Gesture::None;
-    std::unique_ptr<Press> m_press;
-    std::unique_ptr<Snapshot> m_snapshot;
+    std::shared_ptr<CanvasPress> m_press;
+    std::shared_ptr<CanvasGesture> m_gesture; // none while the press is only a click
     QPointF m_lastPos;
     QTimer m_autoScroll;
 
