@@ -9,7 +9,9 @@
 
 #include <QBuffer>
 #include <QClipboard>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMimeData>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
@@ -531,6 +533,42 @@ private slots:
         QVERIFY(kit::Near(drawn.pixelColor(drawn.width() / 2, drawn.height() / 2), Green));
         QCOMPARE(ErrorOf([&] { SaveCanvasImage(c, 0, dir.filePath("missing/slice.svg")); }).Number, ErrNo::PathNotFound);
         QCOMPARE(ErrorOf([&] { SaveCanvasImage(c, 2, path); }).Number, ErrNo::InvalidProcedureCall);
+    }
+
+    void aPictureFileCutShortKeepsTheOldOne_data()
+    {
+        QTest::addColumn<QString>("cut");
+        QTest::newRow("nothing fits") << "start";
+        QTest::newRow("half fits") << "middle";
+        QTest::newRow("all but the last bytes fit") << "end";
+    }
+    void aPictureFileCutShortKeepsTheOldOne()
+    {
+        QFETCH(QString, cut);
+        CanvasModel c;
+        for (int i = 0; i < 20; ++i)
+            kit::Box(c, 300 + i * 1800, 300, 1500, 900)->setDescription(QStringLiteral("node %1").arg(i));
+        CanvasView view(&c);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("slice.svg");
+        const QByteArray old = "<svg>the picture before</svg>";
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(old) == old.size());
+        }
+        const qsizetype size = CanvasPictureSvg(c).size();
+        QVERIFY(size > 4096);
+        const rlim_t limit = cut == "start" ? 0 : cut == "middle" ? rlim_t(size / 2) : rlim_t(size - 10);
+        AppError e;
+        WithFileSizeLimit(limit, [&] { e = ErrorOf([&] { view.SaveImage(0, 0, path); }); });
+        QCOMPARE(e.Number, 75L);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), old);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"slice.svg"});
+        // With room, the same call replaces it.
+        view.SaveImage(0, 0, path);
+        QVERIFY(QSvgRenderer(path).isValid());
     }
 
     void theSlicePictureOnTheClipboard()

@@ -6,6 +6,7 @@
 #include "CanvasRenderer.h"
 #include "Units.h"
 #include "PngBytes.h"
+#include "ReplaceFile.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -14,7 +15,6 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPainter>
-#include <QSaveFile>
 #include <QSvgGenerator>
 #include <algorithm>
 #include <cmath>
@@ -111,11 +111,8 @@ void SaveCanvasImage(const CanvasModel& canvas, int kind, const QString& path)
     const QFileInfo info(path);
     if (path.isEmpty() || !info.absoluteDir().exists())
         Raise(ErrNo::PathNotFound, QStringLiteral("Path not found"), Source);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        Raise(75, QStringLiteral("Path/File access error"), Source);
-    file.write(CanvasPictureSvg(canvas));
-    if (!file.commit())
+    // Written beside the old file and renamed over it once whole: a full disk keeps the old one.
+    if (!WriteReplacing(path, CanvasPictureSvg(canvas)))
         Raise(75, QStringLiteral("Path/File access error"), Source);
 }
 
