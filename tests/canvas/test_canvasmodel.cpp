@@ -316,13 +316,15 @@ private slots:
         CanvasNode* a = c.Nodes().at(2);
         for (CanvasNode* n : {b, d})
             n->setIsSelected(true);
-        c.Copy();
-        QVERIFY(QGuiApplication::clipboard()->mimeData()->hasFormat(CanvasModel::MimeType));
+        // The bytes are the caller's to put on the clipboard; the canvas leaves it alone.
+        QGuiApplication::clipboard()->setText("kept");
+        const QByteArray copied = c.Copy();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("kept"));
 
         CanvasModel target;
         CanvasNode* mine = target.Nodes().Add(0, 0, 10, 10);
         mine->setIsSelected(true);
-        QVERIFY(target.Paste());
+        QVERIFY(target.Paste(copied));
         // B and C with the link between them; not the link from C to the unselected A.
         QCOMPARE(target.nodeCount(), 3);
         QCOMPARE(target.linkCount(), 1);
@@ -335,7 +337,7 @@ private slots:
 
         // Pasting into the canvas it came from: colliding keys are cleared; one undo step.
         const int steps = c.undoStack()->count();
-        QVERIFY(c.Paste());
+        QVERIFY(c.Paste(copied));
         QCOMPARE(c.undoStack()->count(), steps + 1);
         QCOMPARE(c.nodeCount(), 7);
         QCOMPARE(c.nodeAt(5)->Key(), QString());
@@ -344,24 +346,10 @@ private slots:
         QCOMPARE(c.nodeCount(), 5);
         QVERIFY(kit::LinksIntact(c));
 
-        QGuiApplication::clipboard()->setText("plain text");
-        QVERIFY(!c.Paste());
-        auto* damaged = new QMimeData;
-        damaged->setData(CanvasModel::MimeType, "{\"format\":\"quillmere-canvas\"");
-        QGuiApplication::clipboard()->setMimeData(damaged);
-        QCOMPARE(ErrorOf([&] { c.Paste(); }).Number, 321L);
+        // Nothing to paste, or a damaged copy.
+        QVERIFY(!c.Paste(QByteArray()));
+        QCOMPARE(ErrorOf([&] { c.Paste("{\"format\":\"quillmere-canvas\""); }).Number, 321L);
         QCOMPARE(c.nodeCount(), 5);
-    }
-
-    void copyAddsThePictureOfTheRenderer()
-    {
-        CanvasModel::setClipboardPictureMaker(
-            [](const CanvasModel& canvas, QMimeData& data) { data.setData("image/png", QByteArray::number(canvas.SelNodes().Count())); });
-        CanvasModel c;
-        c.Nodes().Add(0, 0, 1, 1)->setIsSelected(true);
-        c.Copy();
-        QCOMPARE(QGuiApplication::clipboard()->mimeData()->data("image/png"), QByteArray("1"));
-        CanvasModel::setClipboardPictureMaker({});
     }
 };
 

@@ -585,20 +585,26 @@ private slots:
 
     void copiedItemsTakeTheirPictureAlong()
     {
-        InstallClipboardPicture();
         CanvasModel c;
         CanvasNode* copied = kit::Box(c, 0, 0, 1500, 900, RGB(0, 160, 0));
         kit::Box(c, 6000, 0, 1500, 900, RGB(255, 0, 0));
         copied->setIsSelected(true);
-        c.Copy();
-        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-        QVERIFY(data->hasFormat(CanvasModel::MimeType));
+        const std::unique_ptr<QMimeData> data = CopiedItemsData(c);
+        QCOMPARE(data->data(CanvasModel::MimeType), c.Copy());
         QImage png;
         QVERIFY(png.loadFromData(data->data("image/png"), "PNG"));
         // Only the copied node, not the whole slice.
         QCOMPARE(png.size(), QSize(100 + 2 + 20, 60 + 2 + 20));
         QVERIFY(kit::CountColor(png, png.rect(), Green) > 5000);
         QCOMPARE(kit::CountColor(png, png.rect(), Red), 0);
+        QVERIFY(data->hasFormat("image/svg+xml") && data->hasImage());
+
+        // Through the clipboard into another canvas.
+        QGuiApplication::clipboard()->setMimeData(CopiedItemsData(c).release());
+        CanvasModel target;
+        QVERIFY(target.Paste(QGuiApplication::clipboard()->mimeData()->data(CanvasModel::MimeType)));
+        QCOMPARE(target.nodeCount(), 1);
+        QCOMPARE(target.nodeAt(0)->FillColor(), RGB(0, 160, 0));
     }
 
     void aGiantItemStaysCheap()

@@ -6,10 +6,7 @@
 #include "UndoGroup.h"
 #include "ReplaceFile.h"
 
-#include <QClipboard>
 #include <QFile>
-#include <QGuiApplication>
-#include <QMimeData>
 #include <QScopedValueRollback>
 #include <QSet>
 #include <algorithm>
@@ -19,19 +16,6 @@ const char* const CanvasModel::MimeType = "application/x-quillmere-canvas";
 
 namespace {
 const QString Source = QStringLiteral("Canvas");
-
-CanvasModel::ClipboardPictureMaker& PictureMaker()
-{
-    static CanvasModel::ClipboardPictureMaker maker;
-    return maker;
-}
-
-QClipboard* Clipboard()
-{
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        Raise(ErrNo::InvalidProcedureCall, QStringLiteral("There is no clipboard"), Source);
-    return QGuiApplication::clipboard();
-}
 
 // A locked end keeps its place relative to its node's box as the box moves or changes size.
 double MapAxis(double v, double start, double size, double newStart, double newSize)
@@ -632,28 +616,16 @@ void CanvasModel::DeleteSel()
 
 // --- Clipboard ---
 
-void CanvasModel::setClipboardPictureMaker(ClipboardPictureMaker maker)
+QByteArray CanvasModel::Copy() const
 {
-    PictureMaker() = std::move(maker);
+    return CanvasFile::Write(*this, true);
 }
 
-void CanvasModel::Copy()
+bool CanvasModel::Paste(const QByteArray& bytes)
 {
-    QClipboard* clipboard = Clipboard();
-    auto* data = new QMimeData;
-    data->setData(QString::fromLatin1(MimeType), CanvasFile::Write(*this, true));
-    if (PictureMaker())
-        PictureMaker()(*this, *data);
-    clipboard->setMimeData(data);
-}
-
-bool CanvasModel::Paste()
-{
-    const QMimeData* data = Clipboard()->mimeData();
-    const QString type = QString::fromLatin1(MimeType);
-    if (!data || !data->hasFormat(type))
+    if (bytes.isEmpty())
         return false;
-    CanvasContent content = CanvasFile::Read(data->data(type));
+    CanvasContent content = CanvasFile::Read(bytes);
     if (content.isEmpty())
         return false;
     auto nodes = content.nodes;

@@ -29,7 +29,6 @@
 #include <memory>
 #include <vector>
 
-class QMimeData;
 class CanvasContent;
 class CanvasChange;
 class CanvasStep;
@@ -37,7 +36,7 @@ class CanvasStep;
 class CanvasModel : public QObject {
     Q_OBJECT
 public:
-    // The clipboard format of copied nodes and links (a canvas file's text).
+    // The clipboard type of copied nodes and links (a canvas file's text).
     static const char* const MimeType;
 
     explicit CanvasModel(QObject* parent = nullptr);
@@ -78,14 +77,13 @@ public:
     void DeleteSel();
 
     // --- Clipboard ---
-    // Puts the selected nodes, and every link between two of them, on the clipboard.
-    void Copy();
-    // Adds the clipboard's nodes and links as one step; they end up as the only selected items.
-    // Returns false when the clipboard holds none; raises when it holds a damaged copy.
-    bool Paste();
-    // Adds a picture of the copied items to the clipboard's data; the renderer installs it.
-    using ClipboardPictureMaker = std::function<void(const CanvasModel& canvas, QMimeData& data)>;
-    static void setClipboardPictureMaker(ClipboardPictureMaker maker);
+    // The canvas never touches the clipboard itself: the window puts these bytes there (with a
+    // picture of the same items, see CanvasPictures.h) and hands them back to Paste.
+    // The selected nodes, and every link between two of them, as bytes of the type MimeType.
+    QByteArray Copy() const;
+    // Adds the nodes and links of bytes made by Copy as one step; they end up as the only
+    // selected items. Returns false when there are none; raises when the bytes are damaged.
+    bool Paste(const QByteArray& bytes);
 
     // --- Undo ---
     void UndoGroupBegin(int id);

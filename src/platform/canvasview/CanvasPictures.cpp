@@ -55,9 +55,9 @@ struct Picture {
     }
 };
 
-QMimeData* PictureData(const CanvasModel& canvas, const ItemFilter& only)
+std::unique_ptr<QMimeData> PictureData(const CanvasModel& canvas, const ItemFilter& only)
 {
-    auto* data = new QMimeData;
+    auto data = std::make_unique<QMimeData>();
     const QImage image = CanvasPictureImage(canvas, only);
     data->setImageData(image);
     data->setData(QStringLiteral("image/png"), PngBytes(image));
@@ -103,7 +103,7 @@ void SaveCanvasImage(const CanvasModel& canvas, int kind, const QString& path)
     if (kind == 1) {
         if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
             Raise(ErrNo::InvalidProcedureCall, QStringLiteral("There is no clipboard"), Source);
-        QGuiApplication::clipboard()->setMimeData(PictureData(canvas, {}));
+        QGuiApplication::clipboard()->setMimeData(PictureData(canvas, {}).release());
         return;
     }
     if (kind != 0)
@@ -116,23 +116,16 @@ void SaveCanvasImage(const CanvasModel& canvas, int kind, const QString& path)
         Raise(75, QStringLiteral("Path/File access error"), Source);
 }
 
-void InstallClipboardPicture()
+std::unique_ptr<QMimeData> CopiedItemsData(const CanvasModel& canvas)
 {
-    static const bool installed = [] {
-        CanvasModel::setClipboardPictureMaker([](const CanvasModel& canvas, QMimeData& data) {
-            // The copied items: the selected nodes and the links between two of them.
-            const ItemFilter copied = [](const CanvasItem* item) {
-                if (item->isNode())
-                    return item->IsSelected();
-                const CanvasLink* l = static_cast<const CanvasLink*>(item);
-                return l->OriginNode()->IsSelected() && l->DestinationNode()->IsSelected();
-            };
-            std::unique_ptr<QMimeData> picture(PictureData(canvas, copied));
-            for (const QString& format : picture->formats())
-                data.setData(format, picture->data(format));
-            data.setImageData(picture->imageData());
-        });
-        return true;
-    }();
-    Q_UNUSED(installed);
+    // The copied items: the selected nodes and the links between two of them.
+    const ItemFilter copied = [](const CanvasItem* item) {
+        if (item->isNode())
+            return item->IsSelected();
+        const CanvasLink* l = static_cast<const CanvasLink*>(item);
+        return l->OriginNode()->IsSelected() && l->DestinationNode()->IsSelected();
+    };
+    std::unique_ptr<QMimeData> data = PictureData(canvas, copied);
+    data->setData(QString::fromLatin1(CanvasModel::MimeType), canvas.Copy());
+    return data;
 }

@@ -7,7 +7,9 @@
 #include <QImage>
 #include <QRectF>
 #include <functional>
+#include <memory>
 
+class QMimeData;
 class CanvasModel;
 class CanvasItem;
 
@@ -24,5 +26,6 @@ QByteArray CanvasPictureSvg(const CanvasModel& canvas, const ItemFilter& only = 
 // clipboard as PNG and SVG. Raises 5 for another kind, 75 or 76 when the file cannot be written.
 void SaveCanvasImage(const CanvasModel& canvas, int kind, const QString& path);
 
-// Makes the canvas's Copy put a picture of the copied items on the clipboard too (PNG and SVG).
-void InstallClipboardPicture();
+// What the window puts on the clipboard for the canvas's Copy: its bytes, and a picture of the
+// same items (the selected nodes and the links between two of them) as an image, PNG and SVG.
+std::unique_ptr<QMimeData> CopiedItemsData(const CanvasModel& canvas);

@@ -117,7 +117,6 @@ CanvasView::~CanvasView()
 
 void CanvasView::init()
 {
-    InstallClipboardPicture();
     m_index = std::make_unique<CanvasIndex>(*m_model);
     m_renderer = std::make_unique<CanvasRenderer>(*m_model, *m_index);
     setFocusPolicy(Qt::StrongFocus);
