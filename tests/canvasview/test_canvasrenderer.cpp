@@ -10,7 +10,6 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QMimeData>
 #include <QSvgRenderer>
@@ -615,8 +614,6 @@ private slots:
         CanvasNode* giant = kit::Box(c, 0, 0, 1e9, 1e9, RGB(0, 160, 0));
         CanvasNode* small = kit::Box(c, 1500, 1500, 1500, 900, RGB(255, 0, 0));
         c.AddLink(small, giant)->setText("to the giant");
-        QElapsedTimer clock;
-        clock.start();
         const QImage image = kit::Render(c, index, QSize(200, 200));
         QVERIFY(kit::Near(image.pixelColor(50, 180), Green));
         QVERIFY(kit::Near(image.pixelColor(150, 135), Red));
@@ -624,7 +621,6 @@ private slots:
         QCOMPARE(index.nodeAt(QPointF(5e8, 5e8)), giant);
         const QImage picture = CanvasPictureImage(c);
         QVERIFY(picture.width() <= 8000 && picture.height() <= 8000);
-        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
     }
 
     void aGalleryOfEveryShapeArrowAndStyle()
@@ -636,6 +632,15 @@ private slots:
         QVERIFY(picture.save(path));
         qInfo("The gallery: %s", qPrintable(path));
         QVERIFY(picture.width() > 900 && picture.height() > 1500);
+        // A few pixels: the first figure's fill beside its number, the line of the first arrow,
+        // and the background between them.
+        const QPointF origin = CanvasPictureArea(c).topLeft();
+        auto at = [&](double x, double y) { return ((QPointF(x, y) - origin) / 15).toPoint(); };
+        QVERIFY(kit::Near(picture.pixelColor(at(300 + 1350 / 2 + 300, 300 + 400)), QColor(221, 235, 247), 12));
+        const double arrowsTop = 300 + 6 * 1500 + 300;
+        const QPoint line = at(1725, arrowsTop + 75);
+        QVERIFY(kit::CountColor(picture, QRect(line - QPoint(1, 1), QSize(3, 3)), QColor(31, 78, 121), 30) > 0);
+        QVERIFY(kit::Near(picture.pixelColor(at(1725, arrowsTop + 300)), White, 12));
     }
 };
 

@@ -681,9 +681,6 @@ private slots:
     void onlyWhatChangedIsDrawnAgain()
     {
         Fixture f;
-        CanvasNode* a = kit::Box(f.c, 1500, 1500, 1500, 900);
-        CanvasNode* b = kit::Box(f.c, 9000, 6000, 1500, 900);
-        QTest::qWait(20);
         struct PaintLog : QObject {
             QRegion painted;
             bool eventFilter(QObject*, QEvent* e) override
@@ -694,11 +691,16 @@ private slots:
             }
         } log;
         f.port()->installEventFilter(&log);
+        CanvasNode* a = kit::Box(f.c, 1500, 1500, 1500, 900);
+        CanvasNode* b = kit::Box(f.c, 9000, 6000, 1500, 900);
+        auto drawn = [&](const CanvasNode* n) {
+            return (QRegion(QRect(f.at(n->bounds().topLeft()), f.at(n->bounds().bottomRight()))) - log.painted).isEmpty();
+        };
+        QTRY_VERIFY(drawn(a) && drawn(b));
         auto drawnAfter = [&](auto&& change) {
             log.painted = QRegion();
             change();
-            QTest::qWait(20);
-            return log.painted.boundingRect();
+            return QTest::qWaitFor([&] { return !log.painted.isEmpty(); }) ? log.painted.boundingRect() : QRect();
         };
         const QRect aBox(f.at(a->bounds().topLeft()), f.at(a->bounds().bottomRight()));
         const QRect near = aBox.adjusted(-16, -16, 16, 16);
@@ -743,6 +745,21 @@ private slots:
         const QString path = QStringLiteral(QM_TEST_BINARY_DIR "/canvas-view.png");
         QVERIFY(f.view.grab().save(path));
         qInfo("The view: %s", qPrintable(path));
+        // A few pixels: fills beside the texts, the grid on empty canvas, the selection's colour
+        // around the selected node only.
+        QTRY_VERIFY(!f.port()->grab().isNull());
+        const QImage shot = f.port()->grab().toImage();
+        auto beside = [&](const CanvasNode* n) { return f.at(QPointF(n->bounds().left() + 120, n->bounds().center().y())); };
+        QVERIFY(kit::Near(shot.pixelColor(beside(a)), QColor(221, 235, 247), 12));
+        QVERIFY(kit::Near(shot.pixelColor(beside(c)), QColor(226, 239, 218), 12));
+        const QPoint empty = f.at(QPointF(1500, 7500));
+        QVERIFY(kit::Near(shot.pixelColor(empty + QPoint(0, 5)), QColor(224, 224, 224), 12));
+        QVERIFY(kit::Near(shot.pixelColor(empty + QPoint(5, 5)), QColor(255, 255, 255), 12));
+        auto around = [&](const CanvasNode* n) {
+            return QRect(f.at(n->bounds().topLeft()), f.at(n->bounds().bottomRight())).adjusted(-8, -8, 8, 8);
+        };
+        QVERIFY(kit::CountColor(shot, around(b), SelectionColor(), 30) > 20);
+        QCOMPARE(kit::CountColor(shot, around(d), SelectionColor(), 30), 0);
         // And half way through drawing a link, at zoom 150.
         f.c.setxZoom(150);
         f.c.setyZoom(150);
