@@ -14,6 +14,7 @@
 #include <QMimeData>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <cmath>
 
 namespace {
@@ -532,6 +533,57 @@ private slots:
         QVERIFY(kit::Near(drawn.pixelColor(drawn.width() / 2, drawn.height() / 2), Green));
         QCOMPARE(ErrorOf([&] { SaveCanvasImage(c, 0, dir.filePath("missing/slice.svg")); }).Number, ErrNo::PathNotFound);
         QCOMPARE(ErrorOf([&] { SaveCanvasImage(c, 2, path); }).Number, ErrNo::InvalidProcedureCall);
+    }
+
+    void picturesKeepEveryDetail()
+    {
+        // Far apart, so that the picture is drawn small: texts and arrow heads a fraction of a
+        // pixel, which the view leaves out at such a zoom.
+        CanvasModel c;
+        constexpr int Pairs = 6;
+        for (int i = 0; i < Pairs; ++i) {
+            CanvasNode* a = kit::Box(c, i * 600000.0, 0, 1500, 900);
+            CanvasNode* b = kit::Box(c, i * 600000.0, 6000, 1500, 900);
+            a->setDescription(QStringLiteral("from %1").arg(i));
+            b->setDescription(QStringLiteral("to %1").arg(i));
+            CanvasLink* l = c.AddLink(a, b);
+            l->setArrowDest(3);
+            l->setLineColor(RGB(200, 0, 0));
+            l->setText(QStringLiteral("link %1").arg(i));
+        }
+        QCOMPARE(CanvasPictureImage(c).width(), 8000);
+        QTemporaryDir dir;
+        CanvasView view(&c);
+        view.SaveImage(0, 0, dir.filePath("slice.svg"));
+        QFile file(dir.filePath("slice.svg"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        // Every text, and a head in the line colour at the end of every link.
+        QStringList texts;
+        int heads = 0;
+        QStringList fills{"none"};
+        QXmlStreamReader svg(&file);
+        while (!svg.atEnd()) {
+            svg.readNext();
+            if (svg.isEndElement() && svg.name() == QLatin1String("g"))
+                fills.removeLast();
+            if (!svg.isStartElement())
+                continue;
+            const QString fill = svg.attributes().value("fill").toString();
+            if (svg.name() == QLatin1String("g"))
+                fills << (fill.isEmpty() ? fills.last() : fill);
+            else if (svg.name() == QLatin1String("path") && (fill.isEmpty() ? fills.last() : fill) == "#c80000")
+                ++heads;
+            else if (svg.name() == QLatin1String("text"))
+                texts << svg.readElementText();
+        }
+        QVERIFY(!svg.hasError());
+        QCOMPARE(heads, Pairs);
+        QStringList expected;
+        for (int i = 0; i < Pairs; ++i)
+            expected << QStringLiteral("from %1").arg(i) << QStringLiteral("to %1").arg(i) << QStringLiteral("link %1").arg(i);
+        texts.sort();
+        expected.sort();
+        QCOMPARE(texts, expected);
     }
 
     void aPictureFileCutShortKeepsTheOldOne_data()

@@ -44,7 +44,9 @@ struct Picture {
         if (widest > MaxSide)
             zoom = 100 * MaxSide / widest;
         map = CanvasMapping::atZoom(area.topLeft(), zoom, zoom);
-        size = QSize(std::max(1, int(std::ceil(area.width() * map.sx))), std::max(1, int(std::ceil(area.height() * map.sy))));
+        // Rounding may not push a side past the largest.
+        auto side = [](double pixels) { return std::clamp(int(std::ceil(pixels - 1e-6)), 1, int(MaxSide)); };
+        size = QSize(side(area.width() * map.sx), side(area.height() * map.sy));
     }
 
     void draw(QPainter& p, const CanvasModel& canvas, const ItemFilter& only) const

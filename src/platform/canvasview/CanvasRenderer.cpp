@@ -18,7 +18,7 @@
 namespace {
 
 constexpr double Pi = 3.14159265358979323846;
-// Below these sizes on the device a detail is not worth drawing.
+// Below these sizes on the device a detail is not worth drawing on screen.
 constexpr double SmallestText = 3;
 constexpr double SmallestNode = 2;
 constexpr double SmallestArrow = 3;
@@ -74,11 +74,12 @@ QRectF Crisp(const QRectF& r, double penWidth)
     return QRectF(tl, br);
 }
 
-// A font for the device so that size points at zoom 100 take the zoomed size on it.
-bool DeviceFont(const ::Font& font, double scaleY, const QPaintDevice* device, QFont& out)
+// A font for the device so that size points at zoom 100 take the zoomed size on it; false when
+// the text is not drawn (too small to read on screen, or of no size at all).
+bool DeviceFont(const ::Font& font, double scaleY, const QPaintDevice* device, bool full, QFont& out)
 {
     const double pixels = font.Size * TwipsPerPoint * scaleY;
-    if (!(pixels >= SmallestText))
+    if (!(pixels >= (full ? 0.01 : SmallestText)))
         return false;
     out = font.toQFont();
     const int dpi = device ? device->logicalDpiY() : 96;
@@ -214,9 +215,9 @@ void CanvasRenderer::paint(QPainter& p, const CanvasMapping& map, const QRectF& 
         if (options.only && !options.only(item))
             continue;
         if (item->isNode())
-            drawNode(p, map, *static_cast<const CanvasNode*>(item));
+            drawNode(p, map, *static_cast<const CanvasNode*>(item), options.detail);
         else
-            drawLink(p, map, *static_cast<const CanvasLink*>(item));
+            drawLink(p, map, *static_cast<const CanvasLink*>(item), options.detail);
     }
     if (options.selection)
         drawSelection(p, map, area);
@@ -276,12 +277,13 @@ void CanvasRenderer::drawBackground(QPainter& p, const CanvasMapping& map, const
     p.restore();
 }
 
-void CanvasRenderer::drawNode(QPainter& p, const CanvasMapping& map, const CanvasNode& node) const
+void CanvasRenderer::drawNode(QPainter& p, const CanvasMapping& map, const CanvasNode& node, Detail detail) const
 {
     const QRectF box = map.toDevice(node.bounds().normalized());
     const QColor fill = ToQColor(node.FillColor());
     const int drawStyle = node.DrawStyle();
-    if (box.width() < SmallestNode && box.height() < SmallestNode) {
+    const bool interactive = detail == Detail::Interactive;
+    if (interactive && box.width() < SmallestNode && box.height() < SmallestNode) {
         p.fillRect(box.adjusted(0, 0, 0.5, 0.5), node.Transparent() ? ToQColor(node.BorderColor()) : fill);
         return;
     }
@@ -289,7 +291,7 @@ void CanvasRenderer::drawNode(QPainter& p, const CanvasMapping& map, const Canva
     const QRectF crisp = Crisp(box, drawStyle == 5 ? 0 : penWidth);
     // An inside line keeps within the box; the others are centred on its edge.
     const QRectF shapeBox = drawStyle == 6 ? crisp.adjusted(penWidth / 2, penWidth / 2, -penWidth / 2, -penWidth / 2) : crisp;
-    if (box.width() < PlainNode && box.height() < PlainNode) {
+    if (interactive && box.width() < PlainNode && box.height() < PlainNode) {
         // Small on the device: the outline the index keeps, without smoothing or details.
         p.setRenderHint(QPainter::Antialiasing, false);
         p.setPen(LinePen(node.BorderColor(), drawStyle, 1, Qt::MiterJoin));
@@ -338,12 +340,12 @@ void CanvasRenderer::drawNode(QPainter& p, const CanvasMapping& map, const Canva
     }
 
     const QRectF inner = box.adjusted(penWidth, penWidth, -penWidth, -penWidth);
-    const QRectF picture = drawNodePicture(p, map, node, inner);
-    drawNodeText(p, map, node, shape.textBox, picture);
+    const QRectF picture = drawNodePicture(p, map, node, inner, detail);
+    drawNodeText(p, map, node, shape.textBox, picture, detail);
 }
 
 QRectF CanvasRenderer::drawNodePicture(QPainter& p, const CanvasMapping& map, const CanvasNode& node,
-                                      const QRectF& inner) const
+                                      const QRectF& inner, Detail detail) const
 {
     const CanvasPicture picture = node.Picture();
     if (picture.isNull() || inner.width() < 1 || inner.height() < 1)
@@ -363,7 +365,7 @@ QRectF CanvasRenderer::drawNodePicture(QPainter& p, const CanvasMapping& map, co
             // Just before the text, the two placed together as the text is aligned.
             QFont font;
             double textWidth = 0;
-            if (DeviceFont(node.Font(), map.sy, p.device(), font))
+            if (DeviceFont(node.Font(), map.sy, p.device(), detail == Detail::Full, font))
                 textWidth = QFontMetricsF(font, p.device()).size(0, DisplayText(node.Description())).width();
             const double gap = TextPaddingPx * map.factor();
             const QSizeF block(std::min(inner.width(), size.width() + gap + textWidth), size.height());
@@ -382,13 +384,13 @@ QRectF CanvasRenderer::drawNodePicture(QPainter& p, const CanvasMapping& map, co
 }
 
 void CanvasRenderer::drawNodeText(QPainter& p, const CanvasMapping& map, const CanvasNode& node, QRectF box,
-                                  const QRectF& picture) const
+                                  const QRectF& picture, Detail detail) const
 {
     const QString text = DisplayText(node.Description());
     if (text.isEmpty())
         return;
     QFont font;
-    if (!DeviceFont(node.Font(), map.sy, p.device(), font))
+    if (!DeviceFont(node.Font(), map.sy, p.device(), detail == Detail::Full, font))
         return;
     const double padding = TextPaddingPx * map.factor();
     const double mx = std::clamp(node.xTextMargin(), 0, 1000) * map.factor() + padding;
@@ -413,7 +415,7 @@ void CanvasRenderer::drawNodeText(QPainter& p, const CanvasMapping& map, const C
     p.drawText(box, TextFlags(node.Alignment()) | Qt::TextWordWrap, text);
 }
 
-void CanvasRenderer::drawLink(QPainter& p, const CanvasMapping& map, const CanvasLink& link) const
+void CanvasRenderer::drawLink(QPainter& p, const CanvasMapping& map, const CanvasLink& link, Detail detail) const
 {
     const QPolygonF& route = m_index.route(&link);
     if (route.size() < 2)
@@ -422,7 +424,8 @@ void CanvasRenderer::drawLink(QPainter& p, const CanvasMapping& map, const Canva
     const QPolygonF line = ToDevice(map, route, link.Style(), width);
     const QRectF extent = line.boundingRect();
     const double factor = map.factor();
-    if (extent.width() < 1 && extent.height() < 1 && factor < 0.2)
+    const bool interactive = detail == Detail::Interactive;
+    if (interactive && extent.width() < 1 && extent.height() < 1 && factor < 0.2)
         return;
     const double drawWidthPx = LineWidthPx(link.DrawWidth());
     const QColor color = ToQColor(link.LineColor());
@@ -438,7 +441,7 @@ void CanvasRenderer::drawLink(QPainter& p, const CanvasMapping& map, const Canva
                     EndDirection(QPolygonF(line.rbegin(), line.rend()), reach)});
     ends.push_back({link.ArrowDest(), link.ArrowSizeDest(), line.last(), EndDirection(line, reach)});
     std::vector<ArrowHead> heads;
-    const bool arrows = ArrowLength(0, drawWidthPx) * factor >= SmallestArrow;
+    const bool arrows = !interactive || ArrowLength(0, drawWidthPx) * factor >= SmallestArrow;
     for (const End& e : ends)
         heads.push_back(arrows ? MakeArrowHead(e.kind, e.size, drawWidthPx, factor, e.tip, e.direction) : ArrowHead());
     if (arrows && link.ArrowMiddle() > 0) {
@@ -525,17 +528,17 @@ void CanvasRenderer::drawLink(QPainter& p, const CanvasMapping& map, const Canva
             p.drawPath(h.stroked);
         }
     }
-    drawLinkText(p, map, link, line);
+    drawLinkText(p, map, link, line, detail);
 }
 
 void CanvasRenderer::drawLinkText(QPainter& p, const CanvasMapping& map, const CanvasLink& link,
-                                  const QPolygonF& line) const
+                                  const QPolygonF& line, Detail detail) const
 {
     const QString text = DisplayText(link.Text());
     if (text.isEmpty())
         return;
     QFont font;
-    if (!DeviceFont(link.Font(), map.sy, p.device(), font))
+    if (!DeviceFont(link.Font(), map.sy, p.device(), detail == Detail::Full, font))
         return;
     const QFontMetricsF metrics(font, p.device());
     const QSizeF size = metrics.size(0, text);

@@ -48,6 +48,12 @@ struct CanvasMapping {
 };
 
 struct RenderOptions {
+    // On screen, details too small to make out at the zoom in use (texts, arrow heads, the
+    // figures and shadows of tiny nodes, hairline links) are left out or drawn plainly, which
+    // keeps a large slice quick to paint. Picture files, the clipboard and printing draw every
+    // detail, whatever its size.
+    enum class Detail { Full, Interactive };
+    Detail detail = Detail::Full;
     bool background = true; // the canvas's colour and picture
     bool grid = false;      // the grid, when the canvas shows it
     bool selection = false; // handles on the selected items
@@ -66,16 +72,18 @@ public:
     // Draws what falls into area (device units) of the canvas mapped by map.
     void paint(QPainter& p, const CanvasMapping& map, const QRectF& area, const RenderOptions& options) const;
 
-    void drawBackground(QPainter& p, const CanvasMapping& map, const QRectF& area, bool grid) const;
-    void drawNode(QPainter& p, const CanvasMapping& map, const CanvasNode& node) const;
-    void drawLink(QPainter& p, const CanvasMapping& map, const CanvasLink& link) const;
-    void drawSelection(QPainter& p, const CanvasMapping& map, const QRectF& area) const;
-
 private:
+    using Detail = RenderOptions::Detail;
+    void drawBackground(QPainter& p, const CanvasMapping& map, const QRectF& area, bool grid) const;
+    void drawNode(QPainter& p, const CanvasMapping& map, const CanvasNode& node, Detail detail) const;
+    void drawLink(QPainter& p, const CanvasMapping& map, const CanvasLink& link, Detail detail) const;
+    void drawSelection(QPainter& p, const CanvasMapping& map, const QRectF& area) const;
     void drawNodeText(QPainter& p, const CanvasMapping& map, const CanvasNode& node, QRectF box,
-                      const QRectF& picture) const;
-    QRectF drawNodePicture(QPainter& p, const CanvasMapping& map, const CanvasNode& node, const QRectF& inner) const;
-    void drawLinkText(QPainter& p, const CanvasMapping& map, const CanvasLink& link, const QPolygonF& line) const;
+                      const QRectF& picture, Detail detail) const;
+    QRectF drawNodePicture(QPainter& p, const CanvasMapping& map, const CanvasNode& node, const QRectF& inner,
+                           Detail detail) const;
+    void drawLinkText(QPainter& p, const CanvasMapping& map, const CanvasLink& link, const QPolygonF& line,
+                      Detail detail) const;
 
     const CanvasModel& m_model;
     const CanvasIndex& m_index;

@@ -831,6 +831,7 @@ void CanvasView::paintEvent(QPaintEvent* event)
     QPainter p(viewport());
     const QRectF area = event->rect();
     RenderOptions options;
+    options.detail = RenderOptions::Detail::Interactive;
     options.grid = true;
     options.selection = true;
     m_renderer->paint(p, mapping(), area, options);
