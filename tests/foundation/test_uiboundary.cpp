@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <cstdio>
+#include <sys/resource.h>
 
 // Prompts and outside effects are reached only through the Ui service: a dialog shown from
 // anywhere else would block a headless test and escape the scripted answers.
@@ -54,6 +55,9 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     if (argc == 2 && qstrcmp(argv[1], TestUiBoundary::AskWithoutService) == 0) {
+        // The process is meant to end by abort: no core file.
+        const rlimit noCore{0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
         const QDateTime now = Ui::get().Now();
         std::fprintf(stderr, "answered %s\n", qPrintable(now.toString()));
         return 0;
