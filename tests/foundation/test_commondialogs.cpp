@@ -110,7 +110,7 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(ListedFiles(dlg), listed, 3000);
             seen = ListedFiles(dlg);
             dlg->reject();
-        });
+        }, 15000); // room for both waits on a busy machine
         int inOut = index;
         QCOMPARE(ui.ShowOpenFileDialog(filter, {}, dir.path(), 0, nullptr, inOut), QString());
         QVERIFY(driver.ran() && !driver.timedOut());
