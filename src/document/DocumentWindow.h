@@ -1,6 +1,7 @@
 #pragma once
 // What the document code asks of the window that shows a map. The main window implements it;
 // the document layer never reaches a window any other way.
+#include <QSizeF>
 #include <QString>
 
 class CanvasModel;
@@ -17,4 +18,13 @@ public:
     virtual void setProgress(int percent) = 0;
     // Shows or hides the timeline nodes of the canvas as this window's View > Timeline check says.
     virtual void ShowHideTimelineNodes(CanvasModel* canvas) = 0;
+
+    // --- What the timeline asks of the window (the dirty flag is clsSettings().Dirty) ---
+    // The canvas of the selected slice tab; nullptr while the window shows none.
+    virtual CanvasModel* CurrentCanvas() = 0;
+    // Whether View > Timeline is checked, that is the timeline is to be shown.
+    virtual bool TimelineChecked() = 0;
+    // The size, in twips, of the control that shows the canvas in this window (not the size of
+    // the diagram inside it): the timeline lays its rows and columns out against its edges.
+    virtual QSizeF CanvasSize(const CanvasModel& canvas) = 0;
 };

@@ -20,6 +20,9 @@ public:
     void DoStatus(const QString&) override {}
     void setProgress(int) override {}
     void ShowHideTimelineNodes(CanvasModel* canvas) override { timelineAsked << canvas; }
+    CanvasModel* CurrentCanvas() override { return nullptr; }
+    bool TimelineChecked() override { return true; }
+    QSizeF CanvasSize(const CanvasModel&) override { return {}; }
 };
 
 QString Name(CanvasItem* item)
