@@ -97,13 +97,13 @@ void Arrange(CanvasModel& canvas, int arrangement, DocumentWindow& window)
     QList<Month> months;
     DayList days;
     for (CanvasNode* node : canvas.Nodes()) {
-        if (node->Selectable() || !node->Marked() || !ReadTimelineDate(node->Description()))
+        QDate date;
+        if (node->Selectable() || !node->Marked() || !ReadTimelineDate(node->Description(), &date))
             continue;
         if (!IsMonthText(node->Description())) {
-            days.append(node);
+            days.append(node, date);
             continue;
         }
-        QDate date;
         if (!ReadTimelineDate(GetTag(*node, Timeline::TheDate), &date))
             continue;
         KeyOf(*node);
@@ -289,12 +289,7 @@ bool DateExists(const StringTable& table, const QString& month)
     return false;
 }
 
-void DayList::append(CanvasNode* day)
-{
-    QDate date;
-    if (ReadTimelineDate(day->Description(), &date))
-        m_byMonth[MonthText(date)].append({day, date.day()});
-}
+void DayList::append(CanvasNode* day, const QDate& date) { m_byMonth[MonthText(date)].append({day, date.day()}); }
 
 QList<QPair<CanvasNode*, int>> DayList::take(const QString& month) { return m_byMonth.take(month); }
 

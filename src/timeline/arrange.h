@@ -9,6 +9,7 @@
 // dirty flag; a canvas without a window raises 91.
 #include "StringTable.h"
 
+#include <QDate>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -40,8 +41,8 @@ bool DateExists(const StringTable& table, const QString& month);
 // The day nodes an arrangement has still to place, in the canvas's order.
 class DayList {
 public:
-    // A node whose text is a day.
-    void append(CanvasNode* day);
+    // A day node and the day its text names.
+    void append(CanvasNode* day, const QDate& date);
     // Takes out the days of the month (a "MMMM YYYY" text), each with its day number.
     QList<QPair<CanvasNode*, int>> take(const QString& month);
 
