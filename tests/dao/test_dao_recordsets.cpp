@@ -370,6 +370,128 @@ private slots:
         QCOMPARE(ErrorNumber([&] { rs->MoveNext(); }), dao::Err::ObjectInvalid);
     }
 
+    void walkWhileRowsChange_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("seen");
+        QTest::addColumn<QStringList>("after");
+        const QStringList three{"a", "b", "c"};
+        QTest::newRow("a row added through the walk") << "People" << "add new" << three
+                                                      << QStringList{"a", "a+", "b", "b+", "c", "c+"};
+        QTest::newRow("a row added by a statement") << "People" << "insert" << three
+                                                    << QStringList{"a", "a+", "b", "b+", "c", "c+"};
+        QTest::newRow("a row added into a gap of the keys") << "Numbered" << "insert into a gap" << three
+                                                            << QStringList{"a", "a+", "b", "b+", "c", "c+"};
+        QTest::newRow("the next row deleted") << "People" << "delete next" << QStringList{"a", "c"}
+                                              << QStringList{"a", "c"};
+    }
+
+    // Adding a row for each row read ends, as the walk sees the rows the table held when it was opened.
+    void walkWhileRowsChange()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, change);
+        QFETCH(QStringList, seen);
+        QFETCH(QStringList, after);
+        db_->Execute(QStringLiteral("CREATE TABLE Numbered (ID INTEGER PRIMARY KEY, Name TEXT NOT NULL DEFAULT '' COLLATE NOCASE)"));
+        int id = 0;
+        for (const char* name : {"a", "b", "c"}) {
+            id += 10;
+            db_->Execute(QStringLiteral("INSERT INTO %1 (rowid, Name) VALUES (?, ?)").arg(table), {id, QString::fromUtf8(name)});
+        }
+
+        auto rs = db_->OpenRecordset(table);
+        QStringList visited;
+        for (; !rs->Eof() && visited.size() < 10; rs->MoveNext()) {
+            const QString name = rs->Fields("Name").Text();
+            visited << name;
+            if (change == "add new") {
+                rs->AddNew();
+                rs->Fields("Name").setValue(name + "+");
+                rs->Update();
+            } else if (change == "insert") {
+                db_->Execute(QStringLiteral("INSERT INTO People (Name) VALUES (?)"), {name + "+"});
+            } else if (change == "insert into a gap") {
+                db_->Execute(QStringLiteral("INSERT INTO Numbered (ID, Name) VALUES (?, ?)"), {visited.size() * 10 + 5, name + "+"});
+            } else if (change == "delete next") {
+                db_->Execute(QStringLiteral("DELETE FROM People WHERE Name = 'b'"));
+            }
+        }
+        QCOMPARE(visited, seen);
+        QCOMPARE(rs->PercentPosition(), 100.0);
+        auto sorted = db_->OpenRecordset(QStringLiteral("SELECT Name FROM %1 ORDER BY Name").arg(table));
+        QCOMPARE(Column(*sorted, "Name"), after);
+        // Going back to the first row walks the same rows again.
+        rs->MoveFirst();
+        QCOMPARE(Column(*rs, "Name"), seen);
+    }
+
+    void tablesWithAKeyOfTheirOwn_data()
+    {
+        QTest::addColumn<QString>("definition");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QStringList>("fields");
+        const QString numbered = QStringLiteral("CREATE TABLE T (ID INTEGER PRIMARY KEY, Name TEXT NOT NULL DEFAULT '' COLLATE NOCASE)");
+        const QString plain = QStringLiteral("CREATE TABLE T (ID INTEGER, Name TEXT NOT NULL DEFAULT '' COLLATE NOCASE)");
+        QTest::newRow("INTEGER PRIMARY KEY, table") << numbered << "T" << QStringList{"ID", "Name"};
+        QTest::newRow("INTEGER PRIMARY KEY, statement") << numbered << "SELECT rowid AS qm_rowid, * FROM T WHERE ID > ?"
+                                                        << QStringList{"ID", "Name"};
+        QTest::newRow("no key of its own, table") << plain << "T" << QStringList{"ID", "Name"};
+        QTest::newRow("no key of its own, statement") << plain << "SELECT rowid, * FROM T WHERE ID > ?" << QStringList{"ID", "Name"};
+    }
+
+    void tablesWithAKeyOfTheirOwn()
+    {
+        QFETCH(QString, definition);
+        QFETCH(QString, source);
+        QFETCH(QStringList, fields);
+        db_->Execute(definition);
+        db_->Execute(QStringLiteral("INSERT INTO T (ID, Name) VALUES (7, 'seven'), (9, 'nine')"));
+
+        auto rs = db_->OpenRecordset(source, source.contains('?') ? QVariantList{0} : QVariantList{});
+        QStringList names;
+        for (dao::Field& f : rs->Fields())
+            names << f.Name();
+        QCOMPARE(names, fields);
+        QCOMPARE(rs->Fields("ID").Long(), 7LL);
+        rs->MoveNext();
+        rs->Edit();
+        rs->Fields("Name").setValue("NINE");
+        rs->Update();
+        QCOMPARE(rs->Fields("Name").Text(), QStringLiteral("NINE"));
+        rs->AddNew();
+        rs->Fields("ID").setValue(11);
+        rs->Fields("Name").setValue("eleven");
+        rs->Update();
+
+        auto all = db_->OpenRecordset(QStringLiteral("T"));
+        QCOMPARE(Column(*all, "Name"), QStringList({"seven", "NINE", "eleven"}));
+    }
+
+    void percentPositionOfStatementsEndingInAComment_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::newRow("line comment") << "SELECT * FROM People ORDER BY rowid -- stored order";
+        QTest::newRow("line comment and semicolon") << "SELECT * FROM People ORDER BY rowid; -- stored order";
+        QTest::newRow("line comment then line break") << "SELECT * FROM People -- all\n";
+        QTest::newRow("block comment") << "SELECT * FROM People /* all */";
+        QTest::newRow("semicolons") << "SELECT * FROM People;;";
+    }
+
+    void percentPositionOfStatementsEndingInAComment()
+    {
+        QFETCH(QString, statement);
+        db_->Execute(QStringLiteral("INSERT INTO People (Name) VALUES ('a'), ('b')"));
+        QList<double> percents;
+        const AppError e = ErrorOf([&] {
+            for (auto rs = db_->OpenRecordset(statement); !rs->Eof(); rs->MoveNext())
+                percents << rs->PercentPosition();
+        });
+        QCOMPARE(e.Description, QString());
+        QCOMPARE(percents, QList<double>({50.0, 100.0}));
+    }
+
     void editingRows()
     {
         for (const char* name : {"a", "b", "c"})

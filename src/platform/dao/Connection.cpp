@@ -153,6 +153,25 @@ void RaiseSqlite(sqlite3* db, int rc, const char* source)
     RaiseError(number, message, source);
 }
 
+namespace {
+// True when the text holds no statement: blanks, semicolons and comments only.
+bool OnlyCommentsIn(sqlite3* db, const char* text, const char* end)
+{
+    while (text && text < end) {
+        sqlite3_stmt* stmt = nullptr;
+        const char* tail = nullptr;
+        const int rc = sqlite3_prepare_v2(db, text, int(end - text), &stmt, &tail);
+        sqlite3_finalize(stmt);
+        if (rc != SQLITE_OK || stmt)
+            return false;
+        if (!tail || tail <= text)
+            return true;
+        text = tail;
+    }
+    return true;
+}
+}
+
 Connection::Connection(sqlite3* db, QString path) : db_(db), path_(std::move(path)) {}
 
 Connection::~Connection() { close(); }
@@ -200,9 +219,8 @@ sqlite3_stmt* Connection::acquire(const QString& sql, const char* source)
         sqlite3_finalize(stmt);
         RaiseSqlite(db, rc, source);
     }
-    // One statement per call: anything after it other than blanks and a semicolon is refused.
-    const QByteArray rest = QByteArray(tail).trimmed();
-    if (!rest.isEmpty() && rest != ";") {
+    // One statement per call: anything after it other than blanks, semicolons and comments is refused.
+    if (!OnlyCommentsIn(db, tail, text.constData() + text.size())) {
         sqlite3_finalize(stmt);
         RaiseError(Err::TextAfterStatement, QStringLiteral("Characters found after end of SQL statement."), source);
     }

@@ -57,16 +57,12 @@ std::unique_ptr<Recordset> Database::OpenRecordset(const QString& source, const 
                          && !name.contains(QLatin1Char('\t')) && !name.contains(QLatin1Char('\r'));
     const TableDef* table = oneWord ? tableDefs_.Find(name) : nullptr;
     if (table) {
-        // A table by name: every row in stored order, updatable.
+        // A table by name: the rows it holds now, in stored order, updatable.
         const QString quoted = QuoteName(table->Name());
-        return std::unique_ptr<Recordset>(new Recordset(conn_, QStringLiteral("SELECT rowid, * FROM %1 ORDER BY rowid").arg(quoted),
-                                                        QStringLiteral("SELECT COUNT(*) FROM %1").arg(quoted), {}));
+        return std::unique_ptr<Recordset>(new Recordset(conn_, QStringLiteral("SELECT rowid AS qm_rowid, * FROM %1 ORDER BY rowid").arg(quoted),
+                                                        {}, QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid").arg(quoted)));
     }
-    QString inner = source.trimmed();
-    while (inner.endsWith(QLatin1Char(';')))
-        inner.chop(1);
-    return std::unique_ptr<Recordset>(
-        new Recordset(conn_, source, QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(inner), ValuesOf(params)));
+    return std::unique_ptr<Recordset>(new Recordset(conn_, source, ValuesOf(params)));
 }
 
 std::unique_ptr<TableDef> Database::CreateTableDef(const QString& name)

@@ -6,14 +6,32 @@ namespace dao {
 
 namespace {
 constexpr char kSource[] = "DAO.Recordset";
+constexpr char kRowidName[] = "qm_rowid";
+
+// The name of a first column that carries the rowid: our own, or "rowid" itself (which a table
+// with an INTEGER PRIMARY KEY gives that column's name instead).
+bool IsRowidName(const char* name)
+{
+    return name && (sqlite3_stricmp(name, kRowidName) == 0 || sqlite3_stricmp(name, "rowid") == 0);
+}
 
 [[noreturn]] void NoCurrentRecord() { detail::RaiseError(Err::NoCurrentRecord, QStringLiteral("No current record."), kSource); }
 }
 
-Recordset::Recordset(std::shared_ptr<detail::Connection> conn, const QString& sql, const QString& countSql,
-                     std::vector<detail::Value> params)
-    : conn_(std::move(conn)), sql_(sql), countSql_(countSql), params_(std::move(params))
+Recordset::Recordset(std::shared_ptr<detail::Connection> conn, const QString& sql, std::vector<detail::Value> params,
+                     const QString& rowsSql)
+    : conn_(std::move(conn)), sql_(sql), params_(std::move(params)), fixed_(!rowsSql.isEmpty())
 {
+    if (fixed_) {
+        detail::Lease lease(*conn_, rowsSql, kSource);
+        sqlite3_stmt* s = lease.get();
+        int rc;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+            rows_.push_back(sqlite3_column_int64(s, 0));
+        if (rc != SQLITE_DONE)
+            conn_->fail(sqlite3_reset(s), kSource);
+        count_ = qint64(rows_.size());
+    }
     stmt_ = conn_->acquire(sql_, kSource);
     try {
         detail::BindAll(stmt_, params_);
@@ -39,15 +57,33 @@ detail::Connection& Recordset::conn(const char* source) const
 
 void Recordset::step()
 {
-    const int rc = sqlite3_step(stmt_);
-    if (rc == SQLITE_ROW) {
+    ++position_;
+    for (;;) {
+        if (fixed_ && next_ >= rows_.size()) {
+            eof_ = true;
+            return;
+        }
+        const int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_DONE) {
+            eof_ = true;
+            return;
+        }
+        if (rc != SQLITE_ROW) {
+            --position_;
+            conn_->fail(sqlite3_reset(stmt_), kSource);
+        }
         eof_ = false;
-        ++position_;
-    } else if (rc == SQLITE_DONE) {
-        eof_ = true;
-        ++position_;
-    } else {
-        conn_->fail(sqlite3_reset(stmt_), kSource);
+        if (!fixed_)
+            return;
+        // Both run in stored order: rows of the set that are gone are passed over, and so are
+        // rows added since.
+        const qint64 id = sqlite3_column_int64(stmt_, 0);
+        while (next_ < rows_.size() && rows_[next_] < id)
+            ++next_;
+        if (next_ < rows_.size() && rows_[next_] == id) {
+            ++next_;
+            return;
+        }
     }
 }
 
@@ -57,7 +93,7 @@ void Recordset::describeColumns()
     // by then, with the columns the table has now.
     const int n = sqlite3_column_count(stmt_);
     int first = 0;
-    if (n > 0 && QString::fromUtf8(sqlite3_column_name(stmt_, 0)).compare(QLatin1String("rowid"), Qt::CaseInsensitive) == 0) {
+    if (n > 0 && IsRowidName(sqlite3_column_name(stmt_, 0))) {
         rowidColumn_ = 0;
         first = 1;
     }
@@ -115,6 +151,7 @@ void Recordset::MoveFirst()
     mode_ = Mode::None;
     sqlite3_reset(stmt_);
     position_ = -1;
+    next_ = 0;
     editedPosition_ = -1;
     step();
     bof_ = eof_;
@@ -135,7 +172,11 @@ double Recordset::PercentPosition()
 {
     detail::Connection& c = conn(kSource);
     if (count_ < 0) {
-        detail::Lease lease(c, countSql_, kSource);
+        // The statement's own text, without what follows it; the line break ends a comment at its end.
+        QString inner = QString::fromUtf8(sqlite3_sql(stmt_)).trimmed();
+        while (inner.endsWith(QLatin1Char(';')))
+            inner.chop(1);
+        detail::Lease lease(c, QStringLiteral("SELECT COUNT(*) FROM (%1\n)").arg(inner), kSource);
         detail::BindAll(lease.get(), params_);
         if (sqlite3_step(lease.get()) != SQLITE_ROW)
             c.fail(sqlite3_reset(lease.get()), kSource);

@@ -2,11 +2,20 @@
 // The rows of a table or of a SELECT statement, read one at a time, and the adding and editing
 // of rows.
 //
-// A table opened by name gives its rows in stored order. A statement gives its rows in the order
-// it asks for: statements that read a table in stored order end their ORDER BY with rowid.
+// A table opened by name gives its rows in stored order, and exactly the rows it held when it was
+// opened: a row added meanwhile (through this recordset or any other way) is not part of the walk,
+// so a loop that adds a row for each row it reads ends; a row deleted meanwhile is passed over.
+// A statement gives its rows in the order it asks for (statements that read a table in stored
+// order end their ORDER BY with rowid) and reads them as it goes: whether a row added meanwhile
+// to a table it reads shows up is not defined, so a loop that adds rows walks a table by name.
+//
 // A statement recordset whose columns all come from one table can add rows to it; it can edit
-// rows when its first column is that table's rowid ("SELECT rowid, * FROM ..."), which is then
-// not one of its fields.
+// rows when its first column is that table's rowid, which is then not one of its fields: write
+// "SELECT rowid AS qm_rowid, * FROM ..." (a plain "rowid" takes the name of a table's INTEGER
+// PRIMARY KEY column, which then would be a field as well).
+//
+// A Field taken from a recordset stays valid until the recordset closes and always reads the
+// current row: loops take the fields they read once, before the loop.
 #include "Connection.h"
 #include "Fields.h"
 
@@ -53,8 +62,10 @@ private:
 
     enum class Mode { None, Adding, Editing };
 
-    Recordset(std::shared_ptr<detail::Connection> conn, const QString& sql, const QString& countSql,
-              std::vector<detail::Value> params);
+    // A statement's rows; with rowsSql (a statement listing rowids in the order of sql's rows),
+    // the fixed set of rows that statement lists now.
+    Recordset(std::shared_ptr<detail::Connection> conn, const QString& sql, std::vector<detail::Value> params,
+              const QString& rowsSql = QString());
 
     detail::Connection& conn(const char* source) const;
     void step();
@@ -80,8 +91,11 @@ private:
 
     std::shared_ptr<detail::Connection> conn_;
     QString sql_;
-    QString countSql_;
     std::vector<detail::Value> params_;
+    // A table's rows as they were at open, by rowid in stored order, and the next one to read.
+    bool fixed_ = false;
+    std::vector<qint64> rows_;
+    size_t next_ = 0;
     sqlite3_stmt* stmt_ = nullptr;
     dao::Fields fields_;
     std::vector<unsigned char> textColumn_; // per field
