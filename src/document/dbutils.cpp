@@ -1,6 +1,7 @@
 #include "dbutils.h"
 
 #include "ReplaceFile.h"
+#include "errnumbers.h"
 
 #include <QCursor>
 #include <QDir>
@@ -34,6 +35,9 @@ private:
         Raise(ErrNo::FileNotFound, QStringLiteral("File not found: %1").arg(path));
     if (!QFileInfo(path).dir().exists())
         Raise(ErrNo::PathNotFound, QStringLiteral("Path not found: %1").arg(path));
+    // Refused writes (a full disk, a failing device) are no matter of permissions.
+    if (error == QFileDevice::WriteError || error == QFileDevice::ResourceError || error == QFileDevice::RenameError)
+        Raise(ErrNo::PathFileAccessError, QStringLiteral("Path/File access error: %1 (%2)").arg(path, why));
     Raise(ErrNo::PermissionDenied, QStringLiteral("Permission denied: %1 (%2)").arg(path, why));
 }
 

@@ -5,6 +5,7 @@
 #include "dao.h"
 #include "daotest.h"
 #include "dbutils.h"
+#include "errnumbers.h"
 #include "fontspictures.h"
 #include "keys.h"
 #include "mapschema.h"
@@ -369,6 +370,21 @@ private slots:
         e = ErrorOf([&] { WriteFileFromField(dir_.filePath("no folder/out.bin"), rs->Fields("Data")); });
         QCOMPARE(e.Number, ErrNo::PathNotFound);
         QVERIFY(e.Source.endsWith("\r\nWriteFileFromField"));
+    }
+
+    void fileFieldOnAFullDiskLeavesTheOldFile()
+    {
+        db_->Execute("INSERT INTO [Attachments] ([Data]) VALUES (?)", {QByteArray(64 * 1024, 'd')});
+        QTemporaryDir folder;
+        const QString out = folder.filePath("out.bin");
+        QVERIFY(WriteBytes(out, "old"));
+        auto rs = db_->OpenRecordset("Attachments");
+        AppError e;
+        WithFileSizeLimit(4096, [&] { e = ErrorOf([&] { WriteFileFromField(out, rs->Fields("Data")); }); });
+        QCOMPARE(e.Number, ErrNo::PathFileAccessError);
+        QVERIFY(e.Source.endsWith("\r\nWriteFileFromField"));
+        QCOMPARE(ReadBytes(out), QByteArray("old"));
+        QCOMPARE(Entries(folder.path()), QStringList{"out.bin"});
     }
 
     void compactionReplacesTheMap_data()

@@ -8,7 +8,8 @@ QByteArray PngBytes(const QImage& image)
     if (image.isNull())
         return png;
     QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    // Half an encoded picture is no picture.
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
+        return {};
     return png;
 }
