@@ -1,15 +1,17 @@
 // Writes 100,000 Nodes rows in one transaction and reads them back, once through the database
-// engine (by field name, as the program does) and once through SQLite's own API (by column
-// number), and prints both times and their ratio.
+// engine (fields taken by name once before the loop, as the program's loops do; and for
+// comparison by name on every row) and once through SQLite's own API (by column number), and
+// prints the processor times and their ratios.
 #include "dao.h"
 #include "keys.h"
 #include "mapschema.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
+
+#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -18,7 +20,24 @@
 namespace {
 
 constexpr int kRows = 100000;
-constexpr int kRuns = 5;
+constexpr int kRuns = 7;
+
+// The processor time this process spends (user and system), so that other programs on a busy
+// machine blur the figures less than a wall clock would; waiting for the disk is not in it.
+class CpuClock {
+public:
+    CpuClock() : start_(Now()) {}
+    double elapsedMs() const { return (Now() - start_) / 1e6; }
+
+private:
+    static double Now()
+    {
+        timespec ts{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+        return double(ts.tv_sec) * 1e9 + double(ts.tv_nsec);
+    }
+    double start_;
+};
 
 struct NodeRow {
     QString Key, Description, Font, Picture, Tag, Group, Level, Event;
@@ -66,81 +85,130 @@ std::vector<NodeRow> MakeRows()
     return rows;
 }
 
-// The engine, the way the program writes and reads rows: fields by name.
+// The fields of a Nodes row, taken from a recordset by name.
+struct NodeFields {
+    explicit NodeFields(dao::Recordset& rs)
+        : Key(&rs.Fields("Key")),
+          Top(&rs.Fields("Top")),
+          Left(&rs.Fields("Left")),
+          Height(&rs.Fields("Height")),
+          Width(&rs.Fields("Width")),
+          Shape(&rs.Fields("Shape")),
+          ShapeOrientation(&rs.Fields("ShapeOrientation")),
+          DrawStyle(&rs.Fields("DrawStyle")),
+          DrawWidth(&rs.Fields("DrawWidth")),
+          xTextMargin(&rs.Fields("xTextMargin")),
+          yTextMargin(&rs.Fields("yTextMargin")),
+          TextPos(&rs.Fields("TextPos")),
+          Shadow(&rs.Fields("Shadow")),
+          PicturePos(&rs.Fields("PicturePos")),
+          Slice(&rs.Fields("Slice")),
+          Description(&rs.Fields("Description")),
+          Font(&rs.Fields("Font")),
+          BorderColor(&rs.Fields("BorderColor")),
+          FillColor(&rs.Fields("FillColor")),
+          ForeColor(&rs.Fields("ForeColor")),
+          Hidden(&rs.Fields("Hidden")),
+          Selectable(&rs.Fields("Selectable")),
+          Picture(&rs.Fields("Picture")),
+          Tag(&rs.Fields("Tag")),
+          Group(&rs.Fields("Group")),
+          Level(&rs.Fields("Level")),
+          Marked(&rs.Fields("Marked")),
+          AutoSize(&rs.Fields("AutoSize")),
+          Event(&rs.Fields("Event")),
+          Transparent(&rs.Fields("Transparent")),
+          zOrder(&rs.Fields("zOrder")),
+          Alignment(&rs.Fields("Alignment"))
+    {
+    }
+    dao::Field *Key, *Top, *Left, *Height, *Width, *Shape, *ShapeOrientation, *DrawStyle, *DrawWidth, *xTextMargin, *yTextMargin, *TextPos, *Shadow, *PicturePos, *Slice, *Description, *Font, *BorderColor, *FillColor, *ForeColor, *Hidden, *Selectable, *Picture, *Tag, *Group, *Level, *Marked, *AutoSize, *Event, *Transparent, *zOrder, *Alignment;
+};
+
+// The engine, the way the program writes rows: the fields taken once, before the loop.
 double EngineWrite(const QString& path, const std::vector<NodeRow>& rows)
 {
-    QElapsedTimer t;
-    t.start();
+    const CpuClock t;
     auto db = dao::OpenDatabase(path);
     db->BeginTrans();
     auto rs = db->OpenRecordset(QStringLiteral("Nodes"));
+    const NodeFields f(*rs);
     for (const NodeRow& r : rows) {
         rs->AddNew();
-        rs->Fields("Key").setValue(r.Key);
-        rs->Fields("Top").setValue(r.Top);
-        rs->Fields("Left").setValue(r.Left);
-        rs->Fields("Height").setValue(r.Height);
-        rs->Fields("Width").setValue(r.Width);
-        rs->Fields("Shape").setValue(r.Shape);
-        rs->Fields("ShapeOrientation").setValue(r.ShapeOrientation);
-        rs->Fields("DrawStyle").setValue(r.DrawStyle);
-        rs->Fields("DrawWidth").setValue(r.DrawWidth);
-        rs->Fields("xTextMargin").setValue(r.xTextMargin);
-        rs->Fields("yTextMargin").setValue(r.yTextMargin);
-        rs->Fields("TextPos").setValue(r.TextPos);
-        rs->Fields("Shadow").setValue(r.Shadow);
-        rs->Fields("PicturePos").setValue(r.PicturePos);
-        rs->Fields("Slice").setValue(r.Slice);
-        rs->Fields("Description").setValue(r.Description);
-        rs->Fields("Font").setValue(r.Font);
-        rs->Fields("BorderColor").setValue(r.BorderColor);
-        rs->Fields("FillColor").setValue(r.FillColor);
-        rs->Fields("ForeColor").setValue(r.ForeColor);
-        rs->Fields("Hidden").setValue(r.Hidden);
-        rs->Fields("Selectable").setValue(r.Selectable);
-        rs->Fields("Picture").setValue(r.Picture);
-        rs->Fields("Tag").setValue(r.Tag);
-        rs->Fields("Group").setValue(r.Group);
-        rs->Fields("Level").setValue(r.Level);
-        rs->Fields("Marked").setValue(r.Marked);
-        rs->Fields("AutoSize").setValue(r.AutoSize);
-        rs->Fields("Event").setValue(r.Event);
-        rs->Fields("Transparent").setValue(r.Transparent);
-        rs->Fields("zOrder").setValue(r.zOrder);
-        rs->Fields("Alignment").setValue(r.Alignment);
+        f.Key->setValue(r.Key);
+        f.Top->setValue(r.Top);
+        f.Left->setValue(r.Left);
+        f.Height->setValue(r.Height);
+        f.Width->setValue(r.Width);
+        f.Shape->setValue(r.Shape);
+        f.ShapeOrientation->setValue(r.ShapeOrientation);
+        f.DrawStyle->setValue(r.DrawStyle);
+        f.DrawWidth->setValue(r.DrawWidth);
+        f.xTextMargin->setValue(r.xTextMargin);
+        f.yTextMargin->setValue(r.yTextMargin);
+        f.TextPos->setValue(r.TextPos);
+        f.Shadow->setValue(r.Shadow);
+        f.PicturePos->setValue(r.PicturePos);
+        f.Slice->setValue(r.Slice);
+        f.Description->setValue(r.Description);
+        f.Font->setValue(r.Font);
+        f.BorderColor->setValue(r.BorderColor);
+        f.FillColor->setValue(r.FillColor);
+        f.ForeColor->setValue(r.ForeColor);
+        f.Hidden->setValue(r.Hidden);
+        f.Selectable->setValue(r.Selectable);
+        f.Picture->setValue(r.Picture);
+        f.Tag->setValue(r.Tag);
+        f.Group->setValue(r.Group);
+        f.Level->setValue(r.Level);
+        f.Marked->setValue(r.Marked);
+        f.AutoSize->setValue(r.AutoSize);
+        f.Event->setValue(r.Event);
+        f.Transparent->setValue(r.Transparent);
+        f.zOrder->setValue(r.zOrder);
+        f.Alignment->setValue(r.Alignment);
         rs->Update();
     }
     rs->Close();
     db->CommitTrans(dao::dbForceOSFlush);
     db->Close();
-    return double(t.nsecsElapsed()) / 1e6;
+    return t.elapsedMs();
 }
 
-double EngineRead(const QString& path, qint64& check)
+void ReadRow(const NodeFields& f, qint64& check)
 {
-    QElapsedTimer t;
-    t.start();
+    check += f.Key->Text().size();
+    check += qint64(f.Top->Double() + f.Left->Double() + f.Height->Double() + f.Width->Double() + f.DrawWidth->Double());
+    check += f.Shape->Long() + f.ShapeOrientation->Long() + f.DrawStyle->Long() + f.xTextMargin->Long()
+             + f.yTextMargin->Long() + f.TextPos->Long() + f.Shadow->Long() + f.PicturePos->Long() + f.Slice->Long();
+    check += f.Description->Text().size() + f.Font->Text().size();
+    check += f.BorderColor->Long() + f.FillColor->Long() + f.ForeColor->Long();
+    check += f.Hidden->Bool() + f.Selectable->Bool();
+    check += f.Picture->Text().size() + f.Tag->Text().size();
+    check += f.Group->TextOrEmpty().size() + f.Level->Text().size();
+    check += f.Marked->Bool() + f.AutoSize->Long();
+    check += f.Event->TextOrEmpty().size() + f.Transparent->Bool();
+    check += f.zOrder->Long() + f.Alignment->Long();
+}
+
+// The engine reading rows: the fields taken once before the loop (as the program's loops do), or
+// looked up by name on every row.
+double EngineRead(const QString& path, bool fieldsOnce, qint64& check)
+{
+    const CpuClock t;
     auto db = dao::OpenDatabase(path);
     auto rs = db->OpenRecordset(QStringLiteral("SELECT * FROM [Nodes] ORDER BY rowid"));
-    for (; !rs->Eof(); rs->MoveNext()) {
-        check += rs->Fields("Key").Text().size();
-        check += qint64(rs->Fields("Top").Double() + rs->Fields("Left").Double() + rs->Fields("Height").Double()
-                        + rs->Fields("Width").Double() + rs->Fields("DrawWidth").Double());
-        check += rs->Fields("Shape").Long() + rs->Fields("ShapeOrientation").Long() + rs->Fields("DrawStyle").Long()
-                 + rs->Fields("xTextMargin").Long() + rs->Fields("yTextMargin").Long() + rs->Fields("TextPos").Long()
-                 + rs->Fields("Shadow").Long() + rs->Fields("PicturePos").Long() + rs->Fields("Slice").Long();
-        check += rs->Fields("Description").Text().size() + rs->Fields("Font").Text().size();
-        check += rs->Fields("BorderColor").Long() + rs->Fields("FillColor").Long() + rs->Fields("ForeColor").Long();
-        check += rs->Fields("Hidden").Bool() + rs->Fields("Selectable").Bool();
-        check += rs->Fields("Picture").Text().size() + rs->Fields("Tag").Text().size();
-        check += rs->Fields("Group").TextOrEmpty().size() + rs->Fields("Level").Text().size();
-        check += rs->Fields("Marked").Bool() + rs->Fields("AutoSize").Long();
-        check += rs->Fields("Event").TextOrEmpty().size() + rs->Fields("Transparent").Bool();
-        check += rs->Fields("zOrder").Long() + rs->Fields("Alignment").Long();
+    if (fieldsOnce) {
+        const NodeFields f(*rs);
+        for (; !rs->Eof(); rs->MoveNext())
+            ReadRow(f, check);
+    } else {
+        for (; !rs->Eof(); rs->MoveNext())
+            ReadRow(NodeFields(*rs), check);
     }
     rs->Close();
     db->Close();
-    return double(t.nsecsElapsed()) / 1e6;
+    return t.elapsedMs();
 }
 
 // SQLite's own API, by column number, with the same values.
@@ -156,8 +224,7 @@ QString ColumnText(sqlite3_stmt* s, int i)
 
 double RawWrite(const QString& path, const std::vector<NodeRow>& rows)
 {
-    QElapsedTimer t;
-    t.start();
+    const CpuClock t;
     sqlite3* db = nullptr;
     sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
@@ -207,13 +274,12 @@ double RawWrite(const QString& path, const std::vector<NodeRow>& rows)
     sqlite3_finalize(s);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(db);
-    return double(t.nsecsElapsed()) / 1e6;
+    return t.elapsedMs();
 }
 
 double RawRead(const QString& path, qint64& check)
 {
-    QElapsedTimer t;
-    t.start();
+    const CpuClock t;
     sqlite3* db = nullptr;
     sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     sqlite3_stmt* s = nullptr;
@@ -236,7 +302,7 @@ double RawRead(const QString& path, qint64& check)
     }
     sqlite3_finalize(s);
     sqlite3_close(db);
-    return double(t.nsecsElapsed()) / 1e6;
+    return t.elapsedMs();
 }
 
 } // namespace
@@ -247,29 +313,35 @@ int main(int argc, char** argv)
     SeedRandom();
     QTemporaryDir dir;
     const std::vector<NodeRow> rows = MakeRows();
-    double bestEngineWrite = 1e300, bestEngineRead = 1e300, bestRawWrite = 1e300, bestRawRead = 1e300;
-    qint64 engineCheck = 0, rawCheck = 0;
+    double engineWrite = 1e300, engineRead = 1e300, engineByName = 1e300, rawWrite = 1e300, rawRead = 1e300;
+    qint64 engineCheck = 0, byNameCheck = 0, rawCheck = 0;
+    // Best of several runs, the two sides taking turns, so that a busy moment of the machine
+    // does not fall on one side only.
     for (int run = 0; run < kRuns; ++run) {
         const QString engineMap = dir.filePath(QStringLiteral("engine%1.qmm").arg(run));
         const QString rawMap = dir.filePath(QStringLiteral("raw%1.qmm").arg(run));
         CreateBlankMap(engineMap);
         CreateBlankMap(rawMap);
-        bestEngineWrite = std::min(bestEngineWrite, EngineWrite(engineMap, rows));
-        bestRawWrite = std::min(bestRawWrite, RawWrite(rawMap, rows));
-        engineCheck = rawCheck = 0;
-        bestEngineRead = std::min(bestEngineRead, EngineRead(engineMap, engineCheck));
-        bestRawRead = std::min(bestRawRead, RawRead(rawMap, rawCheck));
+        engineWrite = std::min(engineWrite, EngineWrite(engineMap, rows));
+        rawWrite = std::min(rawWrite, RawWrite(rawMap, rows));
+        engineCheck = byNameCheck = rawCheck = 0;
+        engineRead = std::min(engineRead, EngineRead(engineMap, true, engineCheck));
+        rawRead = std::min(rawRead, RawRead(rawMap, rawCheck));
+        engineByName = std::min(engineByName, EngineRead(engineMap, false, byNameCheck));
     }
-    if (engineCheck != rawCheck) {
-        std::fprintf(stderr, "bench_dao: the two reads differ (%lld, %lld)\n", (long long)engineCheck, (long long)rawCheck);
+    if (engineCheck != rawCheck || byNameCheck != rawCheck) {
+        std::fprintf(stderr, "bench_dao: the reads differ (%lld, %lld, %lld)\n", (long long)engineCheck,
+                     (long long)byNameCheck, (long long)rawCheck);
         return 1;
     }
-    const double engine = bestEngineWrite + bestEngineRead, raw = bestRawWrite + bestRawRead;
-    std::printf("%d Nodes rows, best of %d runs\n", kRows, kRuns);
-    std::printf("  write: engine %8.1f ms   SQLite API %8.1f ms   ratio %.2f\n", bestEngineWrite, bestRawWrite,
-                bestEngineWrite / bestRawWrite);
-    std::printf("  read:  engine %8.1f ms   SQLite API %8.1f ms   ratio %.2f\n", bestEngineRead, bestRawRead,
-                bestEngineRead / bestRawRead);
-    std::printf("  both:  engine %8.1f ms   SQLite API %8.1f ms   ratio %.2f\n", engine, raw, engine / raw);
+    std::printf("%d Nodes rows, best of %d runs (aim: engine within 1.3 times SQLite's own API)\n", kRows, kRuns);
+    std::printf("  write:                engine %8.1f ms   SQLite API %8.1f ms   ratio %.2f\n", engineWrite, rawWrite,
+                engineWrite / rawWrite);
+    std::printf("  read:                 engine %8.1f ms   SQLite API %8.1f ms   ratio %.2f\n", engineRead, rawRead,
+                engineRead / rawRead);
+    std::printf("  read, names each row: engine %8.1f ms   SQLite API %8.1f ms   ratio %.2f\n", engineByName, rawRead,
+                engineByName / rawRead);
+    std::printf("  write and read:       engine %8.1f ms   SQLite API %8.1f ms   ratio %.2f\n", engineWrite + engineRead,
+                rawWrite + rawRead, (engineWrite + engineRead) / (rawWrite + rawRead));
     return 0;
 }

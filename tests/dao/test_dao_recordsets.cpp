@@ -6,6 +6,8 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <cstring>
+
 using dao::Err::InvalidUseOfNull;
 
 namespace {
@@ -490,6 +492,72 @@ private slots:
         });
         QCOMPARE(e.Description, QString());
         QCOMPARE(percents, QList<double>({50.0, 100.0}));
+    }
+
+    void fieldsFoundByName_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("literal") << "literal" << "Age";
+        QTest::newRow("other case, UTF-16") << "utf16" << "Age";
+        QTest::newRow("other case, Latin-1") << "latin1" << "Age";
+        QTest::newRow("non-ASCII, other case, UTF-8") << "utf8" << "Größe";
+        QTest::newRow("non-ASCII, other case, UTF-16") << "utf16 non-ascii" << "Größe";
+        QTest::newRow("a name that is not there") << "missing" << "";
+    }
+
+    void fieldsFoundByName()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, expected);
+        db_->Execute(QStringLiteral("ALTER TABLE People ADD COLUMN [Größe] INTEGER"));
+        auto rs = db_->OpenRecordset(QStringLiteral("People"));
+        // The same text at one address, asked for again after it changed, finds the new name.
+        char buffer[8] = "AGE";
+        dao::Field* f = nullptr;
+        if (how == "literal")
+            f = rs->Fields().Find("Age");
+        else if (how == "utf16")
+            f = rs->Fields().Find(QStringLiteral("aGe"));
+        else if (how == "latin1")
+            f = rs->Fields().Find(QLatin1StringView(buffer));
+        else if (how == "utf8")
+            f = rs->Fields().Find(QUtf8StringView("GRÖßE"));
+        else if (how == "utf16 non-ascii")
+            f = rs->Fields().Find(QStringLiteral("größE"));
+        else
+            f = rs->Fields().Find("Ages");
+        QCOMPARE(f ? f->Name() : QString(), expected);
+        std::strcpy(buffer, "NOTES");
+        QCOMPARE(rs->Fields(QLatin1StringView(buffer)).Name(), QStringLiteral("Notes"));
+    }
+
+    void fieldTakenOnceFollowsTheCurrentRow()
+    {
+        for (const char* name : {"a", "b"})
+            db_->Execute(QStringLiteral("INSERT INTO People (Name, Age) VALUES (?, 1)"), {QString::fromUtf8(name)});
+        auto rs = db_->OpenRecordset(QStringLiteral("People"));
+        dao::Field& name = rs->Fields("Name");
+        dao::Field& age = rs->Fields("Age");
+        QStringList seen;
+        for (; !rs->Eof(); rs->MoveNext()) {
+            rs->Edit();
+            age.setValue(age.Long() + 1);
+            rs->Update();
+            seen << name.Text() + age.Text();
+        }
+        QCOMPARE(seen, QStringList({"a2", "b2"}));
+        rs->AddNew();
+        QVERIFY(age.IsNull());
+        name.setValue("c");
+        QCOMPARE(name.Text(), QStringLiteral("c"));
+        rs->Update();
+        rs->MoveFirst();
+        QCOMPARE(name.Text(), QStringLiteral("a"));
+        rs->Close();
+        QCOMPARE(ErrorNumber([&] { name.Text(); }), dao::Err::ObjectInvalid);
+        auto all = db_->OpenRecordset(QStringLiteral("People"));
+        QCOMPARE(Column(*all, "Name"), QStringList({"a", "b", "c"}));
     }
 
     void editingRows()

@@ -2,7 +2,6 @@
 
 #include "Connection.h"
 
-#include <cstring>
 
 namespace dao {
 
@@ -57,16 +56,6 @@ bool SameName(QAnyStringView name, const QString& field)
     return QAnyStringView::compare(name, field, Qt::CaseInsensitive) == 0;
 }
 
-bool IsAscii(QAnyStringView s)
-{
-    return s.visit([](auto v) {
-        for (auto c : v)
-            if (static_cast<unsigned>(QChar(c).unicode()) >= 0x80)
-                return false;
-        return true;
-    });
-}
-
 size_t FoldHash(QAnyStringView s)
 {
     return s.visit([](auto v) -> size_t {
@@ -87,7 +76,7 @@ Field& Fields::Item(int index) const
     return *items_[size_t(index)];
 }
 
-Field* Fields::findByHash(QAnyStringView name) const
+Field* Fields::Find(QAnyStringView name) const
 {
     if (slots_.empty())
         return nullptr;
@@ -97,20 +86,8 @@ Field* Fields::findByHash(QAnyStringView name) const
         if (at < 0)
             return nullptr;
         Field* f = items_[size_t(at)].get();
-        if (!SameName(name, f->name_))
-            continue;
-        const qsizetype bytes = name.size_bytes();
-        if (bytes <= qsizetype(sizeof(Recent::copy)) && IsAscii(name)) {
-            if (!recent_)
-                recent_ = std::make_unique<std::array<Recent, 256>>();
-            Recent& r = (*recent_)[RecentSlot(name)];
-            r.data = name.data();
-            r.size = name.size();
-            r.bytes = bytes;
-            r.field = f;
-            std::memcpy(r.copy, name.data(), size_t(bytes));
-        }
-        return f;
+        if (SameName(name, f->name_))
+            return f;
     }
 }
 
@@ -144,7 +121,6 @@ void Fields::rebuildIndex()
     while (n < items_.size() * 2)
         n *= 2;
     slots_.assign(n, -1);
-    recent_.reset();
     const size_t mask = n - 1;
     for (size_t k = 0; k < items_.size(); ++k) {
         size_t i = FoldHash(QAnyStringView(items_[k]->name_)) & mask;
