@@ -1,5 +1,6 @@
 #include "AppError.h"
 #include "CanvasView.h"
+#include "FailureHelpers.h"
 #include "LinkGeometry.h"
 #include "RenderMetrics.h"
 #include "TestMain.h"
@@ -9,6 +10,7 @@
 #include <QPaintEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTextEdit>
 
 namespace {
@@ -771,6 +773,65 @@ private slots:
         QTest::keyClick(&f.view, Qt::Key_Escape);
         QTest::mouseRelease(f.port(), Qt::LeftButton, {}, f.centreOf(a));
         QCOMPARE(f.c.linkCount(), 3);
+    }
+
+    void aViewOutlivesItsCanvas_data()
+    {
+        QTest::addColumn<QString>("during");
+        QTest::newRow("idle") << "";
+        QTest::newRow("a drag") << "drag";
+        QTest::newRow("editing a text") << "edit";
+    }
+    void aViewOutlivesItsCanvas()
+    {
+        QFETCH(QString, during);
+        auto* c = new CanvasModel;
+        CanvasView view(c);
+        view.resize(400, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        c->setBackColor(RGB(255, 0, 0));
+        CanvasNode* n = kit::Box(*c, 1500, 1500, 1500, 900, RGB(0, 160, 0));
+        n->setIsSelected(true);
+        const QPoint centre = view.toViewport(n->bounds().center()).toPoint();
+        if (during == "drag") {
+            QTest::mousePress(view.viewport(), Qt::LeftButton, {}, centre);
+            QTest::mouseMove(view.viewport(), centre + QPoint(20, 0));
+            QVERIFY(n->bounds().left() > 1500);
+        } else if (during == "edit") {
+            view.editText(n);
+            QVERIFY(view.isEditing());
+        }
+        delete c;
+        QVERIFY(!view.model());
+        QVERIFY(!view.isEditing());
+
+        // The mouse and the keys do nothing and raise nothing.
+        QList<std::shared_ptr<QSignalSpy>> spies;
+        for (auto signal : {&CanvasView::Click, &CanvasView::DblClick, &CanvasView::AfterSelect, &CanvasView::AfterMove})
+            spies << std::make_shared<QSignalSpy>(&view, signal);
+        spies << std::make_shared<QSignalSpy>(&view, &CanvasView::MouseDown) << std::make_shared<QSignalSpy>(&view, &CanvasView::MouseMove)
+              << std::make_shared<QSignalSpy>(&view, &CanvasView::KeyDown) << std::make_shared<QSignalSpy>(&view, &CanvasView::Error);
+        QTest::mouseMove(view.viewport(), centre + QPoint(40, 10));
+        QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, centre + QPoint(40, 10));
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, centre);
+        QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, centre);
+        view.setFocus();
+        QTest::keyClick(&view, Qt::Key_F2);
+        QTest::keyClicks(&view, "typed");
+        for (const auto& spy : spies)
+            QCOMPARE(spy->count(), 0);
+        QCOMPARE(view.NodeAtPoint(2000, 2000), nullptr);
+        QCOMPARE(view.LinkAtPoint(2000, 2000), nullptr);
+        QCOMPARE(view.ExtentWidth(), 0.0);
+
+        // It paints nothing of the canvas, and has no picture to give.
+        const QImage shot = view.viewport()->grab().toImage();
+        QCOMPARE(kit::CountColor(shot, shot.rect(), QColor(255, 0, 0)) + kit::CountColor(shot, shot.rect(), QColor(0, 160, 0)), 0);
+        QTemporaryDir dir;
+        QCOMPARE(ErrorOf([&] { view.SaveImage(0, 0, dir.filePath("gone.svg")); }).Number, ErrNo::ObjectNotSet);
+        QCOMPARE(ErrorOf([&] { view.GetPicture(); }).Number, ErrNo::ObjectNotSet);
+        QVERIFY(!QFile::exists(dir.filePath("gone.svg")));
     }
 
     void gotFocus()

@@ -106,6 +106,9 @@ CanvasView::CanvasView(CanvasModel* model, QWidget* parent) : QAbstractScrollAre
 
 CanvasView::~CanvasView()
 {
+    // Nothing the model raises from now on (its own end included) reaches a view half gone.
+    if (m_model)
+        disconnect(m_model, nullptr, this, nullptr);
     m_gesture.reset();
     m_press.reset();
     if (m_editor)
@@ -131,6 +134,7 @@ void CanvasView::init()
 
     // Changes are gathered and drawn once the event that made them is done: only the parts of
     // the view they touched are drawn again.
+    connect(m_model, &QObject::destroyed, this, [this] { modelGone(); });
     connect(m_model, &CanvasModel::nodeAdded, this, [this] { scheduleSync(true); });
     connect(m_model, &CanvasModel::linkAdded, this, [this] { scheduleSync(true); });
     connect(m_model, &CanvasModel::nodeRemoved, this, [this](CanvasNode* n) {
@@ -183,6 +187,28 @@ void CanvasView::init()
     updateZoom();
 }
 
+void CanvasView::modelGone()
+{
+    // Its items went with it: whatever still points at them is dropped untouched.
+    m_autoScroll.stop();
+    m_gesture.reset();
+    m_press.reset();
+    m_editing = nullptr;
+    finishEditing(false);
+    m_renderer.reset();
+    m_index.reset();
+    m_damage.clear();
+    m_overlay = QRect();
+    updateScrollBars();
+    viewport()->update();
+}
+
+void CanvasView::requireModel() const
+{
+    if (!m_model)
+        Raise(ErrNo::ObjectNotSet, QStringLiteral("Object variable or With block variable not set"), QStringLiteral("Canvas"));
+}
+
 template <class F>
 void CanvasView::guard(F&& body)
 {
@@ -225,22 +251,26 @@ double CanvasView::twipsPerPixelY() const
 
 CanvasNode* CanvasView::NodeAtPoint(double x, double y) const
 {
+    if (!m_model)
+        return nullptr;
     return m_index->nodeAt(QPointF(x, y));
 }
 
 CanvasLink* CanvasView::LinkAtPoint(double x, double y) const
 {
+    if (!m_model)
+        return nullptr;
     return m_index->linkAt(QPointF(x, y), HitTolerancePx * std::max(twipsPerPixelX(), twipsPerPixelY()));
 }
 
 double CanvasView::ExtentWidth() const
 {
-    return m_model->ExtentWidth();
+    return m_model ? m_model->ExtentWidth() : 0;
 }
 
 double CanvasView::ExtentHeight() const
 {
-    return m_model->ExtentHeight();
+    return m_model ? m_model->ExtentHeight() : 0;
 }
 
 void CanvasView::setScrollX(double x)
@@ -273,6 +303,8 @@ void CanvasView::scheduleSync(bool layout)
 void CanvasView::sync()
 {
     m_syncPending = false;
+    if (!m_model)
+        return;
     if (m_layoutNeeded) {
         m_layoutNeeded = false;
         layout();
@@ -301,6 +333,8 @@ void CanvasView::sync()
 
 void CanvasView::layout()
 {
+    if (!m_model)
+        return;
     // A fitted zoom follows the diagram, but not while the user drags something in it.
     if ((m_model->xZoom() == 0 || m_model->yZoom() == 0) && !m_press)
         updateZoom();
@@ -310,6 +344,8 @@ void CanvasView::layout()
 
 void CanvasView::updateZoom()
 {
+    if (!m_model)
+        return;
     const QPointF centre = toDiagram(QPointF(viewport()->width() / 2.0, viewport()->height() / 2.0));
     const double oldX = m_zoomX, oldY = m_zoomY;
     const int zx = m_model->xZoom(), zy = m_model->yZoom();
@@ -351,8 +387,8 @@ void CanvasView::updateScrollBars()
         bar->setValue(value);
     };
     m_settingBars = true;
-    range(horizontalScrollBar(), m_model->ExtentWidth(), map.sx, m_scroll.x(), room.width());
-    range(verticalScrollBar(), m_model->ExtentHeight(), map.sy, m_scroll.y(), room.height());
+    range(horizontalScrollBar(), ExtentWidth(), map.sx, m_scroll.x(), room.width());
+    range(verticalScrollBar(), ExtentHeight(), map.sy, m_scroll.y(), room.height());
     m_settingBars = false;
 }
 
@@ -372,7 +408,7 @@ void CanvasView::scrollContentsBy(int dx, int dy)
 void CanvasView::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
-    if (m_model->xZoom() == 0 || m_model->yZoom() == 0)
+    if (m_model && (m_model->xZoom() == 0 || m_model->yZoom() == 0))
         updateZoom();
     else
         updateScrollBars();
@@ -459,6 +495,8 @@ void CanvasView::updateCursor(const QPointF& pos)
 QList<CanvasItem*> CanvasView::selection() const
 {
     QList<CanvasItem*> items;
+    if (!m_model)
+        return items;
     for (CanvasNode* n : m_model->selectedNodes())
         items << n;
     for (CanvasLink* l : m_model->selectedLinks())
@@ -485,6 +523,8 @@ void CanvasView::raiseSelectIfChanged(const QList<CanvasItem*>& before)
 
 void CanvasView::mousePressEvent(QMouseEvent* event)
 {
+    if (!m_model)
+        return;
     guard([&] {
         const QPointF pos = event->position();
         const QPointF at = toDiagram(pos);
@@ -568,6 +608,8 @@ void CanvasView::mousePressEvent(QMouseEvent* event)
 
 void CanvasView::mouseMoveEvent(QMouseEvent* event)
 {
+    if (!m_model)
+        return;
     guard([&] {
         const QPointF pos = event->position();
         const QPointF offset = toDiagram(pos) - m_scroll;
@@ -595,6 +637,8 @@ void CanvasView::mouseMoveEvent(QMouseEvent* event)
 
 void CanvasView::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (!m_model)
+        return;
     guard([&] {
         if (!m_press || event->button() != m_press->button)
             return;
@@ -606,6 +650,8 @@ void CanvasView::mouseReleaseEvent(QMouseEvent* event)
 
 void CanvasView::mouseDoubleClickEvent(QMouseEvent* event)
 {
+    if (!m_model)
+        return;
     guard([&] {
         if (event->button() == Qt::LeftButton)
             emit DblClick(m_canvasIndex);
@@ -703,6 +749,8 @@ void CanvasView::autoScroll()
 
 void CanvasView::keyPressEvent(QKeyEvent* event)
 {
+    if (!m_model)
+        return;
     guard([&] {
         emit KeyDown(m_canvasIndex, VirtualKeyCode(event->key()), KeyShiftCode(event, true));
         const int key = event->key();
@@ -743,6 +791,8 @@ void CanvasView::keyPressEvent(QKeyEvent* event)
 
 void CanvasView::keyReleaseEvent(QKeyEvent* event)
 {
+    if (!m_model)
+        return;
     guard([&] {
         if (!event->isAutoRepeat())
             emit KeyUp(m_canvasIndex, VirtualKeyCode(event->key()), KeyShiftCode(event, false));
@@ -760,7 +810,7 @@ void CanvasView::focusInEvent(QFocusEvent* event)
 
 void CanvasView::editText(CanvasNode* node)
 {
-    if (!node || node->model() != m_model || node->Hidden())
+    if (!m_model || !node || node->model() != m_model || node->Hidden())
         return;
     if (m_editor)
         finishEditing(true);
@@ -830,6 +880,10 @@ void CanvasView::paintEvent(QPaintEvent* event)
 {
     QPainter p(viewport());
     const QRectF area = event->rect();
+    if (!m_model) {
+        p.fillRect(area, viewport()->palette().color(QPalette::Base));
+        return;
+    }
     RenderOptions options;
     options.detail = RenderOptions::Detail::Interactive;
     options.grid = true;
@@ -851,10 +905,12 @@ void CanvasView::paintOverlay(QPainter& p)
 void CanvasView::SaveImage(int kind, int unused, const QString& path) const
 {
     Q_UNUSED(unused);
+    requireModel();
     SaveCanvasImage(*m_model, kind, path);
 }
 
 QImage CanvasView::GetPicture() const
 {
+    requireModel();
     return CanvasPictureImage(*m_model);
 }

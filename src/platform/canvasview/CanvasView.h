@@ -26,6 +26,7 @@
 // visible part, so that x + ScrollX and y + ScrollY are the point on the diagram. Key events give
 // Windows key codes (46 Delete, 16 Shift, 113 F2...).
 #include "CanvasLink.h"
+#include "CanvasModel.h"
 #include "CanvasNode.h"
 #include "CanvasRenderer.h"
 
@@ -34,7 +35,6 @@
 #include <QTimer>
 #include <memory>
 
-class CanvasModel;
 class CanvasIndex;
 class CanvasGesture;
 struct CanvasPress;
@@ -45,12 +45,13 @@ class CanvasView : public QAbstractScrollArea {
 public:
     // A view with a canvas of its own.
     explicit CanvasView(QWidget* parent = nullptr);
-    // A view over a canvas that the caller keeps alive for as long as the view.
+    // A view over a canvas of the caller's. Should the canvas go first, the view shows nothing
+    // from then on, ignores the mouse and keys, and raises 91 where it is asked for a picture.
     explicit CanvasView(CanvasModel* model, QWidget* parent = nullptr);
     ~CanvasView() override;
 
+    // The canvas shown, or nullptr once it is gone.
     CanvasModel* model() const { return m_model; }
-    const CanvasIndex& index() const { return *m_index; }
     // The canvas's number among the window's canvases, passed with every event.
     int Index() const { return m_canvasIndex; }
     void setIndex(int index) { m_canvasIndex = index; }
@@ -124,6 +125,8 @@ private:
     friend class CanvasGesture;
 
     void init();
+    void modelGone();
+    void requireModel() const;
     template <class F>
     void guard(F&& body);
     void scheduleSync(bool layout);
@@ -159,7 +162,7 @@ private:
     void positionEditor();
     void finishEditing(bool keep);
 
-    CanvasModel* m_model = nullptr;
+    QPointer<CanvasModel> m_model;
     std::unique_ptr<CanvasModel> m_ownModel;
     std::unique_ptr<CanvasIndex> m_index;
     std::unique_ptr<CanvasRenderer> m_renderer;
