@@ -1,4 +1,5 @@
 #include "AppError.h"
+#include "CanvasPictures.h"
 #include "CanvasView.h"
 #include "FailureHelpers.h"
 #include "LinkGeometry.h"
@@ -10,6 +11,7 @@
 #include <QPaintEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QTextEdit>
 
@@ -773,6 +775,57 @@ private slots:
         QTest::keyClick(&f.view, Qt::Key_Escape);
         QTest::mouseRelease(f.port(), Qt::LeftButton, {}, f.centreOf(a));
         QCOMPARE(f.c.linkCount(), 3);
+    }
+
+    void extremeValuesAreIndexedAndPainted_data()
+    {
+        QTest::addColumn<QRectF>("box");
+        QTest::addColumn<int>("zoom");
+        QTest::addColumn<QPointF>("scroll");
+        QTest::newRow("at the far corner") << QRectF(1e9, 1e9, 1500, 900) << 100 << QPointF(1e9, 1e9);
+        QTest::newRow("far up and left") << QRectF(-1e9, -1e9, 1500, 900) << 75 << QPointF(0, 0);
+        QTest::newRow("huge, zoomed in") << QRectF(0, 0, 1e9, 1e9) << 1000 << QPointF(5e8, 5e8);
+        QTest::newRow("huge, zoomed in as far as a zoom goes") << QRectF(1e9, 1e9, 1e9, 1e9) << INT_MAX << QPointF(1.5e9, 1.5e9);
+        QTest::newRow("huge, fitted") << QRectF(-1e9, -1e9, 2e9, 2e9) << 0 << QPointF(0, 0);
+        QTest::newRow("scrolled beyond everything") << QRectF(4500, 1500, 1500, 900) << 150 << QPointF(1e300, 1e300);
+        // A canvas may refuse these; what it takes, the view must bear.
+        QTest::newRow("beyond any bound") << QRectF(1e300, 1e300, 1e300, 1e300) << 100 << QPointF(1e300, 0);
+        QTest::newRow("close to the largest double") << QRectF(-1e307, 1e307, 1e307, 1e307) << 150 << QPointF(0, 1e307);
+    }
+    void extremeValuesAreIndexedAndPainted()
+    {
+        QFETCH(QRectF, box);
+        QFETCH(int, zoom);
+        QFETCH(QPointF, scroll);
+        Fixture f(zoom);
+        f.c.setGridLines(true);
+        f.c.setStyleOption(2);
+        CanvasNode* n = kit::Box(f.c, 3000, 3000, 1500, 900);
+        n->setDescription("far");
+        CanvasNode* near = kit::Box(f.c, 1500, 1500, 1500, 900); // drawn over it
+        CanvasLink* l = f.c.AddLink(near, n);
+        l->setText("to it");
+        l->setArrowDest(3);
+        const AppError refused = ErrorOf([&] { n->setBounds(box); });
+        const QRectF at = refused.Number ? QRectF(3000, 3000, 1500, 900) : box;
+        QCOMPARE(n->bounds(), at);
+        f.view.setScrollX(scroll.x());
+        f.view.setScrollY(scroll.y());
+        QVERIFY(std::isfinite(f.view.ScrollX()) && std::isfinite(f.view.ScrollY()));
+
+        // Painted as the view stands, and scrolled onto the node.
+        QVERIFY(!f.port()->grab().isNull());
+        f.view.setScrollX(at.center().x());
+        f.view.setScrollY(at.center().y());
+        QVERIFY(!f.port()->grab().isNull());
+        QCoreApplication::processEvents();
+        QCOMPARE(f.view.NodeAtPoint(near->bounds().center().x(), near->bounds().center().y()), near);
+        if (std::abs(at.center().x()) < 1e12)
+            QCOMPARE(f.view.NodeAtPoint(at.center().x(), at.center().y()), n);
+        // Dragged over, and drawn whole in full detail.
+        f.drag(f.at(QPointF(1600, 1600)), f.at(QPointF(1600, 1600)) + QPoint(30, 30));
+        QCOMPARE(f.error.count(), 0);
+        QVERIFY(QSvgRenderer(CanvasPictureSvg(f.c)).isValid());
     }
 
     void aViewOutlivesItsCanvas_data()

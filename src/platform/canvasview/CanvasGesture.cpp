@@ -439,7 +439,9 @@ public:
         QRectF r = QRectF(map.toDevice(m_press.node->bounds().normalized().center()), m_mouse).normalized();
         if (m_target)
             r |= map.toDevice(m_target->bounds().normalized());
-        return r.toAlignedRect().adjusted(-5, -5, 5, 5);
+        // A node far off (or far larger than the view) is drawn up to the view's edge.
+        const QRectF near = QRectF(m_view.viewport()->rect()).adjusted(-10, -10, 10, 10);
+        return (r & near).toAlignedRect().adjusted(-5, -5, 5, 5);
     }
 
     void paintOverlay(QPainter& p) const override

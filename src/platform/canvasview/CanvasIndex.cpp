@@ -17,6 +17,9 @@ constexpr double MaxCellsPerQuery = 4096;
 constexpr double MaxCellsPerItem = 2048;
 // Beyond this many changed areas, one area around them all.
 constexpr size_t MaxDamageAreas = 256;
+// Cells further out than this, in any direction, share the outermost one: keys stay in range
+// whatever the coordinates.
+constexpr double OutermostCell = 1 << 30;
 
 qint64 CellKey(qint64 cx, qint64 cy)
 {
@@ -25,7 +28,7 @@ qint64 CellKey(qint64 cx, qint64 cy)
 
 qint64 CellOf(double v)
 {
-    return qint64(std::floor(v / CellSize));
+    return qint64(Bounded(std::floor(v / CellSize), -OutermostCell, OutermostCell));
 }
 }
 
@@ -195,7 +198,7 @@ void CanvasIndex::place(const CanvasItem* item, Entry& e) const
         for (qsizetype i = 0; i + 1 < line.size() || i == 0; ++i) {
             const QPointF a = line.value(i), b = line.value(std::min<qsizetype>(i + 1, line.size() - 1));
             const double len = std::hypot(b.x() - a.x(), b.y() - a.y());
-            const int steps = std::max(1, int(std::ceil(len / (CellSize / 2))));
+            const int steps = int(Bounded(std::ceil(len / (CellSize / 2)), 1, MaxCellsPerItem));
             for (int s = 0; s <= steps; ++s) {
                 const QPointF p = a + (b - a) * (double(s) / steps);
                 visitCells(QRectF(p.x() - margin, p.y() - margin, 2 * margin, 2 * margin), add);

@@ -6,6 +6,7 @@
 #include "CanvasRenderer.h"
 #include "Units.h"
 #include "PngBytes.h"
+#include "RenderMetrics.h"
 #include "ReplaceFile.h"
 
 #include <QBuffer>
@@ -45,7 +46,7 @@ struct Picture {
             zoom = 100 * MaxSide / widest;
         map = CanvasMapping::atZoom(area.topLeft(), zoom, zoom);
         // Rounding may not push a side past the largest.
-        auto side = [](double pixels) { return std::clamp(int(std::ceil(pixels - 1e-6)), 1, int(MaxSide)); };
+        auto side = [](double pixels) { return int(Bounded(std::ceil(pixels - 1e-6), 1, MaxSide)); };
         size = QSize(side(area.width() * map.sx), side(area.height() * map.sy));
     }
 

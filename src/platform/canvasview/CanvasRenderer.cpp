@@ -24,6 +24,8 @@ constexpr double SmallestNode = 2;
 constexpr double SmallestArrow = 3;
 // Nodes smaller than this are drawn plainly: no shadow, inner lines or smoothing.
 constexpr double PlainNode = 16;
+// The largest a tile of the background picture is drawn, in pixels a side.
+constexpr double LargestTilePx = 16384;
 
 Qt::PenStyle PenStyle(int drawStyle)
 {
@@ -78,9 +80,10 @@ QRectF Crisp(const QRectF& r, double penWidth)
 // the text is not drawn (too small to read on screen, or of no size at all).
 bool DeviceFont(const ::Font& font, double scaleY, const QPaintDevice* device, bool full, QFont& out)
 {
-    const double pixels = font.Size * TwipsPerPoint * scaleY;
+    double pixels = font.Size * TwipsPerPoint * scaleY;
     if (!(pixels >= (full ? 0.01 : SmallestText)))
         return false;
+    pixels = std::min(pixels, LargestTextPx);
     out = font.toQFont();
     const int dpi = device ? device->logicalDpiY() : 96;
     out.setPointSizeF(pixels * 72.0 / (dpi > 0 ? dpi : 96));
@@ -230,8 +233,8 @@ void CanvasRenderer::drawBackground(QPainter& p, const CanvasMapping& map, const
     const CanvasPicture picture = m_model.Picture();
     if (!picture.isNull()) {
         const QImage image = picture.image();
-        const QSize size(std::max(1, int(std::lround(image.width() * map.sx * TwipsPerPixel))),
-                         std::max(1, int(std::lround(image.height() * map.sy * TwipsPerPixel))));
+        auto side = [](double pixels) { return int(std::lround(Bounded(pixels, 1, LargestTilePx))); };
+        const QSize size(side(image.width() * map.sx * TwipsPerPixel), side(image.height() * map.sy * TwipsPerPixel));
         const qint64 key = qint64(picture.hash()) ^ (qint64(size.width()) << 40) ^ (qint64(size.height()) << 20);
         if (m_tile.isNull() || m_tileKey != key) {
             m_tile = QPixmap::fromImage(image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
@@ -255,24 +258,31 @@ void CanvasRenderer::drawBackground(QPainter& p, const CanvasMapping& map, const
         step *= 2;
     const QRectF d = map.toDiagram(area).normalized();
     const double x0 = std::ceil(d.left() / step) * step, y0 = std::ceil(d.top() / step) * step;
+    // Counted, not stepped: far out a step can be too small to change a coordinate.
+    const int columns = int(Bounded(std::floor((d.right() - x0) / step) + 1, 0, area.width() + 1));
+    const int rows = int(Bounded(std::floor((d.bottom() - y0) / step) + 1, 0, area.height() + 1));
     p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
     const QColor color = ToQColor(m_model.ColorOption());
     const int style = m_model.StyleOption();
     if (style == 0) {
         QPolygonF dots;
-        for (double x = x0; x <= d.right(); x += step)
-            for (double y = y0; y <= d.bottom(); y += step)
-                dots << map.toDevice(QPointF(x, y));
+        for (int i = 0; i < columns; ++i)
+            for (int j = 0; j < rows; ++j)
+                dots << map.toDevice(QPointF(x0 + i * step, y0 + j * step));
         p.setPen(QPen(color, 0));
         p.drawPoints(dots);
     } else {
         // Whole-pixel rectangles: far quicker to fill than lines are to stroke.
         const QRect pixels = area.toAlignedRect();
-        for (double x = x0; x <= d.right(); x += step)
-            p.fillRect(QRect(int(std::floor(map.toDevice(QPointF(x, 0)).x())), pixels.top(), 1, pixels.height()), color);
-        for (double y = y0; y <= d.bottom(); y += step)
-            p.fillRect(QRect(pixels.left(), int(std::floor(map.toDevice(QPointF(0, y)).y())), pixels.width(), 1), color);
+        for (int i = 0; i < columns; ++i) {
+            const double x = Bounded(std::floor(map.toDevice(QPointF(x0 + i * step, 0)).x()), pixels.left(), pixels.right());
+            p.fillRect(QRect(int(x), pixels.top(), 1, pixels.height()), color);
+        }
+        for (int j = 0; j < rows; ++j) {
+            const double y = Bounded(std::floor(map.toDevice(QPointF(0, y0 + j * step)).y()), pixels.top(), pixels.bottom());
+            p.fillRect(QRect(pixels.left(), int(y), pixels.width(), 1), color);
+        }
     }
     p.restore();
 }

@@ -27,6 +27,14 @@ namespace {
 constexpr double GrowthRoom = 0.5;
 // A diagram fitted into the view keeps this margin, in pixels.
 constexpr double FitMargin = 10;
+// The view draws at zooms up to this (percent), and scrolls no further than this (twips): far
+// beyond any diagram, and near enough for every position to fit the scroll bars and the painter.
+constexpr double LargestZoom = 1000;
+constexpr double FurthestScroll = 1e10;
+// The most a scroll bar counts, in pixels.
+constexpr double LongestScrollBar = 1 << 30;
+// How far beyond the view the text editor of a huge node may reach, in pixels.
+constexpr double EditorReach = 10000;
 // The thinnest band inside a node's border that starts a link, and the widest.
 constexpr double LinkBandMin = 4;
 constexpr double LinkBandMax = 10;
@@ -285,7 +293,7 @@ void CanvasView::setScrollY(double y)
 
 void CanvasView::setScroll(const QPointF& p)
 {
-    m_scroll = QPointF(std::max(0.0, p.x()), std::max(0.0, p.y()));
+    m_scroll = QPointF(Bounded(p.x(), 0, FurthestScroll), Bounded(p.y(), 0, FurthestScroll));
     updateScrollBars();
     positionEditor();
     viewport()->update();
@@ -350,7 +358,7 @@ void CanvasView::updateZoom()
     const double oldX = m_zoomX, oldY = m_zoomY;
     const int zx = m_model->xZoom(), zy = m_model->yZoom();
     auto fit = [](double extent, int room) {
-        if (extent <= 0 || room <= 2 * FitMargin)
+        if (!(extent > 0) || room <= 2 * FitMargin)
             return 100.0;
         return std::clamp((room - 2 * FitMargin) / (extent / TwipsPerPixel) * 100.0, 1.0, 100.0);
     };
@@ -359,15 +367,15 @@ void CanvasView::updateZoom()
     if (zx == 0 && zy == 0) {
         m_zoomX = m_zoomY = std::min(fx, fy);
     } else {
-        m_zoomX = zx == 0 ? fx : zx;
-        m_zoomY = zy == 0 ? fy : zy;
+        m_zoomX = zx == 0 ? fx : std::min<double>(zx, LargestZoom);
+        m_zoomY = zy == 0 ? fy : std::min<double>(zy, LargestZoom);
     }
     if (zx == 0 && zy == 0) {
         m_scroll = QPointF();
     } else if (oldX != m_zoomX || oldY != m_zoomY) {
         // Zooming keeps the middle of the view where it was.
         const QPointF half(viewport()->width() / 2.0 * twipsPerPixelX(), viewport()->height() / 2.0 * twipsPerPixelY());
-        m_scroll = QPointF(std::max(0.0, centre.x() - half.x()), std::max(0.0, centre.y() - half.y()));
+        m_scroll = QPointF(Bounded(centre.x() - half.x(), 0, FurthestScroll), Bounded(centre.y() - half.y(), 0, FurthestScroll));
     }
     updateScrollBars();
     positionEditor();
@@ -379,8 +387,8 @@ void CanvasView::updateScrollBars()
     const CanvasMapping map = mapping();
     const QSize room = viewport()->size();
     auto range = [&](QScrollBar* bar, double extent, double scale, double scroll, int page) {
-        const double content = extent * scale + page * GrowthRoom;
-        const int value = int(std::lround(scroll * scale));
+        const double content = Bounded(extent * scale + page * GrowthRoom, 0, LongestScrollBar);
+        const int value = int(std::lround(Bounded(scroll * scale, 0, LongestScrollBar)));
         const int maximum = std::max({0, int(std::ceil(content)) - page, value});
         bar->setRange(0, maximum);
         bar->setPageStep(std::max(1, page));
@@ -835,7 +843,7 @@ void CanvasView::positionEditor()
     const CanvasMapping map = mapping();
     const CanvasNode& n = *m_editing;
     QFont font = n.Font().toQFont();
-    const double pixels = std::max(8.0, n.Font().Size * TwipsPerPoint * map.sy);
+    const double pixels = Bounded(n.Font().Size * TwipsPerPoint * map.sy, 8, LargestTextPx);
     font.setPointSizeF(pixels * 72.0 / std::max(1, logicalDpiY()));
     const QRectF box = map.toDevice(n.bounds().normalized());
     const double lineHeight = QFontMetricsF(font).height();
@@ -846,7 +854,8 @@ void CanvasView::positionEditor()
         r.setHeight(lineHeight + 8);
     m_editor->setLook(font, n.Transparent() ? ToQColor(m_model->BackColor()) : ToQColor(n.FillColor()),
                       ToQColor(n.ForeColor()), n.Alignment());
-    m_editor->setGeometry(r.toAlignedRect());
+    // A node far larger than the view gets an editor over the part around the view.
+    m_editor->setGeometry((r & QRectF(viewport()->rect()).adjusted(-EditorReach, -EditorReach, EditorReach, EditorReach)).toAlignedRect());
 }
 
 void CanvasView::finishEditing(bool keep)

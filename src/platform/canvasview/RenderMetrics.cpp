@@ -9,6 +9,11 @@
 #include <algorithm>
 #include <cmath>
 
+double Bounded(double v, double low, double high)
+{
+    return v >= low ? (v <= high ? v : high) : low;
+}
+
 double LineWidthPx(double drawWidth)
 {
     return std::max(1.0, std::isfinite(drawWidth) ? std::min(drawWidth, 100.0) : 1.0);
@@ -69,7 +74,7 @@ QRectF LinkPaintBounds(const CanvasLink& link, const QPolygonF& route)
 QFont ScreenFont(const ::Font& font)
 {
     QFont f = font.toQFont();
-    f.setPixelSize(std::max(1, int(std::lround(font.Size * 96.0 / 72.0))));
+    f.setPixelSize(int(std::lround(Bounded(font.Size * 96.0 / 72.0, 1, LargestTextPx))));
     return f;
 }
 

@@ -35,6 +35,12 @@ double LinkMargin(const CanvasLink& link);
 QRectF LinkTextBounds(const CanvasLink& link, const QPolygonF& route);
 // A link's route with its arrows, jumps and text.
 QRectF LinkPaintBounds(const CanvasLink& link, const QPolygonF& route);
+// v kept within [low, high], NaN counting as low: a value from a file or a far zoom may be beyond
+// what an int holds, and must be bounded before it becomes one.
+double Bounded(double v, double low, double high);
+// The largest text drawn, in pixels: a larger font size is drawn at this size.
+constexpr double LargestTextPx = 4096;
+
 // The font as it shows at zoom 100 on a 96 dpi screen, for measuring in pixels.
 QFont ScreenFont(const ::Font& font);
 // A stored text as it is drawn and edited: CR LF and lone CR become line breaks.
