@@ -117,6 +117,26 @@ void RaiseError(long number, const QString& description, const char* source)
     Raise(number, description, QString::fromLatin1(source));
 }
 
+void RaiseError(long number, const char* source)
+{
+    const char* text = "Unexpected error in the database engine.";
+    switch (number) {
+    case Err::ObjectInvalid: text = "Object invalid or no longer set."; break;
+    case Err::ReadOnly: text = "Cannot update. Database or object is read-only."; break;
+    case Err::UpdateWithoutEdit: text = "Update or CancelUpdate without AddNew or Edit."; break;
+    case Err::NoCurrentRecord: text = "No current record."; break;
+    case Err::InvalidOperation: text = "Invalid operation."; break;
+    case Err::InvalidUseOfNull: text = "Invalid use of Null"; break;
+    case Err::TypeMismatch: text = "Type mismatch"; break;
+    case Err::NoTransaction: text = "You tried to commit or rollback a transaction without first beginning a transaction."; break;
+    case Err::ItemNotFound: text = "Item not found in this collection."; break;
+    case Err::NoFieldDefined: text = "No field defined--cannot append TableDef or Index."; break;
+    case Err::TextAfterStatement: text = "Characters found after end of SQL statement."; break;
+    case ErrNo::InvalidProcedureCall: text = "Invalid procedure call or argument"; break;
+    }
+    RaiseError(number, QString::fromLatin1(text), source);
+}
+
 void RaiseSqlite(sqlite3* db, int rc, const char* source)
 {
     const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
@@ -179,7 +199,7 @@ Connection::~Connection() { close(); }
 sqlite3* Connection::handle(const char* source) const
 {
     if (!db_)
-        RaiseError(Err::ObjectInvalid, QStringLiteral("Object invalid or no longer set."), source);
+        RaiseError(Err::ObjectInvalid, source);
     return db_;
 }
 
@@ -222,7 +242,7 @@ sqlite3_stmt* Connection::acquire(const QString& sql, const char* source)
     // One statement per call: anything after it other than blanks, semicolons and comments is refused.
     if (!OnlyCommentsIn(db, tail, text.constData() + text.size())) {
         sqlite3_finalize(stmt);
-        RaiseError(Err::TextAfterStatement, QStringLiteral("Characters found after end of SQL statement."), source);
+        RaiseError(Err::TextAfterStatement, source);
     }
     if (!stmt)
         RaiseError(Err::SyntaxError, QStringLiteral("The statement is empty."), source);

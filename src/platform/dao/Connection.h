@@ -1,6 +1,8 @@
 #pragma once
 // Inside the engine: one open SQLite connection shared by a database and the objects made from
 // it, its cache of prepared statements, values as the engine holds them, and the error mapping.
+#include "DaoErrors.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QString>
@@ -31,7 +33,6 @@ void BindAll(sqlite3_stmt* stmt, const std::vector<Value>& values);
 // The value of a result column of the statement's current row.
 Value ColumnValue(sqlite3_stmt* stmt, int column);
 
-[[noreturn]] void RaiseError(long number, const QString& description, const char* source);
 // Raises the engine error that an SQLite result code stands for.
 [[noreturn]] void RaiseSqlite(sqlite3* db, int rc, const char* source);
 

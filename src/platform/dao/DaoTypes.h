@@ -1,6 +1,8 @@
 #pragma once
-// Field types, options and error numbers of the database engine, and how each field type is
-// written as an SQLite column.
+// Field types and options of the database engine, and how each field type is written as an
+// SQLite column.
+#include "DaoErrors.h"
+
 #include <QString>
 
 namespace dao {
@@ -33,39 +35,6 @@ constexpr int dbRefreshCache = 8;
 // compare without regard to case and the file format is SQLite's, so both are accepted as given.
 inline constexpr char dbLangGeneral[] = ";LANGID=0x0409;CP=1252;COUNTRY=0";
 constexpr int dbVersion30 = 32;
-
-// Error numbers callers test or see.
-namespace Err {
-constexpr long General = 3000;
-constexpr long UpdateWithoutEdit = 3020;
-constexpr long NoCurrentRecord = 3021;
-constexpr long Duplicate = 3022;
-constexpr long FileNotFound = 3024;
-constexpr long DiskFull = 3026;
-constexpr long ReadOnly = 3027;
-constexpr long NoTransaction = 3034;
-constexpr long DiskError = 3043;
-constexpr long Damaged = 3049;
-constexpr long CannotOpen = 3051;
-constexpr long TooFewParameters = 3061;
-constexpr long SyntaxError = 3075;
-constexpr long NoSuchTable = 3078;
-constexpr long TableExists = 3010;
-constexpr long TextAfterStatement = 3142;
-constexpr long FieldTooSmall = 3163;
-constexpr long FieldDefinedTwice = 3191;
-constexpr long DatabaseExists = 3204;
-constexpr long InvalidOperation = 3219;
-constexpr long Locked = 3260;
-constexpr long NoFieldDefined = 3264;
-constexpr long ItemNotFound = 3265;
-constexpr long RequiredField = 3314;
-constexpr long RuleViolation = 3317;
-constexpr long NotADatabase = 3343;
-constexpr long ObjectInvalid = 3420;
-constexpr long InvalidUseOfNull = 94;
-constexpr long TypeMismatch = 13;
-}
 
 // The declared SQLite type of a column of this type ("VARCHAR(38)", "BOOLEAN", "BLOB"...).
 QString DeclaredType(int type, int size);

@@ -59,8 +59,9 @@ std::unique_ptr<Recordset> Database::OpenRecordset(const QString& source, const 
     if (table) {
         // A table by name: the rows it holds now, in stored order, updatable.
         const QString quoted = QuoteName(table->Name());
-        return std::unique_ptr<Recordset>(new Recordset(conn_, QStringLiteral("SELECT rowid AS qm_rowid, * FROM %1 ORDER BY rowid").arg(quoted),
-                                                        {}, QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid").arg(quoted)));
+        const QString rows = QStringLiteral("SELECT rowid AS %1, * FROM %2 ORDER BY rowid").arg(QLatin1String(Recordset::RowidName), quoted);
+        const QString rowids = QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid").arg(quoted);
+        return std::unique_ptr<Recordset>(new Recordset(conn_, rows, {}, rowids));
     }
     return std::unique_ptr<Recordset>(new Recordset(conn_, source, ValuesOf(params)));
 }
@@ -85,9 +86,7 @@ detail::Connection::Savepoint& Database::innermost()
     conn_->handle(kSource);
     conn_->checkTransaction();
     if (conn_->savepoints.empty())
-        detail::RaiseError(Err::NoTransaction,
-                           QStringLiteral("You tried to commit or rollback a transaction without first beginning a transaction."),
-                           kSource);
+        detail::RaiseError(Err::NoTransaction, kSource);
     return conn_->savepoints.back();
 }
 

@@ -14,16 +14,13 @@ namespace dao {
 namespace {
 constexpr char kSource[] = "DAO.Field";
 
-[[noreturn]] void NullUse() { detail::RaiseError(Err::InvalidUseOfNull, QStringLiteral("Invalid use of Null"), kSource); }
-[[noreturn]] void Mismatch() { detail::RaiseError(Err::TypeMismatch, QStringLiteral("Type mismatch"), kSource); }
-
 // A text read as a number the way the program's conversions read one: blanks around it allowed.
 double NumberOf(const QString& text)
 {
     bool ok = false;
     const double d = text.trimmed().toDouble(&ok);
     if (!ok)
-        Mismatch();
+        detail::RaiseError(Err::TypeMismatch, kSource);
     return d;
 }
 }
@@ -31,7 +28,7 @@ double NumberOf(const QString& text)
 Recordset& Field::owner(const char* source) const
 {
     if (!rs_)
-        detail::RaiseError(Err::InvalidOperation, QStringLiteral("Invalid operation."), source);
+        detail::RaiseError(Err::InvalidOperation, source);
     return *rs_;
 }
 
@@ -61,7 +58,7 @@ sqlite3_value* Field::plain(int storage) const
     int kind = 0;
     sqlite3_value* v = stored(kind);
     if (v && kind == SQLITE_NULL)
-        NullUse();
+        detail::RaiseError(Err::InvalidUseOfNull, kSource);
     return kind == storage ? v : nullptr;
 }
 
@@ -86,7 +83,7 @@ QString TextOf(detail::Value v, int type)
     case 2: return QString::number(std::get<double>(v), 'g', QLocale::FloatingPointShortest);
     case 3: return std::get<QString>(std::move(v));
     case 4: return QString::fromUtf8(std::get<QByteArray>(v));
-    default: NullUse();
+    default: detail::RaiseError(Err::InvalidUseOfNull, kSource);
     }
 }
 
@@ -130,12 +127,12 @@ qint64 Field::Long() const
         d = NumberOf(std::get<QString>(v));
         break;
     }
-    case 4: Mismatch();
-    default: NullUse();
+    case 4: detail::RaiseError(Err::TypeMismatch, kSource);
+    default: detail::RaiseError(Err::InvalidUseOfNull, kSource);
     }
     // Whole numbers from fractions round half to even, as the program's conversions do.
     if (!std::isfinite(d) || std::fabs(d) > 9.2e18)
-        Mismatch();
+        detail::RaiseError(Err::TypeMismatch, kSource);
     return qint64(std::nearbyint(d));
 }
 
@@ -148,8 +145,8 @@ double Field::Double() const
     case 1: return double(std::get<qint64>(v));
     case 2: return std::get<double>(v);
     case 3: return NumberOf(std::get<QString>(v));
-    case 4: Mismatch();
-    default: NullUse();
+    case 4: detail::RaiseError(Err::TypeMismatch, kSource);
+    default: detail::RaiseError(Err::InvalidUseOfNull, kSource);
     }
 }
 
@@ -169,8 +166,8 @@ bool Field::Bool() const
             return false;
         return NumberOf(t) != 0.0;
     }
-    case 4: Mismatch();
-    default: NullUse();
+    case 4: detail::RaiseError(Err::TypeMismatch, kSource);
+    default: detail::RaiseError(Err::InvalidUseOfNull, kSource);
     }
 }
 
@@ -181,7 +178,7 @@ QByteArray Field::Bytes() const
     case 0: return {};
     case 3: return std::get<QString>(v).toUtf8();
     case 4: return std::get<QByteArray>(std::move(v));
-    default: Mismatch();
+    default: detail::RaiseError(Err::TypeMismatch, kSource);
     }
 }
 
@@ -191,7 +188,7 @@ void Field::AppendChunk(const QByteArray& bytes)
 {
     Recordset& rs = owner(kSource);
     if (rs.mode_ == Recordset::Mode::None)
-        detail::RaiseError(Err::UpdateWithoutEdit, QStringLiteral("Update or CancelUpdate without AddNew or Edit."), kSource);
+        detail::RaiseError(Err::UpdateWithoutEdit, kSource);
     QByteArray whole = Bytes();
     whole.append(bytes);
     setStored(detail::Value(std::move(whole)));
@@ -200,7 +197,7 @@ void Field::AppendChunk(const QByteArray& bytes)
 QByteArray Field::GetChunk(qint64 offset, qint64 length) const
 {
     if (offset < 0 || length < 0)
-        detail::RaiseError(ErrNo::InvalidProcedureCall, QStringLiteral("Invalid procedure call or argument"), kSource);
+        detail::RaiseError(ErrNo::InvalidProcedureCall, kSource);
     return Bytes().mid(offset, length);
 }
 

@@ -72,7 +72,7 @@ size_t FoldHash(QAnyStringView s)
 Field& Fields::Item(int index) const
 {
     if (index < 0 || index >= Count())
-        detail::RaiseError(Err::ItemNotFound, QStringLiteral("Item not found in this collection."), "DAO.Fields");
+        detail::RaiseError(Err::ItemNotFound, "DAO.Fields");
     return *items_[size_t(index)];
 }
 
@@ -100,7 +100,7 @@ void Fields::NotFound(QAnyStringView name)
 void Fields::Append(std::unique_ptr<Field> field)
 {
     if (!field)
-        detail::RaiseError(Err::ObjectInvalid, QStringLiteral("Object invalid or no longer set."), "DAO.Fields");
+        detail::RaiseError(Err::ObjectInvalid, "DAO.Fields");
     if (Find(field->Name()))
         detail::RaiseError(Err::FieldDefinedTwice,
                            QStringLiteral("Cannot define field '%1' more than once.").arg(field->Name()), "DAO.Fields");

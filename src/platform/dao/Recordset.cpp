@@ -6,16 +6,13 @@ namespace dao {
 
 namespace {
 constexpr char kSource[] = "DAO.Recordset";
-constexpr char kRowidName[] = "qm_rowid";
 
 // The name of a first column that carries the rowid: our own, or "rowid" itself (which a table
 // with an INTEGER PRIMARY KEY gives that column's name instead).
 bool IsRowidName(const char* name)
 {
-    return name && (sqlite3_stricmp(name, kRowidName) == 0 || sqlite3_stricmp(name, "rowid") == 0);
+    return name && (sqlite3_stricmp(name, Recordset::RowidName) == 0 || sqlite3_stricmp(name, "rowid") == 0);
 }
-
-[[noreturn]] void NoCurrentRecord() { detail::RaiseError(Err::NoCurrentRecord, QStringLiteral("No current record."), kSource); }
 }
 
 Recordset::Recordset(std::shared_ptr<detail::Connection> conn, const QString& sql, std::vector<detail::Value> params,
@@ -51,7 +48,7 @@ Recordset::~Recordset() { Close(); }
 detail::Connection& Recordset::conn(const char* source) const
 {
     if (!conn_ || !stmt_)
-        detail::RaiseError(Err::ObjectInvalid, QStringLiteral("Object invalid or no longer set."), source);
+        detail::RaiseError(Err::ObjectInvalid, source);
     return *conn_;
 }
 
@@ -124,7 +121,7 @@ void Recordset::describeColumns()
     }
     fields_.rebuildIndex();
     fields_.onAppend_ = [](Field&) {
-        detail::RaiseError(Err::InvalidOperation, QStringLiteral("Invalid operation."), kSource);
+        detail::RaiseError(Err::InvalidOperation, kSource);
     };
     if (oneTable)
         table_ = table;
@@ -156,14 +153,14 @@ void Recordset::MoveFirst()
     step();
     bof_ = eof_;
     if (eof_)
-        NoCurrentRecord();
+        detail::RaiseError(Err::NoCurrentRecord, kSource);
 }
 
 void Recordset::MoveNext()
 {
     conn(kSource);
     if (eof_)
-        NoCurrentRecord();
+        detail::RaiseError(Err::NoCurrentRecord, kSource);
     mode_ = Mode::None;
     step();
 }
@@ -198,7 +195,7 @@ dao::Fields& Recordset::Fields()
 const QString& Recordset::baseTable(const char* source) const
 {
     if (table_.isEmpty())
-        detail::RaiseError(Err::ReadOnly, QStringLiteral("Cannot update. Database or object is read-only."), source);
+        detail::RaiseError(Err::ReadOnly, source);
     return table_;
 }
 
@@ -215,7 +212,7 @@ void Recordset::Edit()
     conn(kSource);
     baseTable(kSource);
     if (rowidColumn_ < 0)
-        detail::RaiseError(Err::ReadOnly, QStringLiteral("Cannot update. Database or object is read-only."), kSource);
+        detail::RaiseError(Err::ReadOnly, kSource);
     row(kSource);
     CancelUpdate();
     mode_ = Mode::Editing;
@@ -235,7 +232,7 @@ void Recordset::setPending(int field, detail::Value v)
 {
     conn(kSource);
     if (mode_ == Mode::None)
-        detail::RaiseError(Err::UpdateWithoutEdit, QStringLiteral("Update or CancelUpdate without AddNew or Edit."), kSource);
+        detail::RaiseError(Err::UpdateWithoutEdit, kSource);
     pending_[size_t(field)] = std::move(v);
     set_[size_t(field)] = 1;
 }
@@ -255,14 +252,14 @@ const detail::Value* Recordset::overriddenValue(int field) const
 sqlite3_stmt* Recordset::noRow(const char* source) const
 {
     conn(source);
-    detail::RaiseError(Err::NoCurrentRecord, QStringLiteral("No current record."), source);
+    detail::RaiseError(Err::NoCurrentRecord, source);
 }
 
 void Recordset::Update()
 {
     detail::Connection& c = conn(kSource);
     if (mode_ == Mode::None)
-        detail::RaiseError(Err::UpdateWithoutEdit, QStringLiteral("Update or CancelUpdate without AddNew or Edit."), kSource);
+        detail::RaiseError(Err::UpdateWithoutEdit, kSource);
     const size_t n = set_.size();
     bool any = false;
     for (unsigned char s : set_)

@@ -28,6 +28,9 @@ namespace dao {
 
 class Recordset {
 public:
+    // The name under which a statement selects the rowid of the rows it may edit.
+    static constexpr char RowidName[] = "qm_rowid";
+
     ~Recordset();
     Recordset(const Recordset&) = delete;
     Recordset& operator=(const Recordset&) = delete;

@@ -77,9 +77,9 @@ TableDef& TableDefs::Item(const QString& name)
 void TableDefs::Append(std::unique_ptr<TableDef> def)
 {
     if (!def || def->exists_)
-        detail::RaiseError(Err::ObjectInvalid, QStringLiteral("Object invalid or no longer set."), kSource);
+        detail::RaiseError(Err::ObjectInvalid, kSource);
     if (def->fields_.Count() == 0)
-        detail::RaiseError(Err::NoFieldDefined, QStringLiteral("No field defined--cannot append TableDef or Index."), kSource);
+        detail::RaiseError(Err::NoFieldDefined, kSource);
     if (Find(def->name_))
         detail::RaiseError(Err::TableExists, QStringLiteral("Table '%1' already exists.").arg(def->name_), kSource);
     QString columns;
