@@ -74,6 +74,32 @@ private slots:
         QCOMPARE(ReadBytes(path), before);
     }
 
+    // Read-only: the rows read as ever, every write raises and the file keeps its bytes, also
+    // when the file itself may not be written.
+    void openDatabaseReadOnly()
+    {
+        const QString path = dir_.filePath(QStringLiteral("readonly.db"));
+        MakeDatabase(path, 2);
+        const QByteArray before = ReadBytes(path);
+        for (bool writable : {true, false}) {
+            QFile::setPermissions(path, writable ? QFile::ReadOwner | QFile::WriteOwner : QFile::ReadOwner);
+            auto db = dao::OpenDatabase(path, true);
+            QCOMPARE(Names(*db), QStringList({"row 0", "row 1"}));
+            QVERIFY(ErrorNumber([&] { db->Execute(QStringLiteral("DELETE FROM T")); }) != 0);
+            QVERIFY(ErrorNumber([&] {
+                        auto rs = db->OpenRecordset(QStringLiteral("T"));
+                        rs->AddNew();
+                        rs->Fields("Name").setValue(QStringLiteral("row 2"));
+                        rs->Update();
+                    })
+                    != 0);
+            db->Close();
+            QCOMPARE(ReadBytes(path), before);
+        }
+        QCOMPARE(ErrorNumber([&] { dao::OpenDatabase(dir_.filePath(QStringLiteral("none.db")), true); }),
+                 dao::Err::FileNotFound);
+    }
+
     void createDatabaseMakesAFileThatOpensAgain()
     {
         const QString path = dir_.filePath(QStringLiteral("new.db"));

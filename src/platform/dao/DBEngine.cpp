@@ -47,7 +47,9 @@ std::unique_ptr<Database> Open(const QString& full, int flags)
 }
 }
 
-std::unique_ptr<Database> OpenDatabase(const QString& path)
+std::unique_ptr<Database> OpenDatabase(const QString& path) { return OpenDatabase(path, false); }
+
+std::unique_ptr<Database> OpenDatabase(const QString& path, bool readOnly)
 {
     const QString full = FullPath(path);
     const QFileInfo info(full);
@@ -58,7 +60,7 @@ std::unique_ptr<Database> OpenDatabase(const QString& path)
     // SQLite takes an empty file for an empty database; as a map it is nothing.
     if (info.size() == 0)
         detail::RaiseError(Err::NotADatabase, QStringLiteral("Unrecognized database format '%1'.").arg(full), kSource);
-    return Open(full, SQLITE_OPEN_READWRITE);
+    return Open(full, readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
 }
 
 std::unique_ptr<Database> CreateDatabase(const QString& path, const QString&, int)

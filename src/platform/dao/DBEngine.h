@@ -12,6 +12,8 @@ namespace dao {
 // Opens a database file. A missing file raises 3024 and is never created; a file that is not a
 // database (empty, text, anything else) raises 3343.
 std::unique_ptr<Database> OpenDatabase(const QString& path);
+// The same; with readOnly the file is opened for reading only, and every write through it raises.
+std::unique_ptr<Database> OpenDatabase(const QString& path, bool readOnly);
 // Creates a new, empty database file; raises 3204 when the file exists.
 std::unique_ptr<Database> CreateDatabase(const QString& path, const QString& locale = QLatin1String(dbLangGeneral),
                                          int options = 0);
