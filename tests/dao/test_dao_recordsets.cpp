@@ -315,8 +315,19 @@ private slots:
         QCOMPARE(ErrorNumber([&] { db_->Execute(statement); }), dao::Err::DiskFull);
         QCOMPARE(db_->TransactionLevel(), depth);
         if (wholeTransactionLost) {
-            // Nothing of it can be committed, and saying so is no success.
+            // Nothing of it can be committed, and saying so is no success; what would have been
+            // part of it is not kept on its own either, until the levels are rolled back.
             QCOMPARE(ErrorNumber([&] { db_->CommitTrans(); }), dao::Err::NoTransaction);
+            QCOMPARE(ErrorNumber([&] { db_->Execute(QStringLiteral("INSERT INTO People (Name) VALUES ('stray')")); }),
+                     dao::Err::NoTransaction);
+            QCOMPARE(ErrorNumber([&] {
+                         auto rs = db_->OpenRecordset(QStringLiteral("People"));
+                         rs->AddNew();
+                         rs->Update();
+                     }),
+                     dao::Err::NoTransaction);
+            QCOMPARE(ErrorNumber([&] { db_->BeginTrans(); }), dao::Err::NoTransaction);
+            QCOMPARE(CountRows(*db_, "People"), 1);
             QCOMPARE(db_->TransactionLevel(), depth);
         }
         // Each level is rolled back without an error, whether SQLite undid it already or not.

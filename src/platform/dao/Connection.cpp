@@ -268,6 +268,7 @@ int Connection::run(const QString& sql, const std::vector<Value>& params, const 
 {
     Lease lease(*this, sql, source);
     sqlite3_stmt* s = lease.get();
+    refuseWhileGone(s, source);
     BindAll(s, params);
     int rc;
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
@@ -282,6 +283,14 @@ void Connection::checkTransaction()
     if (db_ && !savepoints.empty() && sqlite3_get_autocommit(db_))
         for (Savepoint& s : savepoints)
             s.live = false;
+}
+
+void Connection::refuseWhileGone(sqlite3_stmt* stmt, const char* source) const
+{
+    if (!savepoints.empty() && !savepoints.back().live && (!stmt || !sqlite3_stmt_readonly(stmt)))
+        RaiseError(Err::NoTransaction,
+                   QStringLiteral("The transaction was rolled back after an earlier error; roll it back before going on."),
+                   source);
 }
 
 void Connection::fail(int rc, const char* source)

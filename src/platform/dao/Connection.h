@@ -66,6 +66,10 @@ public:
     std::vector<Savepoint> savepoints;
     // Marks every level gone when SQLite holds no transaction any more.
     void checkTransaction();
+    // While the levels are gone, nothing may change the database (it would be kept at once, not
+    // with the transaction the caller thinks is open) and no level may begin: raises 3034 for a
+    // statement that would write, or for none at all, until the levels are rolled back.
+    void refuseWhileGone(sqlite3_stmt* stmt, const char* source) const;
     // Raises the engine error for a failed statement, after noting a transaction SQLite undid.
     [[noreturn]] void fail(int rc, const char* source);
 

@@ -41,6 +41,7 @@ void Database::Execute(const QString& sql, const QVariantList& params, int)
 void Database::ExecuteScript(const QString& script)
 {
     sqlite3* db = conn_->handle(kSource);
+    conn_->refuseWhileGone(nullptr, kSource);
     const QByteArray text = script.toUtf8();
     const int rc = sqlite3_exec(db, text.constData(), nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
@@ -76,6 +77,7 @@ void Database::BeginTrans()
 {
     conn_->handle(kSource);
     conn_->checkTransaction();
+    conn_->refuseWhileGone(nullptr, kSource);
     const QString name = QStringLiteral("qm_tx%1").arg(conn_->savepoints.size() + 1);
     conn_->run(QStringLiteral("SAVEPOINT ") + name, {}, kSource);
     conn_->savepoints.push_back({name});

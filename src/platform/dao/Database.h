@@ -44,7 +44,9 @@ public:
     // Transactions nest: each level is a savepoint, and rolling back an outer level undoes what
     // inner levels committed. When a statement fails and SQLite rolls the whole transaction back
     // by itself (a full disk, an I/O error), every open level is gone: each is still rolled back
-    // (without an error) to close it, and committing one raises 3034.
+    // (without an error) to close it; until then committing, beginning a level and any statement
+    // that would change the database raise 3034, so nothing meant for the lost transaction is
+    // kept on its own.
     void BeginTrans();
     void CommitTrans(int options = 0);
     void Rollback();

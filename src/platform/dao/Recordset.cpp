@@ -304,6 +304,7 @@ void Recordset::Update()
         writeSet_ = set_;
         writeMode_ = mode_;
     }
+    c.refuseWhileGone(write_, kSource);
     int k = 1;
     for (size_t i = 0; i < n; ++i)
         if (set_[i])
