@@ -54,18 +54,9 @@ ItemList<CanvasNode> NodeCollection::items() const
     return m_model->nodes();
 }
 
-ItemList<CanvasNode>::iterator NodeCollection::begin() const
+const ItemList<CanvasNode>& NodeCollection::walk() const
 {
-    m_walk = items();
-    m_taken = true;
-    return m_walk.begin();
-}
-
-ItemList<CanvasNode>::iterator NodeCollection::end() const
-{
-    if (!m_taken) {
+    if (!m_walk)
         m_walk = items();
-        m_taken = true;
-    }
-    return m_walk.end();
+    return *m_walk;
 }

@@ -1,9 +1,13 @@
 #pragma once
-// A canvas's nodes in the order they were added. A walk (range for) runs over the nodes present
-// when it starts.
+// A canvas's nodes in the order they were added. Count, at, Item and Find see the canvas as it is
+// now. A walk (range for, or standard algorithms over begin() and end()) runs over the nodes
+// present at the object's first walk: every walk of one object sees that same list, so nested
+// loops and algorithms over one object agree, and the walk may remove nodes. Ask the canvas for a
+// new Nodes() to walk the nodes as they are later.
 #include "ItemList.h"
 
 #include <QString>
+#include <optional>
 
 class CanvasModel;
 class CanvasNode;
@@ -29,11 +33,13 @@ public:
     void Clear();
 
     ItemList<CanvasNode> items() const;
-    ItemList<CanvasNode>::iterator begin() const;
-    ItemList<CanvasNode>::iterator end() const;
+    ItemList<CanvasNode>::iterator begin() const { return walk().begin(); }
+    ItemList<CanvasNode>::iterator end() const { return walk().end(); }
 
 private:
+    // Taken at the first walk, not before: adding nodes through a fresh Nodes() stays cheap.
+    const ItemList<CanvasNode>& walk() const;
+
     CanvasModel* m_model;
-    mutable ItemList<CanvasNode> m_walk;
-    mutable bool m_taken = false;
+    mutable std::optional<ItemList<CanvasNode>> m_walk;
 };
