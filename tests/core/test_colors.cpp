@@ -30,15 +30,18 @@ private slots:
         QCOMPARE(PixelsToTwips(100, 200), 750.0);
     }
 
-    void fontKeepsFourDecimalsAndMatchesNamesWithoutCase()
+    void fontKeepsFourDecimalsAndTheNamesCase()
     {
         Font a;
         a.Name = QStringLiteral("Arial");
         a.setSize(8.123456);
         QCOMPARE(a.Size, 8.1235);
         Font b = a;
-        b.Name = QStringLiteral("ARIAL");
+        b.Size = 8.12345001; // beyond the fourth decimal
         QVERIFY(a == b);
+        b.Name = QStringLiteral("ARIAL"); // the name as the user chose it
+        QVERIFY(a != b);
+        b.Name = a.Name;
         b.Bold = true;
         QVERIFY(a != b);
     }

@@ -295,7 +295,7 @@ qint64 CanvasFileReader::readWhole(double lo, double hi)
         if (key == "Name")
             f.Name = r.readString();
         else if (key == "Size")
-            f.Size = r.readNumber();
+            f.setSize(r.readNumber());
         else if (key == "Bold")
             f.Bold = r.readBool();
         else if (key == "Italic")

@@ -845,9 +845,10 @@ void CanvasModel::setDefaultDrawWidth(double v)
         emit settingChanged(Setting::Defaults);
 }
 
-void CanvasModel::setDefaultFont(const ::Font& v)
+void CanvasModel::setDefaultFont(const ::Font& font)
 {
-    if (SameFont(m_defaultNodeLook->Font, v))
+    const ::Font v = std::get<::Font>(CoerceValue(PropType::Font, font));
+    if (m_defaultNodeLook->Font == v)
         return;
     m_defaultNodeLook.detach();
     m_defaultNodeLook->Font = v;

@@ -74,18 +74,10 @@ const PropInfo& PropertyInfo(LinkProp p)
     return LinkTable[int(p)];
 }
 
-bool SameFont(const ::Font& a, const ::Font& b)
-{
-    return a.Name == b.Name && a.Size == b.Size && a.Bold == b.Bold && a.Italic == b.Italic
-        && a.Underline == b.Underline && a.Strikethrough == b.Strikethrough;
-}
-
 bool SameValue(const CanvasValue& a, const CanvasValue& b)
 {
     if (a.index() != b.index())
         return false;
-    if (const auto* fa = std::get_if<::Font>(&a))
-        return SameFont(*fa, std::get<::Font>(b));
     if (const auto* pa = std::get_if<QList<QPointF>>(&a)) {
         // Exactly: QPointF's own comparison is fuzzy.
         const auto& pb = std::get<QList<QPointF>>(b);
@@ -162,10 +154,13 @@ CanvasValue CoerceValue(PropType type, const CanvasValue& v)
         if (!std::holds_alternative<QString>(v))
             Mismatch();
         return v;
-    case PropType::Font:
+    case PropType::Font: {
         if (!std::holds_alternative<::Font>(v))
             Mismatch();
-        return v;
+        ::Font font = std::get<::Font>(v);
+        font.setSize(font.Size);
+        return font;
+    }
     case PropType::Picture:
         if (!std::holds_alternative<CanvasPicture>(v))
             Mismatch();

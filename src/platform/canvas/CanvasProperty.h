@@ -46,11 +46,11 @@ const PropInfo& PropertyInfo(LinkProp p);
 // A property value; OleColor (unsigned) stands apart from int.
 using CanvasValue = std::variant<bool, int, double, OleColor, QString, ::Font, CanvasPicture, QList<QPointF>>;
 
-// Exact equality: a font's name compares with its case, so a change of case is a change.
+// Exact equality, but for fonts, which follow their own rule (Font.h): a change of a font name's
+// case is a change, one beyond the fourth decimal of a size is none.
 bool SameValue(const CanvasValue& a, const CanvasValue& b);
-bool SameFont(const ::Font& a, const ::Font& b);
 
 // The value in the kind the property keeps: numbers convert between whole, real and colour
-// values (a real number must be finite, a whole one fit); anything else raises 13, a number out
-// of range 380.
+// values (a real number must be finite, a whole one fit), a font's size is kept to 4 decimals;
+// anything else raises 13, a number out of range 380.
 CanvasValue CoerceValue(PropType type, const CanvasValue& v);

@@ -10,12 +10,11 @@ bool LinkLook::operator==(const LinkLook& o) const
         && ArrowDest == o.ArrowDest && ArrowSizeSource == o.ArrowSizeSource && ArrowSizeMiddle == o.ArrowSizeMiddle
         && ArrowSizeDest == o.ArrowSizeDest && DrawStyle == o.DrawStyle && DrawWidth == o.DrawWidth
         && JumpStyle == o.JumpStyle && ForeColor == o.ForeColor && LineColor == o.LineColor && Rigid == o.Rigid
-        && Oriented == o.Oriented && SameFont(Font, o.Font);
+        && Oriented == o.Oriented && Font == o.Font;
 }
 
 size_t LinkLook::hash() const
 {
     return qHashMulti(0, Style, ArrowSource, ArrowMiddle, ArrowDest, ArrowSizeSource, ArrowSizeMiddle, ArrowSizeDest,
-                      DrawStyle, DrawWidth, JumpStyle, ForeColor, LineColor, Rigid, Oriented, Font.Name, Font.Size,
-                      Font.Bold, Font.Italic, Font.Underline, Font.Strikethrough);
+                      DrawStyle, DrawWidth, JumpStyle, ForeColor, LineColor, Rigid, Oriented, Font);
 }

@@ -10,12 +10,11 @@ bool NodeLook::operator==(const NodeLook& o) const
         && DrawWidth == o.DrawWidth && xTextMargin == o.xTextMargin && yTextMargin == o.yTextMargin
         && Shadow == o.Shadow && PicturePos == o.PicturePos && AutoSize == o.AutoSize && Alignment == o.Alignment
         && BorderColor == o.BorderColor && FillColor == o.FillColor && ForeColor == o.ForeColor
-        && Transparent == o.Transparent && SameFont(Font, o.Font) && Picture == o.Picture;
+        && Transparent == o.Transparent && Font == o.Font && Picture == o.Picture;
 }
 
 size_t NodeLook::hash() const
 {
     return qHashMulti(0, Shape, ShapeOrientation, DrawStyle, DrawWidth, xTextMargin, yTextMargin, Shadow, PicturePos,
-                      AutoSize, Alignment, BorderColor, FillColor, ForeColor, Transparent, Font.Name, Font.Size,
-                      Font.Bold, Font.Italic, Font.Underline, Font.Strikethrough, Picture.hash());
+                      AutoSize, Alignment, BorderColor, FillColor, ForeColor, Transparent, Font, Picture.hash());
 }

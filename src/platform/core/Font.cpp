@@ -1,5 +1,6 @@
 #include "Font.h"
 
+#include <QHashFunctions>
 #include <cmath>
 
 double RoundFontSize(double points)
@@ -11,8 +12,13 @@ void Font::setSize(double points) { Size = RoundFontSize(points); }
 
 bool Font::operator==(const Font& o) const
 {
-    return Name.compare(o.Name, Qt::CaseInsensitive) == 0 && RoundFontSize(Size) == RoundFontSize(o.Size)
-        && Bold == o.Bold && Italic == o.Italic && Underline == o.Underline && Strikethrough == o.Strikethrough;
+    return Name == o.Name && RoundFontSize(Size) == RoundFontSize(o.Size) && Bold == o.Bold && Italic == o.Italic
+        && Underline == o.Underline && Strikethrough == o.Strikethrough;
+}
+
+size_t qHash(const Font& f, size_t seed)
+{
+    return qHashMulti(seed, f.Name, RoundFontSize(f.Size), f.Bold, f.Italic, f.Underline, f.Strikethrough);
 }
 
 QFont Font::toQFont() const

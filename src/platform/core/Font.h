@@ -1,5 +1,7 @@
 #pragma once
-// A font as the program keeps it: a plain value, compared field by field.
+// A font as the program keeps it: a plain value, compared field by field. The one rule for two
+// fonts being the same: the name as the user chose it (its case counts), the size to 4 decimals,
+// and the four flags.
 #include <QFont>
 #include <QString>
 
@@ -11,8 +13,8 @@ struct Font {
     bool Underline = false;
     bool Strikethrough = false;
 
+    // Keeps the size to 4 decimals; every place where a size enters the program sets it so.
     void setSize(double points);
-    // Names match without regard to case.
     bool operator==(const Font& o) const;
     bool operator!=(const Font& o) const { return !(*this == o); }
 
@@ -21,3 +23,5 @@ struct Font {
 };
 
 double RoundFontSize(double points);
+// Equal fonts hash alike.
+size_t qHash(const Font& f, size_t seed = 0);
