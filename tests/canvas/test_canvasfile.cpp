@@ -91,8 +91,9 @@ private slots:
     void badFilesRaiseAndChangeNothing_data()
     {
         QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<QString>("message");
-        const QString notCanvas = "The file is not a canvas file.";
+        QTest::addColumn<QString>("message"); // how the message begins
+        QTest::addColumn<QString>("reason");  // why the reader stopped, said with where
+        const QString notCanvas = "The file is not a canvas file";
         const QString newer = "The canvas file was written by a newer version of this program.";
 
         // A real SQLite database, as a map file is.
@@ -104,45 +105,47 @@ private slots:
         sqlite3_close(h);
         QFile f(db);
         QVERIFY(f.open(QIODevice::ReadOnly));
-        QTest::newRow("sqlite file") << f.readAll() << notCanvas;
+        QTest::newRow("sqlite file") << f.readAll() << notCanvas << "unexpected text";
 
         QByteArray noise(4096, 0);
         QRandomGenerator gen(20240607);
         for (char& ch : noise)
             ch = char(gen.bounded(256));
-        QTest::newRow("random bytes") << noise << notCanvas;
+        QTest::newRow("random bytes") << noise << notCanvas << "";
 
         CanvasModel source;
         CanvasNode* n = source.Nodes().Add(0, 0, 10, 10);
         source.AddLink(n, n);
         const QByteArray good = source.saveToBytes();
-        QTest::newRow("newer version") << QByteArray(good).replace("\"version\":1", "\"version\":2") << newer;
+        QTest::newRow("newer version") << QByteArray(good).replace("\"version\":1", "\"version\":2") << newer << "";
         QTest::newRow("newer version, new layout")
-            << QByteArray("{\"format\":\"quillmere-canvas\",\"version\":7,\"nodes\":{\"changed\":true}}") << newer;
-        QTest::newRow("other format") << QByteArray(good).replace("quillmere-canvas", "other-canvas") << notCanvas;
-        QTest::newRow("no version") << QByteArray("{\"format\":\"quillmere-canvas\",\"nodes\":[]}") << notCanvas;
-        QTest::newRow("empty file") << QByteArray() << notCanvas;
-        QTest::newRow("cut short") << good.left(good.size() / 2) << notCanvas;
+            << QByteArray("{\"format\":\"quillmere-canvas\",\"version\":7,\"nodes\":{\"changed\":true}}") << newer << "";
+        QTest::newRow("other format") << QByteArray(good).replace("quillmere-canvas", "other-canvas") << notCanvas << "";
+        QTest::newRow("no version") << QByteArray("{\"format\":\"quillmere-canvas\",\"nodes\":[]}") << notCanvas << "";
+        QTest::newRow("empty file") << QByteArray() << notCanvas << "unexpected end";
+        QTest::newRow("cut short") << good.left(good.size() / 2) << notCanvas << "";
         QTest::newRow("link to a missing node") << QByteArray(good).replace("\"Destination\":0", "\"Destination\":9")
-                                                << notCanvas;
+                                                << notCanvas << "a link to a node that the file does not hold";
         QString onePoint = QString::fromUtf8(good);
         onePoint.replace(QRegularExpression(R"("Points":\[\[[^\]]*\],\[[^\]]*\]\])"), R"("Points":[[0,0]])");
         QVERIFY(onePoint.toUtf8() != good);
-        QTest::newRow("link with one point") << onePoint.toUtf8() << notCanvas;
-        QTest::newRow("text for a number") << QByteArray(good).replace("\"Shape\":1", "\"Shape\":\"1\"") << notCanvas;
+        QTest::newRow("link with one point") << onePoint.toUtf8() << notCanvas << "a link needs two points";
+        QTest::newRow("text for a number") << QByteArray(good).replace("\"Shape\":1", "\"Shape\":\"1\"") << notCanvas
+                                           << "a number was expected";
         QTest::newRow("colour out of range") << QByteArray(good).replace("\"FillColor\":16777215", "\"FillColor\":-1")
-                                             << notCanvas;
+                                             << notCanvas << "a whole number in range was expected";
         QTest::newRow("picture that is none")
-            << QByteArray(good).replace("\"pictures\":[]", "\"pictures\":[\"aGVsbG8=\"]") << notCanvas;
+            << QByteArray(good).replace("\"pictures\":[]", "\"pictures\":[\"aGVsbG8=\"]") << notCanvas << "not a picture";
         QTest::newRow("invalid UTF-8") << QByteArray(good).replace("\"Description\":\"\"", "\"Description\":\"\xC3\x28\"")
-                                       << notCanvas;
-        QTest::newRow("trailing comma") << QByteArray(good).replace("]}\n", "],}\n") << notCanvas;
+                                       << notCanvas << "invalid UTF-8";
+        QTest::newRow("trailing comma") << QByteArray(good).replace("]}\n", "],}\n") << notCanvas << "a key was expected";
     }
 
     void badFilesRaiseAndChangeNothing()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, message);
+        QFETCH(QString, reason);
         CanvasModel c;
         kit::BuildEveryProperty(c);
         c.Nodes().at(2)->setIsSelected(true);
@@ -151,10 +154,50 @@ private slots:
         write(path("bad.qmcanvas"), bytes);
         const AppError e = ErrorOf([&] { c.LoadFile(path("bad.qmcanvas")); });
         QCOMPARE(e.Number, CanvasFile::InvalidFormat);
-        QCOMPARE(e.Description, message);
+        QVERIFY2(e.Description.startsWith(message), qPrintable(e.Description));
+        if (!reason.isEmpty())
+            QVERIFY2(QRegularExpression(": " + QRegularExpression::escape(reason) + R"( at offset \d+\.$)").match(e.Description).hasMatch(),
+                     qPrintable(e.Description));
         QCOMPARE(kit::Dump(c), before);
         QCOMPARE(c.undoStack()->count(), steps);
         QCOMPARE(c.SelNodes().Count(), 1);
+    }
+
+    void aDamagedFileSaysWhereAndWhy_data()
+    {
+        // A small file and the text at which its reader must stop.
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QByteArray>("stop");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("text for a number") << QByteArray(R"("nodes":[{"id":0,"Shape":"1"}])") << QByteArray(R"("1")")
+                                           << "a number was expected";
+        QTest::newRow("colour below zero") << QByteArray(R"("nodes":[{"id":0,"FillColor":-1}])") << QByteArray("-1")
+                                           << "a whole number in range was expected";
+        QTest::newRow("node id given twice") << QByteArray(R"("nodes":[{"id":3,"Left":1},{"Left":2,"id":3}])")
+                                             << QByteArray("3}") << "a node id given twice";
+        QTest::newRow("link to a missing node")
+            << QByteArray(R"("nodes":[{"id":0}],"links":[{"Origin":0,"Destination":9,"Points":[[0,0],[1,1]]}])")
+            << QByteArray("9,") << "a link to a node that the file does not hold";
+        QTest::newRow("link without points") << QByteArray(R"("nodes":[{"id":0}],"links":[{"Origin":0,"Destination":0}])")
+                                             << QByteArray(R"({"Origin")") << "a link needs two points";
+        QTest::newRow("picture the file does not hold") << QByteArray(R"("nodes":[{"id":0,"Picture":4}])")
+                                                        << QByteArray("4") << "a picture that the file does not hold";
+        QTest::newRow("unknown word") << QByteArray(R"("nodes":[{"id":0,"Hidden":yes}])") << QByteArray("yes")
+                                      << "true or false was expected";
+    }
+
+    void aDamagedFileSaysWhereAndWhy()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QByteArray, stop);
+        QFETCH(QString, reason);
+        const QByteArray text = R"({"format":"quillmere-canvas","version":1,)" + content + "}";
+        QCOMPARE(text.count(stop), 1);
+        CanvasModel c;
+        const AppError e = ErrorOf([&] { c.loadFromBytes(text); });
+        QCOMPARE(e.Number, CanvasFile::InvalidFormat);
+        QCOMPARE(e.Description, QStringLiteral("The file is not a canvas file: %1 at offset %2.").arg(reason).arg(text.indexOf(stop)));
+        QCOMPARE(c.nodeCount(), 0);
     }
 
     void missingFileRaises53()

@@ -11,15 +11,25 @@
 #include <unordered_map>
 
 namespace {
+const QString Source = QStringLiteral("Canvas");
+
 [[noreturn]] void NotACanvasFile()
 {
-    Raise(CanvasFile::InvalidFormat, QStringLiteral("The file is not a canvas file."), QStringLiteral("Canvas"));
+    Raise(CanvasFile::InvalidFormat, QStringLiteral("The file is not a canvas file."), Source);
+}
+
+// Where and why the reader stopped.
+[[noreturn]] void NotACanvasFile(const JsonError& e)
+{
+    Raise(CanvasFile::InvalidFormat,
+          QStringLiteral("The file is not a canvas file: %1 at offset %2.").arg(QLatin1String(e.what)).arg(e.offset),
+          Source);
 }
 
 [[noreturn]] void NewerVersion()
 {
-    Raise(CanvasFile::InvalidFormat,
-          QStringLiteral("The canvas file was written by a newer version of this program."), QStringLiteral("Canvas"));
+    Raise(CanvasFile::InvalidFormat, QStringLiteral("The canvas file was written by a newer version of this program."),
+          Source);
 }
 
 // --- Writing ---
@@ -207,7 +217,14 @@ private:
         std::shared_ptr<CanvasLink> link;
         qint64 origin = -1;
         qint64 destination = -1;
+        qsizetype originAt = 0; // offsets in the file, for the message of a bad reference
+        qsizetype destinationAt = 0;
         bool hasPoints = false;
+    };
+    struct PictureRef {
+        CanvasNode* node;
+        int index;
+        qsizetype at;
     };
     struct Placed {
         qint64 z;
@@ -234,9 +251,9 @@ private:
     QByteArrayView m_bytes;
     JsonReader r;
     std::vector<CanvasPicture> m_pictures;
-    std::vector<std::pair<CanvasNode*, int>> m_pictureRefs;
+    std::vector<PictureRef> m_pictureRefs;
     std::vector<std::shared_ptr<CanvasNode>> m_nodes;
-    std::vector<qint64> m_nodeIds;
+    std::vector<std::pair<qint64, qsizetype>> m_nodeIds; // with the offset of each id
     std::vector<LinkRecord> m_links;
     std::vector<Placed> m_placed;
     QExplicitlySharedDataPointer<NodeLook> m_nodeDefault{new NodeLook};
@@ -254,7 +271,7 @@ void CanvasFileReader::checkHeader()
     try {
         JsonReader h(m_bytes);
         if (h.peek() != JsonReader::Token::Object)
-            NotACanvasFile();
+            h.fail("an object was expected");
         h.beginObject();
         QByteArrayView key;
         while (!(haveFormat && haveVersion) && h.nextKey(key)) {
@@ -268,8 +285,8 @@ void CanvasFileReader::checkHeader()
                 h.skipValue();
             }
         }
-    } catch (const JsonError&) {
-        NotACanvasFile();
+    } catch (const JsonError& e) {
+        NotACanvasFile(e);
     }
     if (!haveFormat || format != QLatin1String(CanvasFile::Format) || !haveVersion || version != std::floor(version)
         || version < 1)
@@ -280,9 +297,10 @@ void CanvasFileReader::checkHeader()
 
 qint64 CanvasFileReader::readWhole(double lo, double hi)
 {
+    const qsizetype at = r.nextOffset();
     double v = r.readNumber();
     if (v != std::floor(v) || v < lo || v > hi)
-        r.fail("a whole number in range was expected");
+        r.failAt(at, "a whole number in range was expected");
     return qint64(v);
 }
 
@@ -383,14 +401,15 @@ void CanvasFileReader::readPictures()
 {
     r.beginArray();
     while (r.nextElement()) {
+        const qsizetype at = r.nextOffset();
         QString text = r.readString();
         auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
         if (!decoded)
-            r.fail("bad picture data");
+            r.failAt(at, "bad picture data");
         try {
             m_pictures.push_back(CanvasPicture::fromData(*decoded));
         } catch (const AppError&) {
-            r.fail("not a picture");
+            r.failAt(at, "not a picture");
         }
     }
 }
@@ -399,11 +418,14 @@ void CanvasFileReader::readNode()
 {
     auto node = std::make_shared<CanvasNode>(m_nodeDefault);
     qint64 id = -1, z = 0;
+    qsizetype idAt = 0;
     int expected = 0;
+    const qsizetype start = r.nextOffset();
     r.beginObject();
     QByteArrayView key;
     while (r.nextKey(key)) {
         if (key == "id") {
+            idAt = r.nextOffset();
             id = readWhole(0, 2147483647.0);
         } else if (key == "zOrder") {
             z = readWhole(-2147483648.0, 2147483647.0);
@@ -416,20 +438,21 @@ void CanvasFileReader::readNode()
                 continue;
             }
             int picture = -1;
+            const qsizetype at = r.nextOffset();
             CanvasValue v = readValue(PropertyInfo(NodeProp(p)).type, &picture);
             if (NodeProp(p) == NodeProp::Picture) {
                 if (picture >= 0)
-                    m_pictureRefs.emplace_back(node.get(), picture);
+                    m_pictureRefs.push_back({node.get(), picture, at});
                 continue;
             }
             node->setValueRaw(NodeProp(p), v);
         }
     }
     if (id < 0)
-        r.fail("a node without id");
+        r.failAt(start, "a node without id");
     internLook(*node, m_nodeDefault, m_nodeLooks);
     m_placed.push_back({z, int(m_placed.size()), node.get()});
-    m_nodeIds.push_back(id);
+    m_nodeIds.emplace_back(id, idAt);
     m_nodes.push_back(std::move(node));
 }
 
@@ -440,12 +463,15 @@ void CanvasFileReader::readLink()
     CanvasLink& link = *rec.link;
     qint64 z = 0;
     int expected = 0;
+    const qsizetype start = r.nextOffset();
     r.beginObject();
     QByteArrayView key;
     while (r.nextKey(key)) {
         if (key == "Origin") {
+            rec.originAt = r.nextOffset();
             rec.origin = readWhole(0, 2147483647.0);
         } else if (key == "Destination") {
+            rec.destinationAt = r.nextOffset();
             rec.destination = readWhole(0, 2147483647.0);
         } else if (key == "zOrder") {
             z = readWhole(-2147483648.0, 2147483647.0);
@@ -463,9 +489,9 @@ void CanvasFileReader::readLink()
         }
     }
     if (rec.origin < 0 || rec.destination < 0)
-        r.fail("a link without its nodes");
+        r.failAt(start, "a link without its nodes");
     if (!rec.hasPoints || link.m_points.size() < 2)
-        r.fail("a link needs two points");
+        r.failAt(start, "a link needs two points");
     internLook(link, m_linkDefault, m_linkLooks);
     m_placed.push_back({z, int(m_placed.size()), &link});
     m_links.push_back(std::move(rec));
@@ -509,26 +535,28 @@ CanvasContent CanvasFileReader::read()
             }
         }
         r.finish();
-    } catch (const JsonError&) {
-        NotACanvasFile();
+    } catch (const JsonError& e) {
+        NotACanvasFile(e);
     }
 
-    for (auto [node, index] : m_pictureRefs) {
-        if (size_t(index) >= m_pictures.size())
-            NotACanvasFile();
-        node->setValueRaw(NodeProp::Picture, m_pictures[size_t(index)]);
-        internLook(*node, m_nodeDefault, m_nodeLooks);
+    for (const PictureRef& ref : m_pictureRefs) {
+        if (size_t(ref.index) >= m_pictures.size())
+            NotACanvasFile({ref.at, "a picture that the file does not hold"});
+        ref.node->setValueRaw(NodeProp::Picture, m_pictures[size_t(ref.index)]);
+        internLook(*ref.node, m_nodeDefault, m_nodeLooks);
     }
     std::unordered_map<qint64, CanvasNode*> byId;
     byId.reserve(m_nodes.size());
     for (size_t i = 0; i < m_nodes.size(); ++i)
-        if (!byId.emplace(m_nodeIds[i], m_nodes[i].get()).second)
-            NotACanvasFile();
+        if (!byId.emplace(m_nodeIds[i].first, m_nodes[i].get()).second)
+            NotACanvasFile({m_nodeIds[i].second, "a node id given twice"});
     CanvasContent content;
     for (LinkRecord& rec : m_links) {
         auto origin = byId.find(rec.origin), destination = byId.find(rec.destination);
-        if (origin == byId.end() || destination == byId.end())
-            NotACanvasFile();
+        if (origin == byId.end())
+            NotACanvasFile({rec.originAt, "a link to a node that the file does not hold"});
+        if (destination == byId.end())
+            NotACanvasFile({rec.destinationAt, "a link to a node that the file does not hold"});
         rec.link->m_origin = origin->second;
         rec.link->m_destination = destination->second;
         content.links.push_back(std::move(rec.link));

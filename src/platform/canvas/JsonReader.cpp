@@ -13,7 +13,18 @@ JsonReader::JsonReader(QByteArrayView text) : m_text(text)
 
 void JsonReader::fail(const char* what) const
 {
-    throw JsonError{m_pos, what};
+    failAt(m_pos, what);
+}
+
+void JsonReader::failAt(qsizetype offset, const char* what) const
+{
+    throw JsonError{offset, what};
+}
+
+qsizetype JsonReader::nextOffset()
+{
+    skipSpace();
+    return m_pos;
 }
 
 void JsonReader::skipSpace()

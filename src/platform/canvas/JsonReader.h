@@ -36,7 +36,11 @@ public:
     // Only white space may follow the last value.
     void finish();
 
+    // Where the next value begins, after any white space.
+    qsizetype nextOffset();
+    // Fails where the reader stands, or at the offset given.
     [[noreturn]] void fail(const char* what) const;
+    [[noreturn]] void failAt(qsizetype offset, const char* what) const;
 
 private:
     void skipSpace();
