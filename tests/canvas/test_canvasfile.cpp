@@ -182,6 +182,17 @@ private slots:
                                              << QByteArray(R"({"Origin")") << "a link needs two points";
         QTest::newRow("picture the file does not hold") << QByteArray(R"("nodes":[{"id":0,"Picture":4}])")
                                                         << QByteArray("4") << "a picture that the file does not hold";
+        QTest::newRow("position far out") << QByteArray(R"("nodes":[{"id":0,"Left":1e300}])") << QByteArray("1e300")
+                                          << "number out of range";
+        QTest::newRow("position beyond any real") << QByteArray(R"("nodes":[{"id":0,"Top":-1e400}])")
+                                                  << QByteArray("-1e400") << "number out of range";
+        QTest::newRow("size just past the bound") << QByteArray(R"("nodes":[{"id":0,"Width":1000000000.5}])")
+                                                  << QByteArray("1000000000.5") << "number out of range";
+        QTest::newRow("point far out")
+            << QByteArray(R"("nodes":[{"id":0}],"links":[{"Origin":0,"Destination":0,"Points":[[0,0],[0,-2e9]]}])")
+            << QByteArray("[[0,0]") << "number out of range";
+        QTest::newRow("font size far out") << QByteArray(R"("nodes":[{"id":0,"Font":{"Name":"Arial","Size":1e306}}])")
+                                           << QByteArray(R"({"Name")") << "number out of range";
         QTest::newRow("unknown word") << QByteArray(R"("nodes":[{"id":0,"Hidden":yes}])") << QByteArray("yes")
                                       << "true or false was expected";
     }

@@ -240,6 +240,7 @@ private:
     void readLink();
     qint64 readWhole(double lo, double hi);
     CanvasValue readValue(PropType type, int* pictureIndex);
+    CanvasValue bounded(PropType type, const CanvasValue& v, qsizetype at);
     ::Font readFont();
     QList<QPointF> readPoints();
     template <class Prop>
@@ -304,6 +305,16 @@ qint64 CanvasFileReader::readWhole(double lo, double hi)
     return qint64(v);
 }
 
+// Real numbers, points and fonts within the bounds that every setter keeps, in the form it keeps.
+CanvasValue CanvasFileReader::bounded(PropType type, const CanvasValue& v, qsizetype at)
+{
+    try {
+        return CoerceValue(type, v);
+    } catch (const AppError&) {
+        r.failAt(at, "number out of range");
+    }
+}
+
 ::Font CanvasFileReader::readFont()
 {
     ::Font f;
@@ -313,7 +324,7 @@ qint64 CanvasFileReader::readWhole(double lo, double hi)
         if (key == "Name")
             f.Name = r.readString();
         else if (key == "Size")
-            f.setSize(r.readNumber());
+            f.Size = r.readNumber(); // kept to 4 decimals once the whole font is read
         else if (key == "Bold")
             f.Bold = r.readBool();
         else if (key == "Italic")
@@ -349,13 +360,14 @@ QList<QPointF> CanvasFileReader::readPoints()
 
 CanvasValue CanvasFileReader::readValue(PropType type, int* pictureIndex)
 {
+    const qsizetype at = r.nextOffset();
     switch (type) {
     case PropType::Bool: return r.readBool();
     case PropType::Int: return int(readWhole(-2147483648.0, 2147483647.0));
-    case PropType::Double: return r.readNumber();
+    case PropType::Double: return bounded(type, r.readNumber(), at);
     case PropType::Color: return OleColor(readWhole(0, 4294967295.0));
     case PropType::Text: return r.readString();
-    case PropType::Font: return readFont();
+    case PropType::Font: return bounded(type, readFont(), at);
     case PropType::Picture:
         if (r.peek() == JsonReader::Token::Null) {
             r.readNull();
@@ -364,7 +376,7 @@ CanvasValue CanvasFileReader::readValue(PropType type, int* pictureIndex)
             *pictureIndex = int(readWhole(0, 2147483647.0));
         }
         return CanvasPicture();
-    case PropType::Points: return readPoints();
+    case PropType::Points: return bounded(type, readPoints(), at);
     }
     r.fail("unknown kind");
 }

@@ -164,5 +164,8 @@ QList<QPointF> AdjustedEnds(const CanvasLink& link, QList<QPointF> points)
         QPointF toward = n > 2 ? points[n - 2] : lockA ? points[0] : link.OriginNode()->centre();
         points[n - 1] = OutlinePoint(link.DestinationNode()->bounds(), toward);
     }
+    // A box at the edge of the canvas reaches beyond it, and a locked end scales with its box.
+    for (QPointF& p : points)
+        p = QPointF(BoundedReal(p.x()), BoundedReal(p.y()));
     return points;
 }

@@ -107,5 +107,5 @@ private:
 };
 
 // The end points a link's free ends take for its present points (see above); locked ends and
-// the bends stay as they are.
+// the bends stay as they are. Every point is brought within the canvas's bounds (MaxRealValue).
 QList<QPointF> AdjustedEnds(const CanvasLink& link, QList<QPointF> points);

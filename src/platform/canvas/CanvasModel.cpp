@@ -20,8 +20,9 @@ const QString Source = QStringLiteral("Canvas");
 // A locked end keeps its place relative to its node's box as the box moves or changes size.
 double MapAxis(double v, double start, double size, double newStart, double newSize)
 {
-    if (size != 0)
-        return newStart + (v - start) * (newSize / size);
+    const double scale = size != 0 ? newSize / size : 0;
+    if (size != 0 && std::isfinite(scale)) // a box of almost no size grown huge only moves the point
+        return newStart + (v - start) * scale;
     return v + (newStart - start);
 }
 

@@ -2,6 +2,7 @@
 
 #include "AppError.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -91,6 +92,11 @@ bool SameValue(const CanvasValue& a, const CanvasValue& b)
     return a == b;
 }
 
+double BoundedReal(double v)
+{
+    return std::isnan(v) ? 0 : std::clamp(v, -MaxRealValue, MaxRealValue);
+}
+
 namespace {
 [[noreturn]] void Mismatch()
 {
@@ -100,6 +106,13 @@ namespace {
 [[noreturn]] void OutOfRange()
 {
     throw AppError{380, QStringLiteral("Canvas"), QStringLiteral("Invalid property value")};
+}
+
+double RealValue(double v)
+{
+    if (!std::isfinite(v) || std::abs(v) > MaxRealValue)
+        OutOfRange();
+    return v;
 }
 
 bool AsNumber(const CanvasValue& v, double& out)
@@ -139,9 +152,7 @@ CanvasValue CoerceValue(PropType type, const CanvasValue& v)
     case PropType::Double:
         if (!AsNumber(v, n))
             Mismatch();
-        if (!std::isfinite(n))
-            OutOfRange();
-        return n;
+        return RealValue(n);
     case PropType::Color:
         if (std::holds_alternative<OleColor>(v))
             return v;
@@ -158,7 +169,7 @@ CanvasValue CoerceValue(PropType type, const CanvasValue& v)
         if (!std::holds_alternative<::Font>(v))
             Mismatch();
         ::Font font = std::get<::Font>(v);
-        font.setSize(font.Size);
+        font.setSize(RealValue(font.Size));
         return font;
     }
     case PropType::Picture:
@@ -168,9 +179,10 @@ CanvasValue CoerceValue(PropType type, const CanvasValue& v)
     case PropType::Points:
         if (!std::holds_alternative<QList<QPointF>>(v))
             Mismatch();
-        for (const QPointF& p : std::get<QList<QPointF>>(v))
-            if (!std::isfinite(p.x()) || !std::isfinite(p.y()))
-                OutOfRange();
+        for (const QPointF& p : std::get<QList<QPointF>>(v)) {
+            RealValue(p.x());
+            RealValue(p.y());
+        }
         return v;
     }
     Mismatch();

@@ -50,7 +50,14 @@ using CanvasValue = std::variant<bool, int, double, OleColor, QString, ::Font, C
 // case is a change, one beyond the fourth decimal of a size is none.
 bool SameValue(const CanvasValue& a, const CanvasValue& b);
 
+// How far from 0 a real value (a position, a size, a point of a link, a width, a font's size) may
+// lie, either way: in twips far beyond any diagram, yet near enough that every conversion to whole
+// pixels stays in range.
+constexpr double MaxRealValue = 1e9;
+// The nearest value within MaxRealValue (0 for NaN), for values the canvas works out itself.
+double BoundedReal(double v);
+
 // The value in the kind the property keeps: numbers convert between whole, real and colour
-// values (a real number must be finite, a whole one fit), a font's size is kept to 4 decimals;
-// anything else raises 13, a number out of range 380.
+// values (a real number must be finite and within MaxRealValue, a whole one fit), a font's size
+// is kept to 4 decimals; anything else raises 13, a number out of range 380.
 CanvasValue CoerceValue(PropType type, const CanvasValue& v);

@@ -285,7 +285,7 @@ double JsonReader::readNumber()
     const char* last = m_text.data() + m_pos;
     auto r = std::from_chars(first, last, v);
     if (r.ec != std::errc() || r.ptr != last || !std::isfinite(v))
-        fail("number out of range");
+        failAt(start, "number out of range");
     return v;
 }
 
