@@ -123,6 +123,35 @@ private slots:
         });
     }
 
+    void sharingAnItemOffTheCanvasGivesNothing_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("on the canvas") << "here";
+        QTest::newRow("removed") << "removed";
+        QTest::newRow("removed with its node") << "node removed";
+        QTest::newRow("on another canvas") << "elsewhere";
+        QTest::newRow("none") << "none";
+    }
+
+    void sharingAnItemOffTheCanvasGivesNothing()
+    {
+        QFETCH(QString, where);
+        Fixture f, other;
+        CanvasNode* node = f.b;
+        CanvasLink* link = f.ba;
+        if (where == "removed")
+            f.c.removeItems({node}, {link});
+        else if (where == "node removed")
+            f.c.removeItems({node}, {});
+        else if (where == "elsewhere")
+            node = other.b, link = other.ba;
+        else if (where == "none")
+            node = nullptr, link = nullptr;
+        const bool here = where == "here";
+        QCOMPARE(f.c.sharedNode(node).get(), here ? node : nullptr);
+        QCOMPARE(f.c.sharedLink(link).get(), here ? link : nullptr);
+    }
+
     void aCollectionObjectKeepsItsWalkWhileCountIsLive()
     {
         Fixture f;

@@ -172,11 +172,15 @@ int CanvasModel::orderOf(const CanvasItem* item) const
 
 std::shared_ptr<CanvasNode> CanvasModel::sharedNode(const CanvasNode* node) const
 {
+    if (!node || node->m_model != this)
+        return nullptr;
     return m_nodes[size_t(indexOf(node))];
 }
 
 std::shared_ptr<CanvasLink> CanvasModel::sharedLink(const CanvasLink* link) const
 {
+    if (!link || link->m_model != this)
+        return nullptr;
     return m_links[size_t(indexOf(link))];
 }
 

@@ -56,7 +56,8 @@ public:
     CanvasLink* AddLink(CanvasNode* origin, CanvasNode* destination);
     // Removes nodes (with every link attached to them) and links as one change.
     void removeItems(const QList<CanvasNode*>& nodes, const QList<CanvasLink*>& links);
-    // Shares ownership of an item of this canvas (it then outlives its removal).
+    // Shares ownership of an item of this canvas (it then outlives its removal); nullptr for an
+    // item that is not on this canvas (removed, or on another one).
     std::shared_ptr<CanvasNode> sharedNode(const CanvasNode* node) const;
     std::shared_ptr<CanvasLink> sharedLink(const CanvasLink* link) const;
     // Nodes and links from back to front.
