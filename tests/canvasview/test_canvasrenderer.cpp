@@ -459,6 +459,36 @@ private slots:
         QCOMPARE(kit::CountColor(image, QRect(int(fitted.right() / 15) + 2, 0, 400, 200), Blue, 200), 0);
     }
 
+    void smallItemsKeepTheirColoursAndTheirOrder()
+    {
+        // At zoom 10 on screen, nodes a few pixels wide are drawn plainly and hairlines of one
+        // colour together; what lies on top stays on top.
+        CanvasModel c;
+        CanvasIndex index(c);
+        CanvasNode* a = kit::Box(c, 1500, 6000, 1500, 1500, RGB(255, 255, 0));
+        a->setShape(1);
+        CanvasNode* b = kit::Box(c, 9000, 6000, 1500, 1500);
+        c.AddLink(a, b)->setLineColor(RGB(0, 0, 255));
+        CanvasNode* over = kit::Box(c, 5250, 6150, 1200, 1200, RGB(0, 160, 0));
+        over->setShape(0);
+        CanvasNode* e = kit::Box(c, 5100, 1500, 1500, 1500);
+        CanvasNode* f = kit::Box(c, 5100, 10500, 1500, 1500);
+        c.AddLink(e, f)->setLineColor(RGB(255, 0, 0));
+        QImage image(100, 100, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        RenderOptions screen;
+        screen.detail = RenderOptions::Detail::Interactive;
+        CanvasRenderer(c, index).paint(p, CanvasMapping::atZoom(QPointF(0, 0), 10, 10), QRectF(0, 0, 100, 100), screen);
+        p.end();
+        QVERIFY(kit::Near(image.pixelColor(15, 45), QColor(255, 255, 0)));  // a's fill
+        QVERIFY(kit::Near(image.pixelColor(10, 45), QColor(0, 0, 0)));     // a's border
+        QVERIFY(kit::Near(image.pixelColor(27, 45), Blue));                 // the first link
+        QVERIFY(kit::Near(image.pixelColor(37, 45), Green));                // the node over it
+        QVERIFY(kit::Near(image.pixelColor(39, 45), Red));                  // the link over the node
+        QVERIFY(kit::Near(image.pixelColor(39, 25), Red));
+    }
+
     void gridLinesInTheGridColour()
     {
         CanvasModel c;

@@ -34,8 +34,8 @@ qint64 CellOf(double v)
 
 CanvasIndex::CanvasIndex(const CanvasModel& model, QObject* parent) : QObject(parent), m_model(model)
 {
-    connect(&model, &CanvasModel::nodeAdded, this, [this](CanvasNode* n) { touch(n); });
-    connect(&model, &CanvasModel::linkAdded, this, [this](CanvasLink* l) { touch(l); });
+    connect(&model, &CanvasModel::nodeAdded, this, [this](CanvasNode* n) { add(n); });
+    connect(&model, &CanvasModel::linkAdded, this, [this](CanvasLink* l) { add(l); });
     connect(&model, &CanvasModel::nodeRemoved, this, [this](CanvasNode* n) { forget(n); });
     connect(&model, &CanvasModel::linkRemoved, this, [this](CanvasLink* l) { forget(l); });
     connect(&model, &CanvasModel::nodeChanged, this, [this](CanvasNode* n, CanvasAspect aspect) {
@@ -60,6 +60,15 @@ void CanvasIndex::rebuild()
     m_dirty.clear();
     for (const CanvasItem* item : m_model.drawingOrder())
         touch(item);
+    flush();
+}
+
+void CanvasIndex::add(const CanvasItem* item)
+{
+    // Placed at once, not at the next question: a slice loaded into a view is indexed by the
+    // time the load is done, and its first paint only paints.
+    touch(item);
+    flush();
 }
 
 CanvasIndex::Entry& CanvasIndex::entry(const CanvasItem* item) const
@@ -235,31 +244,37 @@ void CanvasIndex::unplace(const CanvasItem* item, Entry& e) const
     e.placed = false;
 }
 
-std::vector<CanvasItem*> CanvasIndex::itemsIn(const QRectF& within) const
+template <class F>
+void CanvasIndex::visitIn(const QRectF& within, F&& f) const
 {
     flush();
     // A line along an axis asks about an area without width or height: give it some.
     const QRectF area = within.normalized().adjusted(-0.5, -0.5, 0.5, 0.5);
-    std::vector<CanvasItem*> out;
     const double cells = (area.width() / CellSize + 1) * (area.height() / CellSize + 1);
     if (cells > MaxCellsPerQuery || cells > double(m_entries.size())) {
         for (CanvasItem* item : m_model.drawingOrder()) {
             if (item->Hidden())
                 continue;
-            if (entry(item).bounds.intersects(area))
-                out.push_back(item);
+            const Entry& e = entry(item);
+            if (e.bounds.intersects(area))
+                f(item, e);
         }
-        return out;
+        return;
     }
+    struct Found {
+        int z;
+        CanvasItem* item;
+        const Entry* entry;
+    };
     const quint32 stamp = ++m_stamp;
-    std::vector<std::pair<int, CanvasItem*>> found;
+    std::vector<Found> found;
     auto consider = [&](CanvasItem* item) {
         Entry& e = m_entries.at(item);
         if (e.stamp == stamp)
             return;
         e.stamp = stamp;
         if (e.bounds.intersects(area))
-            found.emplace_back(item->zOrder(), item);
+            found.push_back({item->zOrder(), item, &e});
     };
     visitCells(area, [&](qint64 key) {
         auto it = m_cells.find(key);
@@ -269,10 +284,22 @@ std::vector<CanvasItem*> CanvasIndex::itemsIn(const QRectF& within) const
     });
     for (CanvasItem* item : m_big)
         consider(item);
-    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    out.reserve(found.size());
-    for (const auto& f : found)
-        out.push_back(f.second);
+    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.z < b.z; });
+    for (const Found& x : found)
+        f(x.item, *x.entry);
+}
+
+std::vector<CanvasItem*> CanvasIndex::itemsIn(const QRectF& within) const
+{
+    std::vector<CanvasItem*> out;
+    visitIn(within, [&](CanvasItem* item, const Entry&) { out.push_back(item); });
+    return out;
+}
+
+std::vector<CanvasIndex::Placed> CanvasIndex::placedIn(const QRectF& within) const
+{
+    std::vector<Placed> out;
+    visitIn(within, [&](CanvasItem* item, const Entry& e) { out.push_back({item, &e.shape}); });
     return out;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // Where the visible items of one canvas lie, for painting only what is exposed and for finding
 // the item under a point without walking the whole canvas. Items sit in the cells of a square
-// grid (a link in the cells its line passes through); the index follows the model's signals and
-// brings changed items up to date on the next question. It also keeps the outline of each node
+// grid (a link in the cells its line passes through); the index follows the model's signals:
+// items that come (a whole loaded slice too) are placed at once, changed items are brought up to
+// date on the next question. It also keeps the outline of each node
 // and the route of each link, which painting and hit tests share.
 #include <QObject>
 #include <QPolygonF>
@@ -25,6 +26,13 @@ public:
 
     // The visible items whose drawing may reach into area, from back to front.
     std::vector<CanvasItem*> itemsIn(const QRectF& within) const;
+    // The same for drawing them: each item with its outline (a node) or route (a link), valid
+    // until the canvas next changes.
+    struct Placed {
+        CanvasItem* item;
+        const QPolygonF* shape;
+    };
+    std::vector<Placed> placedIn(const QRectF& within) const;
     // The topmost visible node whose box holds p, or nullptr.
     CanvasNode* nodeAt(const QPointF& p) const;
     // The topmost visible link that passes within tolerance of p, or nullptr.
@@ -55,6 +63,7 @@ private:
         bool big = false; // kept aside, not in the grid
     };
 
+    void add(const CanvasItem* item);
     void touch(const CanvasItem* item);
     void damage(const QRectF& r) const;
     void touchNode(const CanvasNode* node);
@@ -66,6 +75,8 @@ private:
     Entry& entry(const CanvasItem* item) const;
     template <class F>
     void visitCells(const QRectF& area, F&& f) const;
+    template <class F>
+    void visitIn(const QRectF& within, F&& f) const;
 
     const CanvasModel& m_model;
     mutable std::unordered_map<const CanvasItem*, Entry> m_entries;

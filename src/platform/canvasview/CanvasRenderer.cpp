@@ -13,6 +13,7 @@
 #include <QPainterPath>
 #include <QTextOption>
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -22,10 +23,12 @@ constexpr double Pi = 3.14159265358979323846;
 constexpr double SmallestText = 3;
 constexpr double SmallestNode = 2;
 constexpr double SmallestArrow = 3;
-// Nodes smaller than this are drawn plainly: no shadow, inner lines or smoothing.
+// Nodes thinner than this on screen are drawn plainly: no shadow, inner lines or smoothing.
 constexpr double PlainNode = 16;
 // The largest a tile of the background picture is drawn, in pixels a side.
 constexpr double LargestTilePx = 16384;
+// How many figures (shape, turn and size) the renderer keeps made.
+constexpr size_t MaxCachedShapes = 512;
 
 Qt::PenStyle PenStyle(int drawStyle)
 {
@@ -47,12 +50,32 @@ double DeviceWidth(double drawWidth, const CanvasMapping& map)
     return std::max(1.0, LineWidthPx(drawWidth) * map.factor());
 }
 
-QPen LinePen(OleColor color, int drawStyle, double width, Qt::PenJoinStyle join)
+// The painter's pen, brush and smoothing change only when they must: a new pen or brush takes a
+// heap block, and a large slice draws thousands of items alike.
+bool IsPen(const QPen& pen, const QColor& color, double width, Qt::PenStyle style, Qt::PenJoinStyle join)
 {
-    // A one-pixel line is drawn as a cosmetic line: it looks the same and takes the painter's
-    // fast path instead of being turned into an outline and filled.
-    QPen pen(ToQColor(color), width <= 1 ? 0 : width, PenStyle(drawStyle), Qt::FlatCap, join);
-    return pen;
+    return pen.style() == style && pen.color() == color && pen.widthF() == width && pen.joinStyle() == join
+        && pen.capStyle() == Qt::FlatCap && pen.brush().style() == Qt::SolidPattern;
+}
+
+void UseBrush(QPainter& p, const QColor& color)
+{
+    const QBrush& now = p.brush();
+    if (now.style() == Qt::SolidPattern && now.color() == color && now.transform().isIdentity())
+        return;
+    p.setBrush(color);
+}
+
+void UseNoBrush(QPainter& p)
+{
+    if (p.brush().style() != Qt::NoBrush)
+        p.setBrush(Qt::NoBrush);
+}
+
+void Smooth(QPainter& p, bool on)
+{
+    if (p.testRenderHint(QPainter::Antialiasing) != on)
+        p.setRenderHint(QPainter::Antialiasing, on);
 }
 
 // Where a line of that width is drawn sharp: on pixel centres for an odd width, else on pixel
@@ -76,14 +99,21 @@ QRectF Crisp(const QRectF& r, double penWidth)
     return QRectF(tl, br);
 }
 
+// Whether a text in that font is drawn at that scale: not when it is too small to read on screen,
+// nor when it has no size at all.
+bool TextShows(const ::Font& font, double scaleY, bool full)
+{
+    const double pixels = font.Size * TwipsPerPoint * scaleY;
+    return pixels >= (full ? 0.01 : SmallestText);
+}
+
 // A font for the device so that size points at zoom 100 take the zoomed size on it; false when
-// the text is not drawn (too small to read on screen, or of no size at all).
+// the text is not drawn.
 bool DeviceFont(const ::Font& font, double scaleY, const QPaintDevice* device, bool full, QFont& out)
 {
-    double pixels = font.Size * TwipsPerPoint * scaleY;
-    if (!(pixels >= (full ? 0.01 : SmallestText)))
+    if (!TextShows(font, scaleY, full))
         return false;
-    pixels = std::min(pixels, LargestTextPx);
+    const double pixels = std::min(font.Size * TwipsPerPoint * scaleY, LargestTextPx);
     out = font.toQFont();
     const int dpi = device ? device->logicalDpiY() : 96;
     out.setPointSizeF(pixels * 72.0 / (dpi > 0 ? dpi : 96));
@@ -133,24 +163,36 @@ void DrawBevel(QPainter& p, const QRectF& r, ShapeEdge edge, const QColor& fill,
     }
 }
 
+// The line on the device, into out (whose room is kept from one item to the next).
+void ToDevice(const CanvasMapping& map, const QPolygonF& line, QPolygonF& out)
+{
+    out.resize(line.size());
+    for (qsizetype i = 0; i < line.size(); ++i)
+        out[i] = map.toDevice(line[i]);
+}
+
 QPolygonF ToDevice(const CanvasMapping& map, const QPolygonF& line)
 {
     QPolygonF out;
-    out.reserve(line.size());
-    for (const QPointF& p : line)
-        out << map.toDevice(p);
+    ToDevice(map, line, out);
     return out;
 }
 
 // Straight lines along the axes drawn sharp; curves keep their smooth points.
-QPolygonF ToDevice(const CanvasMapping& map, const QPolygonF& line, int style, double penWidth)
+void ToDevice(const CanvasMapping& map, const QPolygonF& line, int style, double penWidth, QPolygonF& out)
 {
-    QPolygonF out = ToDevice(map, line);
+    ToDevice(map, line, out);
     if (style == 1 || style == 14)
-        return out;
+        return;
     const double phase = PixelPhase(penWidth);
     for (QPointF& p : out)
         p = Crisp(p, phase);
+}
+
+QPolygonF ToDevice(const CanvasMapping& map, const QPolygonF& line, int style, double penWidth)
+{
+    QPolygonF out;
+    ToDevice(map, line, style, penWidth, out);
     return out;
 }
 
@@ -160,13 +202,18 @@ QPointF Unit(const QPointF& v)
     return l > 0 ? v / l : QPointF(1, 0);
 }
 
-// The direction of the line as it reaches its last point, taken over a stretch of about reach.
-QPointF EndDirection(const QPolygonF& line, double reach)
+// The direction of the line as it reaches its last point (or, backwards, its first), taken over
+// a stretch of about reach.
+QPointF EndDirection(const QPolygonF& line, double reach, bool backwards)
 {
-    const QPointF end = line.last();
-    for (qsizetype i = line.size() - 2; i >= 0; --i)
-        if (std::hypot(end.x() - line[i].x(), end.y() - line[i].y()) >= reach || i == 0)
-            return Unit(end - line[i]);
+    const qsizetype n = line.size();
+    auto at = [&](qsizetype i) { return backwards ? line[n - 1 - i] : line[i]; };
+    const QPointF end = at(n - 1);
+    for (qsizetype i = n - 2; i >= 0; --i) {
+        const QPointF before = at(i);
+        if (std::hypot(end.x() - before.x(), end.y() - before.y()) >= reach || i == 0)
+            return Unit(end - before);
+    }
     return QPointF(1, 0);
 }
 }
@@ -206,6 +253,29 @@ std::vector<QPointF> NodeHandlePoints(const QRectF& box)
 
 CanvasRenderer::CanvasRenderer(const CanvasModel& model, const CanvasIndex& index) : m_model(model), m_index(index) {}
 
+void CanvasRenderer::usePen(QPainter& p, const QColor& color, double width, Qt::PenStyle style, Qt::PenJoinStyle join) const
+{
+    if (IsPen(p.pen(), color, width, style, join))
+        return;
+    // Links and their heads take turns with a few pens: those are kept, not made anew.
+    for (const QPen& pen : m_pens)
+        if (IsPen(pen, color, width, style, join)) {
+            p.setPen(pen);
+            return;
+        }
+    QPen& pen = m_pens[m_nextPen];
+    m_nextPen = (m_nextPen + 1) % m_pens.size();
+    pen = QPen(color, width, style, Qt::FlatCap, join);
+    p.setPen(pen);
+}
+
+void CanvasRenderer::useLinePen(QPainter& p, OleColor color, int drawStyle, double width, Qt::PenJoinStyle join) const
+{
+    // A one-pixel line is drawn as a cosmetic line: it looks the same and takes the painter's
+    // fast path instead of being turned into an outline and filled.
+    usePen(p, ToQColor(color), width <= 1 ? 0 : width, PenStyle(drawStyle), join);
+}
+
 void CanvasRenderer::paint(QPainter& p, const CanvasMapping& map, const QRectF& area, const RenderOptions& options) const
 {
     p.save();
@@ -214,14 +284,18 @@ void CanvasRenderer::paint(QPainter& p, const CanvasMapping& map, const QRectF& 
     if (options.background)
         drawBackground(p, map, area, options.grid && m_model.GridLines());
     const QRectF diagramArea = map.toDiagram(area).normalized();
-    for (const CanvasItem* item : m_index.itemsIn(diagramArea)) {
+    for (const CanvasIndex::Placed& placed : m_index.placedIn(diagramArea)) {
+        const CanvasItem* item = placed.item;
         if (options.only && !options.only(item))
             continue;
-        if (item->isNode())
-            drawNode(p, map, *static_cast<const CanvasNode*>(item), options.detail);
-        else
-            drawLink(p, map, *static_cast<const CanvasLink*>(item), options.detail);
+        if (item->isNode()) {
+            flushLines(p);
+            drawNode(p, map, *static_cast<const CanvasNode*>(item), *placed.shape, options.detail);
+        } else {
+            drawLink(p, map, *static_cast<const CanvasLink*>(item), *placed.shape, options.detail);
+        }
     }
+    flushLines(p);
     if (options.selection)
         drawSelection(p, map, area);
     p.restore();
@@ -287,7 +361,8 @@ void CanvasRenderer::drawBackground(QPainter& p, const CanvasMapping& map, const
     p.restore();
 }
 
-void CanvasRenderer::drawNode(QPainter& p, const CanvasMapping& map, const CanvasNode& node, Detail detail) const
+void CanvasRenderer::drawNode(QPainter& p, const CanvasMapping& map, const CanvasNode& node, const QPolygonF& outline,
+                              Detail detail) const
 {
     const QRectF box = map.toDevice(node.bounds().normalized());
     const QColor fill = ToQColor(node.FillColor());
@@ -301,57 +376,98 @@ void CanvasRenderer::drawNode(QPainter& p, const CanvasMapping& map, const Canva
     const QRectF crisp = Crisp(box, drawStyle == 5 ? 0 : penWidth);
     // An inside line keeps within the box; the others are centred on its edge.
     const QRectF shapeBox = drawStyle == 6 ? crisp.adjusted(penWidth / 2, penWidth / 2, -penWidth / 2, -penWidth / 2) : crisp;
-    if (interactive && box.width() < PlainNode && box.height() < PlainNode) {
+    if (interactive && std::min(box.width(), box.height()) < PlainNode) {
         // Small on the device: the outline the index keeps, without smoothing or details.
-        p.setRenderHint(QPainter::Antialiasing, false);
-        p.setPen(LinePen(node.BorderColor(), drawStyle, 1, Qt::MiterJoin));
-        p.setBrush(node.Transparent() ? QBrush(Qt::NoBrush) : QBrush(fill));
-        if (IsBoxShape(node.Shape()))
-            p.drawRect(crisp);
+        const QColor border = ToQColor(node.BorderColor());
+        const bool solid = drawStyle == 0 || drawStyle == 6;
+        if (IsBoxShape(node.Shape()) && solid && !node.Transparent() && PixelPhase(penWidth) != 0) {
+            // The border and the inside as two filled rectangles, the painter's quickest way.
+            const QRect outer(QPoint(int(crisp.left() - 0.5), int(crisp.top() - 0.5)),
+                              QPoint(int(crisp.right() - 0.5), int(crisp.bottom() - 0.5)));
+            p.fillRect(outer, border);
+            if (outer.width() > 2 && outer.height() > 2)
+                p.fillRect(outer.adjusted(1, 1, -1, -1), fill);
+            return;
+        }
+        Smooth(p, false);
+        useLinePen(p, node.BorderColor(), drawStyle, 1, Qt::MiterJoin);
+        if (node.Transparent())
+            UseNoBrush(p);
         else
-            p.drawPolygon(ToDevice(map, m_index.outline(&node)));
-        p.setRenderHint(QPainter::Antialiasing, true);
+            UseBrush(p, fill);
+        if (IsBoxShape(node.Shape())) {
+            p.drawRect(crisp);
+        } else {
+            // A dozen points make the figure at this size.
+            const qsizetype step = std::max<qsizetype>(1, outline.size() / 12);
+            m_points.resize(0);
+            for (qsizetype i = 0; i < outline.size(); i += step)
+                m_points << map.toDevice(outline[i]);
+            p.drawPolygon(m_points);
+        }
         return;
     }
-    const NodeShape shape = MakeNodeShape(node.Shape(), node.ShapeOrientation(), shapeBox);
+    Smooth(p, true);
+    // The figure is drawn at its box's corner: nodes of one size share one figure.
+    const CachedShape& shape = shapeOf(node.Shape(), node.ShapeOrientation(), shapeBox.size());
+    const QPointF corner = shapeBox.topLeft();
+    p.translate(corner);
 
     const QPointF shadowDir = ShadowDirection(node.Shadow());
     if (!shadowDir.isNull()) {
         const QPointF offset = shadowDir * ShadowOffsetPx * map.factor();
-        QPainterPath shadow = shape.outline;
-        for (const QPainterPath& b : shape.backs)
-            shadow.addPath(b);
-        p.fillPath(shadow.translated(offset), QColor(0, 0, 0, 64));
+        p.translate(offset);
+        p.fillPath(shape.shadow, QColor(0, 0, 0, 64));
+        p.translate(-offset);
     }
 
-    QPen pen = LinePen(node.BorderColor(), drawStyle, penWidth, Qt::MiterJoin);
-    const QBrush brush = node.Transparent() ? QBrush(Qt::NoBrush) : QBrush(fill);
-    p.setPen(pen);
-    p.setBrush(brush);
+    useLinePen(p, node.BorderColor(), drawStyle, penWidth, Qt::MiterJoin);
+    if (node.Transparent())
+        UseNoBrush(p);
+    else
+        UseBrush(p, fill);
     for (const QPainterPath& b : shape.backs)
         p.drawPath(b);
+    const QRectF local(QPointF(0, 0), shapeBox.size());
     if (IsBoxShape(node.Shape())) {
         // Its edges lie on the pixel grid: smoothing would change nothing but the time it takes.
-        p.setRenderHint(QPainter::Antialiasing, false);
-        p.drawRect(shapeBox);
-        p.setRenderHint(QPainter::Antialiasing, true);
+        Smooth(p, false);
+        p.drawRect(local);
+        Smooth(p, true);
     } else {
         p.drawPath(shape.outline);
     }
     if (shape.edge != ShapeEdge::None)
-        DrawBevel(p, shapeBox.adjusted(penWidth / 2, penWidth / 2, -penWidth / 2, -penWidth / 2), shape.edge,
+        DrawBevel(p, local.adjusted(penWidth / 2, penWidth / 2, -penWidth / 2, -penWidth / 2), shape.edge,
                   node.Transparent() ? QColor(192, 192, 192) : fill, map.factor());
     if (!shape.details.isEmpty()) {
-        p.setBrush(Qt::NoBrush);
-        if (pen.style() == Qt::NoPen)
-            pen = QPen(ToQColor(node.BorderColor()), 1);
-        p.setPen(pen);
+        UseNoBrush(p);
+        if (p.pen().style() == Qt::NoPen)
+            p.setPen(QPen(ToQColor(node.BorderColor()), 1));
         p.drawPath(shape.details);
     }
+    p.translate(-corner);
 
     const QRectF inner = box.adjusted(penWidth, penWidth, -penWidth, -penWidth);
     const QRectF picture = drawNodePicture(p, map, node, inner, detail);
-    drawNodeText(p, map, node, shape.textBox, picture, detail);
+    drawNodeText(p, map, node, shape.textBox.translated(corner), picture, detail);
+}
+
+const CanvasRenderer::CachedShape& CanvasRenderer::shapeOf(int shape, int orientation, const QSizeF& size) const
+{
+    const ShapeKey key{shape, orientation, size.width(), size.height()};
+    auto it = m_shapes.find(key);
+    if (it != m_shapes.end())
+        return it->second;
+    // A slice shows a few sizes at a time; a cache that outgrows that starts afresh.
+    if (m_shapes.size() >= MaxCachedShapes)
+        m_shapes.clear();
+    CachedShape c;
+    static_cast<NodeShape&>(c) = MakeNodeShape(shape, orientation, QRectF(QPointF(0, 0), size));
+    c.shadow = c.outline;
+    for (const QPainterPath& b : c.backs)
+        c.shadow.addPath(b);
+    return m_shapes.emplace(key, std::move(c)).first->second;
 }
 
 QRectF CanvasRenderer::drawNodePicture(QPainter& p, const CanvasMapping& map, const CanvasNode& node,
@@ -425,47 +541,60 @@ void CanvasRenderer::drawNodeText(QPainter& p, const CanvasMapping& map, const C
     p.drawText(box, TextFlags(node.Alignment()) | Qt::TextWordWrap, text);
 }
 
-void CanvasRenderer::drawLink(QPainter& p, const CanvasMapping& map, const CanvasLink& link, Detail detail) const
+void CanvasRenderer::drawLink(QPainter& p, const CanvasMapping& map, const CanvasLink& link, const QPolygonF& route,
+                              Detail detail) const
 {
-    const QPolygonF& route = m_index.route(&link);
     if (route.size() < 2)
         return;
     const double width = DeviceWidth(link.DrawWidth(), map);
-    const QPolygonF line = ToDevice(map, route, link.Style(), width);
-    const QRectF extent = line.boundingRect();
+    QPolygonF& line = m_line;
+    ToDevice(map, route, link.Style(), width, line);
     const double factor = map.factor();
     const bool interactive = detail == Detail::Interactive;
-    if (interactive && extent.width() < 1 && extent.height() < 1 && factor < 0.2)
-        return;
+    if (interactive && factor < 0.2) {
+        const QRectF extent = line.boundingRect();
+        if (extent.width() < 1 && extent.height() < 1)
+            return;
+    }
     const double drawWidthPx = LineWidthPx(link.DrawWidth());
     const QColor color = ToQColor(link.LineColor());
 
     // Arrow heads first: they decide where the line stops.
-    struct End {
-        int kind, size;
-        QPointF tip, direction;
-    };
-    const double reach = ArrowLength(1, drawWidthPx) * factor;
-    std::vector<End> ends;
-    ends.push_back({link.ArrowSource(), link.ArrowSizeSource(), line.first(),
-                    EndDirection(QPolygonF(line.rbegin(), line.rend()), reach)});
-    ends.push_back({link.ArrowDest(), link.ArrowSizeDest(), line.last(), EndDirection(line, reach)});
-    std::vector<ArrowHead> heads;
+    std::array<ArrowHead, 3> heads;
     const bool arrows = !interactive || ArrowLength(0, drawWidthPx) * factor >= SmallestArrow;
-    for (const End& e : ends)
-        heads.push_back(arrows ? MakeArrowHead(e.kind, e.size, drawWidthPx, factor, e.tip, e.direction) : ArrowHead());
-    if (arrows && link.ArrowMiddle() > 0) {
-        const LinePoint mid = PointAlong(line, 0.5);
-        const double len = ArrowLength(link.ArrowSizeMiddle(), drawWidthPx) * factor;
-        heads.push_back(MakeArrowHead(link.ArrowMiddle(), link.ArrowSizeMiddle(), drawWidthPx, factor,
-                                      mid.at + mid.direction * len / 2, mid.direction));
+    if (arrows) {
+        const double reach = ArrowLength(1, drawWidthPx) * factor;
+        heads[0] = MakeArrowHead(link.ArrowSource(), link.ArrowSizeSource(), drawWidthPx, factor, line.first(),
+                                 EndDirection(line, reach, true));
+        heads[1] = MakeArrowHead(link.ArrowDest(), link.ArrowSizeDest(), drawWidthPx, factor, line.last(),
+                                 EndDirection(line, reach, false));
+        if (link.ArrowMiddle() > 0) {
+            const LinePoint mid = PointAlong(line, 0.5);
+            const double len = ArrowLength(link.ArrowSizeMiddle(), drawWidthPx) * factor;
+            heads[2] = MakeArrowHead(link.ArrowMiddle(), link.ArrowSizeMiddle(), drawWidthPx, factor,
+                                     mid.at + mid.direction * len / 2, mid.direction);
+        }
     }
-    const QPolygonF trimmed = TrimLine(line, heads[0].setback, heads[1].setback);
-
-    QPen pen = LinePen(link.LineColor(), link.DrawStyle(), width, Qt::RoundJoin);
-    p.setBrush(Qt::NoBrush);
-    p.setPen(pen);
     const int jump = link.JumpStyle();
+    if (interactive && !arrows && jump == 0 && link.DrawStyle() == 0 && width <= 1
+        && (link.Text().isEmpty() || !TextShows(link.Font(), map.sy, false))) {
+        // A plain hairline, as most links are when the slice is drawn small: it waits with the
+        // hairlines of the same colour drawn just before it, and all go in one call.
+        if (color != m_linesColor)
+            flushLines(p);
+        m_linesColor = color;
+        for (qsizetype i = 0; i + 1 < line.size(); ++i)
+            m_lines.emplace_back(line[i], line[i + 1]);
+        return;
+    }
+    flushLines(p);
+    const bool cut = heads[0].setback > 0 || heads[1].setback > 0;
+    if (cut)
+        m_trimmed = TrimLine(line, heads[0].setback, heads[1].setback);
+    const QPolygonF& trimmed = cut ? m_trimmed : line;
+
+    UseNoBrush(p);
+    useLinePen(p, link.LineColor(), link.DrawStyle(), width, Qt::RoundJoin);
     QPainterPath path;
     bool jumped = false;
     if (jump == 1 || jump == 2) {
@@ -511,34 +640,44 @@ void CanvasRenderer::drawLink(QPainter& p, const CanvasMapping& map, const Canva
             path.lineTo(b);
         }
     }
-    if (pen.style() != Qt::NoPen) {
+    if (p.pen().style() != Qt::NoPen) {
         // Lines along the axes lie on the pixel grid; only slanted ones need smoothing, and not
         // when the whole slice is drawn small.
         bool square = jump != 1;
         for (qsizetype i = 0; square && i + 1 < trimmed.size(); ++i)
             square = trimmed[i].x() == trimmed[i + 1].x() || trimmed[i].y() == trimmed[i + 1].y();
-        p.setRenderHint(QPainter::Antialiasing, !square && arrows);
+        Smooth(p, !square && arrows);
         if (jumped)
             p.drawPath(path);
         else
             p.drawPolyline(trimmed);
-        p.setRenderHint(QPainter::Antialiasing, true);
     }
 
-    QPen headPen(color, width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
     for (const ArrowHead& h : heads) {
+        if (h.filled.isEmpty() && h.stroked.isEmpty())
+            continue;
+        Smooth(p, true);
+        usePen(p, color, width, Qt::SolidLine, Qt::MiterJoin);
         if (!h.filled.isEmpty()) {
-            p.setPen(headPen);
-            p.setBrush(color);
+            UseBrush(p, color);
             p.drawPath(h.filled);
         }
         if (!h.stroked.isEmpty()) {
-            p.setPen(headPen);
-            p.setBrush(Qt::NoBrush);
+            UseNoBrush(p);
             p.drawPath(h.stroked);
         }
     }
     drawLinkText(p, map, link, line, detail);
+}
+
+void CanvasRenderer::flushLines(QPainter& p) const
+{
+    if (m_lines.empty())
+        return;
+    Smooth(p, false);
+    usePen(p, m_linesColor, 0, Qt::SolidLine, Qt::RoundJoin);
+    p.drawLines(m_lines.data(), int(m_lines.size()));
+    m_lines.clear();
 }
 
 void CanvasRenderer::drawLinkText(QPainter& p, const CanvasMapping& map, const CanvasLink& link,

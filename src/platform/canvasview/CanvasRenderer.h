@@ -16,13 +16,20 @@
 //   where they cross, 2 breaks the line there. Oriented turns the text along the line.
 // - StyleOption is the grid's look (0 dots, any other value lines) and
 //   ColorOption its colour.
+#include "NodeShapes.h"
 #include "OleColor.h"
 
+#include <QColor>
+#include <QLineF>
+#include <QPen>
 #include <QPixmap>
 #include <QPolygonF>
 #include <QPointF>
 #include <QRectF>
+#include <QHashFunctions>
+#include <array>
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 class QPainter;
@@ -75,9 +82,30 @@ public:
 private:
     using Detail = RenderOptions::Detail;
     void drawBackground(QPainter& p, const CanvasMapping& map, const QRectF& area, bool grid) const;
-    void drawNode(QPainter& p, const CanvasMapping& map, const CanvasNode& node, Detail detail) const;
-    void drawLink(QPainter& p, const CanvasMapping& map, const CanvasLink& link, Detail detail) const;
+    void drawNode(QPainter& p, const CanvasMapping& map, const CanvasNode& node, const QPolygonF& outline,
+                  Detail detail) const;
+    void drawLink(QPainter& p, const CanvasMapping& map, const CanvasLink& link, const QPolygonF& route,
+                  Detail detail) const;
     void drawSelection(QPainter& p, const CanvasMapping& map, const QRectF& area) const;
+    void flushLines(QPainter& p) const;
+    void usePen(QPainter& p, const QColor& color, double width, Qt::PenStyle style, Qt::PenJoinStyle join) const;
+    void useLinePen(QPainter& p, OleColor color, int drawStyle, double width, Qt::PenJoinStyle join) const;
+    // A figure made for a box of that size at the origin, with its shadow's outline.
+    struct CachedShape : NodeShape {
+        QPainterPath shadow;
+    };
+    struct ShapeKey {
+        int shape, orientation;
+        double width, height;
+        bool operator==(const ShapeKey&) const = default;
+    };
+    struct ShapeKeyHash {
+        size_t operator()(const ShapeKey& k) const
+        {
+            return qHashMulti(0, k.shape, k.orientation, k.width, k.height);
+        }
+    };
+    const CachedShape& shapeOf(int shape, int orientation, const QSizeF& size) const;
     void drawNodeText(QPainter& p, const CanvasMapping& map, const CanvasNode& node, QRectF box,
                       const QRectF& picture, Detail detail) const;
     QRectF drawNodePicture(QPainter& p, const CanvasMapping& map, const CanvasNode& node, const QRectF& inner,
@@ -89,6 +117,16 @@ private:
     const CanvasIndex& m_index;
     mutable QPixmap m_tile;
     mutable qint64 m_tileKey = 0;
+    // Room for the points of one item on the device, kept from item to item.
+    mutable QPolygonF m_points;
+    mutable QPolygonF m_line;
+    mutable QPolygonF m_trimmed;
+    mutable std::unordered_map<ShapeKey, CachedShape, ShapeKeyHash> m_shapes;
+    mutable std::array<QPen, 4> m_pens;
+    mutable size_t m_nextPen = 0;
+    // Hairlines of one colour waiting to be drawn together.
+    mutable std::vector<QLineF> m_lines;
+    mutable QColor m_linesColor;
 };
 
 // The box a node takes when its AutoSize asks to fit its picture (2) or its text (3), with its
