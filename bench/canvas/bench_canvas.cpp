@@ -1,14 +1,14 @@
 // A slice of 10,000 nodes and 10,000 links with two bends each: building it, saving it to a
 // canvas file and loading it back, and one undo step that moved every node. Prints the times and
-// the model's heap bytes per node.
+// the model's heap bytes per node (every block it holds, large ones included).
 #include "CanvasModel.h"
+#include "HeapCount.h"
 #include "UndoGroup.h"
 
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 namespace {
 constexpr int Nodes = 10000;
@@ -32,11 +32,6 @@ void Build(CanvasModel& c)
     }
 }
 
-size_t HeapInUse()
-{
-    return mallinfo2().uordblks;
-}
-
 void BM_Build(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -48,11 +43,15 @@ void BM_Build(benchmark::State& state)
 
 void BM_ModelBytesPerNode(benchmark::State& state)
 {
+    if (!HeapCounted()) {
+        state.SkipWithError("the heap is not counted in this build");
+        return;
+    }
     for (auto _ : state) {
-        const size_t before = HeapInUse();
+        const size_t before = HeapBytesInUse();
         auto c = std::make_unique<CanvasModel>();
         Build(*c);
-        state.counters["bytes_per_node"] = double(HeapInUse() - before) / Nodes;
+        state.counters["bytes_per_node"] = double(HeapBytesInUse() - before) / Nodes;
         {
             UndoSuspend quiet(*c);
             QList<CanvasLink*> links;
@@ -60,7 +59,7 @@ void BM_ModelBytesPerNode(benchmark::State& state)
                 links << c->linkAt(i);
             c->removeItems({}, links);
         }
-        state.counters["bytes_per_node_without_links"] = double(HeapInUse() - before) / Nodes;
+        state.counters["bytes_per_node_without_links"] = double(HeapBytesInUse() - before) / Nodes;
     }
 }
 

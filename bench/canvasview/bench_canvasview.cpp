@@ -1,17 +1,21 @@
 // Drawing and hit-testing a slice of 10,000 nodes and 10,000 links: a 1920 x 1080 view of it at
-// zoom 100, the whole slice at the zoom that fits it into the same picture, the view widget's own
-// repaint, selecting everything, indexing the slice for its first paint, and NodeAtPoint and
-// LinkAtPoint. Prints the times.
+// zoom 100, 50 and 25 and with the whole slice fitted, the first paint after the slice is loaded
+// into a view, the view widget's own repaint of a 1920 x 1080 viewport, selecting everything,
+// indexing the slice, NodeAtPoint and LinkAtPoint, and the heap the slice and its index take.
+// Prints the times and the figures.
 #include "CanvasIndex.h"
 #include "CanvasModel.h"
 #include "CanvasRenderer.h"
 #include "CanvasView.h"
+#include "HeapCount.h"
 #include "UndoGroup.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 
@@ -21,6 +25,13 @@ constexpr int Nodes = 10000;
 constexpr int Links = 10000;
 constexpr double StepX = 2000, StepY = 1500;
 const QSize Screen(1920, 1080);
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point since)
+{
+    return std::chrono::duration<double>(Clock::now() - since).count();
+}
 
 // A grid of nodes, each linked to its right or lower neighbour; a few shapes, colours and texts.
 void Build(CanvasModel& c)
@@ -39,6 +50,10 @@ void Build(CanvasModel& c)
         if (i % 10 == 0)
             l->setText(QStringLiteral("link %1").arg(i));
     }
+    // The grid as the program sets it up.
+    c.setGridLines(true);
+    c.setStyleOption(2);
+    c.setColorOption(RGB(224, 224, 224));
 }
 
 CanvasModel& Slice()
@@ -51,46 +66,151 @@ CanvasModel& Slice()
     return *c;
 }
 
-void Paint(benchmark::State& state, const CanvasMapping& map)
+// The zoom (percent) at which the whole slice fits the screen.
+double FittedZoom()
+{
+    const CanvasModel& c = Slice();
+    return std::min(Screen.width() / (c.ExtentWidth() / 15), Screen.height() / (c.ExtentHeight() / 15)) * 100;
+}
+
+// The mapping of a screen centred on the slice at a zoom.
+CanvasMapping Centred(double zoom)
+{
+    const CanvasModel& c = Slice();
+    const QPointF centre(c.ExtentWidth() / 2, c.ExtentHeight() / 2);
+    const QPointF half(Screen.width() / 2.0 * 1500 / zoom, Screen.height() / 2.0 * 1500 / zoom);
+    const QPointF origin = zoom < FittedZoom() + 1e-9 ? QPointF(0, 0) : centre - half;
+    return CanvasMapping::atZoom(origin, zoom, zoom);
+}
+
+// A screen of the slice as the view paints it: grid, items at the view's level of detail, and
+// the handles of whatever is selected.
+void Paint(benchmark::State& state, double zoom)
 {
     CanvasModel& c = Slice();
     CanvasIndex index(c);
     CanvasRenderer renderer(c, index);
     QImage image(Screen, QImage::Format_ARGB32_Premultiplied);
     RenderOptions options;
+    options.detail = RenderOptions::Detail::Interactive;
     options.grid = true;
     options.selection = true;
     const QRectF area(QPointF(0, 0), Screen);
-    index.itemsIn(map.toDiagram(area)); // indexed before the clock runs
+    const CanvasMapping map = Centred(zoom);
     for (auto _ : state) {
         QPainter p(&image);
         renderer.paint(p, map, area, options);
     }
+    state.counters["zoom_percent"] = zoom;
     state.counters["items_drawn"] = double(index.itemsIn(map.toDiagram(area)).size());
 }
 
-void BM_PaintViewportZoom100(benchmark::State& state)
+void BM_PaintScreenZoom100(benchmark::State& state)
 {
-    // The grid as the program sets it up.
-    Slice().setGridLines(true);
-    Slice().setStyleOption(2);
-    Slice().setColorOption(RGB(224, 224, 224));
-    Paint(state, CanvasMapping::atZoom(QPointF(60000, 45000), 100, 100));
+    Paint(state, 100);
+}
+
+void BM_PaintScreenZoom50(benchmark::State& state)
+{
+    Paint(state, 50);
+}
+
+void BM_PaintScreenZoom25(benchmark::State& state)
+{
+    Paint(state, 25);
 }
 
 void BM_PaintWholeSliceFitted(benchmark::State& state)
 {
+    Paint(state, FittedZoom());
+}
+
+// A view sized so that its viewport, inside the frame and the scroll bars, is the screen.
+void FitViewport(CanvasView& view)
+{
+    view.resize(Screen);
+    view.show();
+    for (int i = 0; i < 4 && view.viewport()->size() != Screen; ++i) {
+        view.resize(view.size() + Screen - view.viewport()->size());
+        QCoreApplication::processEvents();
+    }
+}
+
+// Counts the paints a widget receives.
+struct PaintCount : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// A view made first, then the slice loaded into its canvas, as a map is opened: the time from
+// the end of the load to the end of the view's first paint (the event loop taking note of the new
+// items, then painting), and, as a figure, the load itself with the view following it.
+void BM_LoadIntoAViewAndFirstPaint(benchmark::State& state)
+{
+    const QByteArray bytes = Slice().saveToBytes();
+    double loadSeconds = 0, bareSeconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto c = std::make_unique<CanvasModel>();
+        c->setxZoom(100);
+        c->setyZoom(100);
+        auto view = std::make_unique<CanvasView>(c.get());
+        FitViewport(*view);
+        view->setScrollX(60000);
+        view->setScrollY(45000);
+        QCoreApplication::processEvents(); // the window shown with its empty canvas
+        PaintCount count;
+        view->viewport()->installEventFilter(&count);
+        const Clock::time_point start = Clock::now();
+        c->loadFromBytes(bytes);
+        loadSeconds += Seconds(start);
+        state.ResumeTiming();
+        while (count.paints == 0)
+            QCoreApplication::processEvents();
+        state.PauseTiming();
+        view.reset();
+        c.reset();
+        // The same load without a view, for what indexing adds to it.
+        CanvasModel alone;
+        const Clock::time_point bare = Clock::now();
+        alone.loadFromBytes(bytes);
+        bareSeconds += Seconds(bare);
+        state.ResumeTiming();
+    }
+    state.counters["load_ms"] = loadSeconds * 1000 / double(state.iterations());
+    state.counters["load_without_view_ms"] = bareSeconds * 1000 / double(state.iterations());
+}
+
+// A new view over a canvas already loaded, the whole slice fitted: making the view, which
+// indexes the slice as it is made, and its first paint.
+void BM_NewViewFittedFirstPaint(benchmark::State& state)
+{
     CanvasModel& c = Slice();
-    const double zoom = std::min(Screen.width() / (c.ExtentWidth() / 15), Screen.height() / (c.ExtentHeight() / 15)) * 100;
-    state.counters["zoom_percent"] = zoom;
-    Paint(state, CanvasMapping::atZoom(QPointF(0, 0), zoom, zoom));
+    c.setxZoom(0);
+    c.setyZoom(0);
+    for (auto _ : state) {
+        CanvasView view(&c);
+        FitViewport(view);
+        QImage image(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+        QCoreApplication::processEvents();
+        view.viewport()->render(&image);
+        state.PauseTiming();
+        state.counters["zoom_percent"] = view.zoomX();
+        state.ResumeTiming();
+    }
+    c.setxZoom(100);
+    c.setyZoom(100);
 }
 
 void BM_ViewWidgetRepaint(benchmark::State& state)
 {
     CanvasView view(&Slice());
-    view.resize(Screen);
-    view.show(); // lays the viewport out
+    FitViewport(view);
     view.setScrollX(60000);
     view.setScrollY(45000);
     QImage image(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
@@ -106,8 +226,7 @@ void BM_SelectAllWithTheView(benchmark::State& state)
 {
     CanvasModel& c = Slice();
     CanvasView view(&c);
-    view.resize(Screen);
-    view.show();
+    FitViewport(view);
     QCoreApplication::processEvents();
     for (auto _ : state) {
         c.SelectAll();
@@ -126,6 +245,34 @@ void BM_IndexTheSlice(benchmark::State& state)
     }
 }
 
+// The heap the slice takes, and the heap its index takes on top, in bytes per node.
+void BM_HeapBytesPerNode(benchmark::State& state)
+{
+    if (!HeapCounted()) {
+        state.SkipWithError("the heap is not counted in this build");
+        return;
+    }
+    {
+        // The program's caches that live for good (fonts measured, shapes made) come first, so
+        // that the figures hold only what the slice and its index take.
+        CanvasModel warm;
+        Build(warm);
+        CanvasIndex index(warm);
+    }
+    for (auto _ : state) {
+        const std::size_t start = HeapBytesInUse();
+        auto c = std::make_unique<CanvasModel>();
+        Build(*c);
+        const std::size_t model = HeapBytesInUse() - start;
+        auto index = std::make_unique<CanvasIndex>(*c);
+        index->nodeAt(QPointF(1000, 1000));
+        const std::size_t indexed = HeapBytesInUse() - start - model;
+        state.counters["model_bytes_per_node"] = double(model) / Nodes;
+        state.counters["index_bytes_per_node"] = double(indexed) / Nodes;
+        state.counters["together_bytes_per_node"] = double(model + indexed) / Nodes;
+    }
+}
+
 // Times 1000 hit tests at random points of the slice, in microseconds a call.
 template <class Hit>
 void TimeHits(benchmark::State& state, quint32 seed, Hit&& hit)
@@ -140,10 +287,10 @@ void TimeHits(benchmark::State& state, quint32 seed, Hit&& hit)
     int found = 0;
     double seconds = 0;
     for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
+        const Clock::time_point t0 = Clock::now();
         for (const QPointF& p : points)
             found += hit(view, p) != nullptr;
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        seconds += Seconds(t0);
     }
     state.counters["us_per_call"] = seconds * 1e6 / (1000.0 * double(state.iterations()));
     state.counters["hit_share"] = double(found) / (1000.0 * double(state.iterations()));
@@ -160,17 +307,34 @@ void BM_LinkAtPoint1000(benchmark::State& state)
 }
 }
 
-BENCHMARK(BM_PaintViewportZoom100)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PaintWholeSliceFitted)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ViewWidgetRepaint)->Unit(benchmark::kMillisecond);
+// Paint times are reported as the mean and the least of a few runs: on a machine shared with
+// other work the least is the one that says what the code costs.
+double Least(const std::vector<double>& v)
+{
+    return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
+}
+
+#define QM_PAINT_BENCHMARK(name)                                                                                      \
+    BENCHMARK(name)->Unit(benchmark::kMillisecond)->Repetitions(5)->ComputeStatistics("least", Least)->ReportAggregatesOnly()
+
+QM_PAINT_BENCHMARK(BM_PaintScreenZoom100);
+QM_PAINT_BENCHMARK(BM_PaintScreenZoom50);
+QM_PAINT_BENCHMARK(BM_PaintScreenZoom25);
+QM_PAINT_BENCHMARK(BM_PaintWholeSliceFitted);
+QM_PAINT_BENCHMARK(BM_LoadIntoAViewAndFirstPaint)->Iterations(5);
+BENCHMARK(BM_NewViewFittedFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(5);
+QM_PAINT_BENCHMARK(BM_ViewWidgetRepaint);
 BENCHMARK(BM_SelectAllWithTheView)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IndexTheSlice)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeapBytesPerNode)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_NodeAtPoint1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LinkAtPoint1000)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    // A benchmark needs no screen: run headless unless told otherwise.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
