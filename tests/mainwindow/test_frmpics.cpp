@@ -2,6 +2,8 @@
 #include "TestMain.h"
 #include "frmPics.h"
 #include "icons.h"
+#include "templatesbar.h"
+#include "vocabulary.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -9,6 +11,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPointer>
+#include <QToolBox>
 #include <QTimer>
 
 #include <memory>
@@ -201,6 +204,39 @@ private slots:
                 QCOMPARE(pics->UsageCount(), 2 - n);
         }
         QVERIFY(pics.isNull());
+    }
+
+    // The templates that ship, in the bar with the shared pictures; the bar is left in the build
+    // folder to be looked at.
+    void templatesBarShowsTheShippedTemplates()
+    {
+        LoadSettings();
+        frmPics* pics = frmPics::Load();
+        QToolBox RB;
+        RB.resize(200, 360);
+        LoadRadBar(RB, pics->MilRB, nullptr, {});
+        QCOMPARE(RB.count(), 2);
+        QCOMPARE(RB.itemText(1), QStringLiteral("Business"));
+        QImage sheet(2 * RB.width(), RB.height(), QImage::Format_ARGB32);
+        QPainter p(&sheet);
+        const QList<QStringList> expected{{"Brainstorm", "Flowchart", "Mind Map"}, {"Organisation Chart", "SWOT Analysis"}};
+        for (int b = 0; b < 2; ++b) {
+            QListWidget* bar = RadBar(RB, b);
+            FillRadBar(*bar, RadBarFolderToFill(RB, b), pics->MilRB, {});
+            QStringList texts;
+            for (int i = 0; i < bar->count(); ++i) {
+                texts << bar->item(i)->text();
+                QVERIFY(Drawn(bar->item(i)->icon(), 32));
+            }
+            QCOMPARE(texts, expected.at(b));
+            RB.setCurrentIndex(b);
+            p.drawPixmap(b * RB.width(), 0, RB.grab());
+        }
+        p.end();
+        QVERIFY(sheet.save(QStringLiteral(QM_TEST_BINARY_DIR "/templates-bar.png")));
+        QVERIFY(TestUi().prompts.isEmpty());
+        pics->AddUsage();
+        pics->RemoveUsage();
     }
 
     // A user that went without letting go (a window destroyed in a failed load) does not keep the
