@@ -47,8 +47,8 @@ frmPics::frmPics()
 
     UseIconTheme();
     for (const QString& key : ToolbarImageKeys())
-        ilsMain.AddIcon(key, ToolbarImage(key));
-    MilRB.AddIcon(QStringLiteral("FLAT"), FlatTemplateIcon());
+        ilsMain.AddIconHandle(key, ToolbarImage(key));
+    MilRB.AddIconHandle(QStringLiteral("FLAT"), FlatTemplateIcon());
     setWindowIcon(ProgramIcon());
     Form_Load();
 }

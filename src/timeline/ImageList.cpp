@@ -14,7 +14,7 @@ QIcon ImageList::Icon(int index) const
     return index >= 0 && index < m_icons.size() ? m_icons.at(index) : QIcon();
 }
 
-int ImageList::AddIcon(const QString& key, const QIcon& icon)
+int ImageList::AddIconHandle(const QString& key, const QIcon& icon)
 {
     if (const int existing = KeyIndex(key); existing >= 0)
         return existing;
@@ -41,6 +41,6 @@ bool ImageList::AddIconFile(const QString& key, const QString& path)
     }
     if (icon.isNull())
         return false;
-    AddIcon(key, icon);
+    AddIconHandle(key, icon);
     return true;
 }

@@ -20,7 +20,7 @@ public:
 
     // Adds the picture under the key and returns its index. A key already present keeps the
     // picture it has, and its index is returned.
-    int AddIcon(const QString& key, const QIcon& icon);
+    int AddIconHandle(const QString& key, const QIcon& icon);
     // Adds every picture of an icon file (the Windows icon format) under the key. False, and
     // nothing added, when the file is not a readable icon.
     bool AddIconFile(const QString& key, const QString& path);

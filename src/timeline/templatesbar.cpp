@@ -176,7 +176,8 @@ void LoadBarDetails(QListWidget& bar, const QString& folder, const QStringList& 
             } else if (name.endsWith(QLatin1String(".ico"), Qt::CaseInsensitive)) {
                 continue;
             } else {
-                AddItem(bar, key, ItemText(name), QStringLiteral("EXTERNAL"), MilRB.AddIcon(key, TypeIcon(key)), MilRB);
+                const int icon = MilRB.AddIconHandle(key, TypeIcon(key));
+                AddItem(bar, key, ItemText(name), QStringLiteral("EXTERNAL"), icon, MilRB);
             }
         }
         if (!unreadable.isEmpty())

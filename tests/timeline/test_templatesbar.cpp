@@ -58,7 +58,7 @@ private slots:
         TestUi().clear();
         status.clear();
         MilRB = ImageList();
-        MilRB.AddIcon(QStringLiteral("FLAT"), QIcon(QPixmap(16, 16)));
+        MilRB.AddIconHandle(QStringLiteral("FLAT"), QIcon(QPixmap(16, 16)));
         app_ = std::make_unique<kit::ScopedAppDir>();
         QVERIFY(QDir().mkpath(templates(QStringLiteral("Teams/Deeper"))));
         kit::WriteBytes(templates("a-broken.qmt"), "These are not the bytes of any template.");
