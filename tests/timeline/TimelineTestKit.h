@@ -3,10 +3,10 @@
 // dating makes them, and a temporary application folder.
 #include "CanvasModel.h"
 #include "HeadlessWindow.h"
+#include "ScopedAppDir.h"
 #include "tags.h"
 #include "timelinenodes.h"
 
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace kit {
@@ -46,16 +46,6 @@ inline CanvasNode* At(CanvasModel& c, const QString& date) { return LocateTimeli
 
 inline QRectF Box(const CanvasNode* n) { return n ? n->bounds() : QRectF(-1, -1, -1, -1); }
 
-// Points the application folder at a fresh temporary folder while it lives.
-class ScopedAppDir {
-public:
-    ScopedAppDir() : m_old(qgetenv("QUILLMERE_APPDIR")) { qputenv("QUILLMERE_APPDIR", m_dir.path().toLocal8Bit()); }
-    ~ScopedAppDir() { qputenv("QUILLMERE_APPDIR", m_old); }
-    QString path(const QString& name) const { return m_dir.filePath(name); }
-
-private:
-    QTemporaryDir m_dir;
-    QByteArray m_old;
-};
+using ::ScopedAppDir;
 
 }
