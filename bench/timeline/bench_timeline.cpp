@@ -30,6 +30,7 @@ public:
     CanvasModel* CurrentCanvas() override { return canvas; }
     bool TimelineChecked() override { return shown; }
     QSizeF CanvasSize(const CanvasModel&) override { return {15000, 9000}; }
+    void DoFixColors() override {}
 };
 
 // The slice as dating would leave it, made directly: month nodes from January 2000 on, 12 or 13

@@ -27,4 +27,9 @@ public:
     // The size, in twips, of the control that shows the canvas in this window (not the size of
     // the diagram inside it): the timeline lays its rows and columns out against its edges.
     virtual QSizeF CanvasSize(const CanvasModel& canvas) = 0;
+
+    // --- What the property dialogs and the timeline setup ask of the window ---
+    // Gives every node of the current slice that is on a level of the document that level's colour
+    // as its fill colour; other nodes keep theirs. Marks nothing changed.
+    virtual void DoFixColors() = 0;
 };

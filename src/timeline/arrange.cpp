@@ -35,21 +35,6 @@ int ArrangementOf(const QString& text)
     return int(value);
 }
 
-// MISSING as a truth value: "True" or "False" in any case, or a number (not 0 is true).
-bool FlagOf(const QString& text)
-{
-    const QString t = text.trimmed();
-    if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
-        return true;
-    if (t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
-        return false;
-    bool ok = false;
-    const double value = t.toDouble(&ok);
-    if (!ok)
-        Raise(ErrNo::TypeMismatch, QStringLiteral("Type mismatch: \"%1\" is neither True nor False.").arg(text));
-    return value != 0;
-}
-
 bool IsRow(int arrangement) { return arrangement >= 2 && arrangement <= 4; }
 bool IsColumn(int arrangement) { return arrangement == 0 || arrangement == 1; }
 
@@ -90,7 +75,7 @@ void Arrange(CanvasModel& canvas, int arrangement, DocumentWindow& window)
     if (GetTag(canvas, Timeline::Missing).isEmpty())
         SetTag(canvas, Timeline::Missing, GetTag(templ, Timeline::Missing));
     const QString missing = GetTag(canvas, Timeline::Missing);
-    const bool fill = FlagOf(missing.isEmpty() ? QStringLiteral("False") : missing);
+    const bool fill = ReadTruthValue(missing.isEmpty() ? QStringLiteral("False") : missing);
 
     // The month and day nodes. A month node whose own date cannot be read takes no part: it has
     // no place in the order.
@@ -223,6 +208,20 @@ void Arrange(CanvasModel& canvas, int arrangement, DocumentWindow& window)
     window.clsSettings().Dirty = true;
     window.DoStatus(QString());
 }
+}
+
+bool ReadTruthValue(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+        return false;
+    bool ok = false;
+    const double value = t.toDouble(&ok);
+    if (!ok)
+        Raise(ErrNo::TypeMismatch, QStringLiteral("Type mismatch: \"%1\" is neither True nor False.").arg(text));
+    return value != 0;
 }
 
 void ArrangeTimeLineNodes(CanvasModel& canvas, int arrangement)

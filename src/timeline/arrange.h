@@ -26,6 +26,10 @@ constexpr int MonthCreationLimit = 48;
 // month texts and place nothing. Marks the map changed unless the canvas holds no month node.
 void ArrangeTimeLineNodes(CanvasModel& canvas, int arrangement);
 
+// MISSING as a truth value: "True" or "False" in any case, or a number (not 0 is true); any other
+// text raises 13.
+bool ReadTruthValue(const QString& text);
+
 // Gives every visible month node the look and size of the timeline template node (made when the
 // canvas has none), then, with arrange, arranges with the canvas's own arrangement.
 void UpdateTimeLineNodes(CanvasModel& canvas, bool arrange);

@@ -23,6 +23,7 @@ public:
     CanvasModel* CurrentCanvas() override { return nullptr; }
     bool TimelineChecked() override { return true; }
     QSizeF CanvasSize(const CanvasModel&) override { return {}; }
+    void DoFixColors() override {}
 };
 
 QString Name(CanvasItem* item)

@@ -2,6 +2,7 @@
 
 #include "CanvasModel.h"
 #include "showhide.h"
+#include "tags.h"
 
 HeadlessWindow::HeadlessWindow(QObject* parent) : QObject(parent) { AddCanvas(); }
 
@@ -17,3 +18,17 @@ CanvasModel* HeadlessWindow::AddCanvas()
 void HeadlessWindow::ShowHideTimelineNodes(CanvasModel* canvas) { ::ShowHideTimelineNodes(*this, canvas); }
 
 CanvasModel* HeadlessWindow::CurrentCanvas() { return canvases.value(currentTab, nullptr); }
+
+void HeadlessWindow::DoFixColors()
+{
+    CanvasModel* canvas = CurrentCanvas();
+    if (!canvas)
+        return;
+    for (CanvasNode* node : canvas->Nodes()) {
+        const QString key = GetTag(*node, QStringLiteral("LEVEL"));
+        if (key.isEmpty())
+            continue;
+        if (const auto level = document.Levels().Item(key))
+            node->setFillColor(level->Color);
+    }
+}

@@ -44,4 +44,6 @@ public:
     CanvasModel* CurrentCanvas() override;
     bool TimelineChecked() override { return timelineChecked; }
     QSizeF CanvasSize(const CanvasModel&) override { return canvasSize; }
+    // Does what the main window does: the current slice's nodes take their level's colour.
+    void DoFixColors() override;
 };
