@@ -213,6 +213,8 @@ private slots:
         SetTag(*onFirst, QStringLiteral("LEVEL"), first->Key);
         CanvasNode* onNone = kit::Node(s.canvas, QStringLiteral("on no level"), 3000, 100);
         onNone->setFillColor(RGB(9, 9, 9));
+        kit::Template(s.canvas, 3100, 600);
+        kit::Date(s.canvas, onNone, QStringLiteral("05 March 2004"));
 
         frmTimelineSetup dlg;
         Prepare(dlg, s, marker, true);
@@ -233,11 +235,32 @@ private slots:
         QCOMPARE(first->Color, RGB(30, 160, 90));
         QCOMPARE(onFirst->FillColor(), RGB(30, 160, 90));
         QCOMPARE(onNone->FillColor(), RGB(9, 9, 9));
-        // The timeline's settings are written in this mode too.
+        // The timeline's settings are written in this mode too, and the timeline is laid out again.
         QCOMPARE(GetTag(*marker, Timeline::DateFormat), QStringLiteral("MMM YYYY"));
         QCOMPARE(GetTag(s.canvas, Timeline::TmAlign), QStringLiteral("4"));
         QCOMPARE(GetTag(s.canvas, Timeline::Missing), QStringLiteral("False"));
+        QCOMPARE(kit::Box(kit::At(s.canvas, QStringLiteral("March 2004"))).size(), QSizeF(3100, 600));
         QVERIFY(s.window.document.Dirty);
+    }
+
+    // A stored value that no entry carries shows no entry, refreshing the sample skips that list,
+    // and OK keeps the value.
+    void aValueWithoutAnEntryIsShownAsNone()
+    {
+        ScopedFakeUi ui;
+        Slice s;
+        s.templ->setShape(20);
+        s.templ->setShadow(3);
+        frmTimelineSetup dlg;
+        Prepare(dlg, s, s.templ, false);
+        Show(dlg);
+        QCOMPARE(dlg.cboShape->currentIndex(), -1);
+        QCOMPARE(dlg.SampleNode()->Shadow(), 3);
+        QCOMPARE(Boxes(*ui), QStringList());
+        dlg.cboShadow->setCurrentIndex(dlg.cboShadow->findText(QStringLiteral("Right Top Shadow")));
+        dlg.OKButton->click();
+        QCOMPARE(s.templ->Shape(), 20);
+        QCOMPARE(s.templ->Shadow(), 2);
     }
 
     void aWindowWithoutLevelsSkipsTheFirstLevel()
