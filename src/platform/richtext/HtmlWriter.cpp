@@ -1,0 +1,101 @@
+#include "HtmlWriter.h"
+
+#include "RichDocument.h"
+
+#include <QUrl>
+#include <cmath>
+
+namespace {
+
+// Text for XML content or a double-quoted attribute value.
+QString Xml(const QString& text)
+{
+    QString out;
+    out.reserve(text.size() + text.size() / 8);
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'&': out += QLatin1String("&amp;"); break;
+        case u'<': out += QLatin1String("&lt;"); break;
+        case u'>': out += QLatin1String("&gt;"); break;
+        case u'"': out += QLatin1String("&quot;"); break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+// A CSS string: letters, digits, space, "-" and "_" stand as they are, characters beyond ASCII
+// too; anything else becomes a hexadecimal escape, so no quote, backslash or markup survives.
+QString CssString(const QString& text)
+{
+    QString out = QStringLiteral("'");
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if ((u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u' '
+            || u == u'-' || u == u'_' || u >= 0x80)
+            out += c;
+        else
+            out += QStringLiteral("\\%1 ").arg(unsigned(u), 0, 16);
+    }
+    out += u'\'';
+    return out;
+}
+
+QString Points(double v) { return QString::number(v, 'g', QLocale::FloatingPointShortest); }
+
+QString Style(const Font& f)
+{
+    QString s = QStringLiteral("font-family: %1; font-size: %2pt").arg(CssString(f.Name), Points(f.Size));
+    if (f.Bold)
+        s += QLatin1String("; font-weight: bold");
+    if (f.Italic)
+        s += QLatin1String("; font-style: italic");
+    if (f.Underline || f.Strikethrough) {
+        s += QLatin1String("; text-decoration:");
+        if (f.Underline)
+            s += QLatin1String(" underline");
+        if (f.Strikethrough)
+            s += QLatin1String(" line-through");
+    }
+    return s;
+}
+
+// CSS pixels of a length in twips (15 twips a pixel at 96 dpi).
+QString Pixels(double twips) { return QString::number(qint64(std::nearbyint(twips / 15.0))); }
+
+}
+
+QByteArray WriteHtml(const RichDocument& doc, const QString& title, const QString& picturePrefix)
+{
+    QString html;
+    html.reserve(1024 + qsizetype(doc.items().size()) * 96);
+    html += QLatin1String("<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\">\n<head>\n"
+                          "<meta charset=\"utf-8\"/>\n<title>");
+    html += Xml(title);
+    html += QLatin1String("</title>\n<style>@page { size: ");
+    html += doc.landscape() ? QLatin1String("landscape") : QLatin1String("portrait");
+    html += QLatin1String("; margin: 1in; } .page { white-space: pre-wrap; } "
+                          ".break { break-before: page; }</style>\n</head>\n<body>\n"
+                          // Inside the div white space shows as written: no layout breaks in it.
+                          "<div class=\"page\">");
+    for (const RichDocument::Item& item : doc.items()) {
+        switch (item.kind) {
+        case RichDocument::Item::Text:
+            html += QLatin1String("<span style=\"") + Xml(Style(item.font)) + QLatin1String("\">") + Xml(item.text)
+                + QLatin1String("</span>");
+            break;
+        case RichDocument::Item::LineBreak: html += QLatin1String("<br/>"); break;
+        case RichDocument::Item::PageBreak: html += QLatin1String("</div>\n<div class=\"page break\">"); break;
+        case RichDocument::Item::Picture: {
+            const RichDocument::PictureData& pic = doc.pictures()[size_t(item.picture - 1)];
+            const QString name = RichDocument::pictureName(picturePrefix, item.picture);
+            html += QLatin1String("<img src=\"") + Xml(QString::fromLatin1(QUrl::toPercentEncoding(name)))
+                + QLatin1String("\" width=\"") + Pixels(pic.size.width()) + QLatin1String("\" height=\"")
+                + Pixels(pic.size.height()) + QLatin1String("\" alt=\"\"/>");
+            break;
+        }
+        }
+    }
+    html += QLatin1String("</div>\n</body>\n</html>\n");
+    return html.toUtf8();
+}
