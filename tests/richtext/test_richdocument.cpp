@@ -30,6 +30,7 @@ struct HtmlPage {
     QStringList lines{QString()};
     QStringList styles;
     QList<QXmlStreamAttributes> images;
+    QList<QXmlStreamAttributes> anchors;
     int pageDivs = 0;
 };
 
@@ -50,6 +51,8 @@ HtmlPage ReadHtml(const QByteArray& html)
                 page.images.append(xml.attributes());
             else if (element == u"div")
                 ++page.pageDivs;
+            else if (element == u"a")
+                page.anchors.append(xml.attributes());
         } else if (xml.isCharacters() && element == u"span") {
             page.lines.last() += xml.text();
         } else if (xml.isEndElement()) {
@@ -277,14 +280,19 @@ private slots:
         second.insertText("two");
         const QByteArray png = Png(3, 3);
         second.insertPicture(png);
+        second.insertLink("three", "t.htm", "lk3", "RHS");
+        first.insertLink("one", "o.htm", "lk1", "RHS");
         first.insertPageBreak();
         first.append(second);
         QCOMPARE(first.pictures().size(), size_t(2));
-        QCOMPARE(first.items().back().picture, 2);
+        QCOMPARE(first.links().size(), size_t(2));
+        QCOMPARE(first.items().back().kind, RichDocument::Item::Link);
+        QCOMPARE(first.links()[size_t(first.items().back().link)].name, QStringLiteral("lk3"));
+        QCOMPARE(first.items()[first.items().size() - 2].picture, 2);
         QCOMPARE(first.pictures()[1].png, png);
         QCOMPARE(first.paper(), RichDocument::Paper::A4);
         QVERIFY(first.landscape());
-        QVERIFY(RtfBody(first).contains("one}\\par\\page\r\n{\\f0\\fs"));
+        QVERIFY(RtfBody(first).contains("one}}}\\par\\page\r\n{\\f0\\fs"));
     }
 
     void htmlIsWellFormedAndEscapesEverything()
@@ -314,6 +322,26 @@ private slots:
         QVERIFY2(style.endsWith("; font-size: 12pt; font-weight: bold; font-style: italic; text-decoration: underline"),
                  qPrintable(style));
         QCOMPARE(page.styles[1], QStringLiteral("font-family: 'Times New Roman'; font-size: 10pt"));
+    }
+
+    void linksInBothForms()
+    {
+        RichDocument doc;
+        doc.setFont(MakeFont("Arial", 12));
+        doc.insertLink(QStringLiteral("Slice <1> & \"one\"\r\n"), QStringLiteral("my report #1\"_0.htm"), "lk1", "RHS");
+        doc.insertLineBreak();
+        doc.insertLink(QStringLiteral("Two"), QStringLiteral("r_1.htm"), "", "");
+        QCOMPARE(RtfBody(doc), QByteArray("{\\field{\\*\\fldinst HYPERLINK \"my%20report%20%231%22_0.htm\"}"
+                                          "{\\fldrslt {\\f0\\fs24 Slice <1> & \"one\"}}}\\par\r\n"
+                                          "{\\field{\\*\\fldinst HYPERLINK \"r_1.htm\"}{\\fldrslt {\\f0\\fs24 Two}}}"));
+        const HtmlPage page = ReadHtml(WriteHtml(doc, "index", ""));
+        QCOMPARE(page.lines, QStringList({"Slice <1> & \"one\"", "Two"}));
+        QCOMPARE(page.anchors.size(), 2);
+        QCOMPARE(page.anchors[0].value(QLatin1String("href")).toString(), QStringLiteral("my%20report%20%231%22_0.htm"));
+        QCOMPARE(page.anchors[0].value(QLatin1String("id")).toString(), QStringLiteral("lk1"));
+        QCOMPARE(page.anchors[0].value(QLatin1String("target")).toString(), QStringLiteral("RHS"));
+        QVERIFY(!page.anchors[1].hasAttribute(QLatin1String("id")));
+        QVERIFY(!page.anchors[1].hasAttribute(QLatin1String("target")));
     }
 
     void htmlPicturesAreFilesBesideThePage()

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QXmlStreamReader>
 
 using kit::MakeFont;
@@ -39,6 +40,7 @@ RichDocument Fixture(RichDocument::Paper paper)
     // The picture stays on the page before the break.
     doc.insertPageBreak();
     line("Text: ", "second slice");
+    doc.insertLink(QStringLiteral("Overview"), QStringLiteral("my report_0.htm"), "lk1", "RHS");
     return doc;
 }
 
@@ -108,25 +110,34 @@ private slots:
             "Map Picture (Overview): ",
             "", // the picture's paragraph
             "Text: second slice",
+            "Overview",
         };
         QCOMPARE(text.split(u'\n'), expected);
     }
 
-    void writerReadsTheFontNames()
+    void writerReadsTheFontNamesAndLinks()
     {
         const QString rtf = dir.filePath("fonts.rtf");
         Fixture(RichDocument::Paper::A4).saveRtf(rtf);
         QFile flat(convert(rtf, QStringLiteral("fodt"), QStringLiteral("fodt")));
         QVERIFY2(flat.open(QIODevice::ReadOnly), qPrintable(flat.fileName()));
         QStringList names;
+        QStringList links;
         QXmlStreamReader xml(&flat);
         while (!xml.atEnd()) {
-            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"font-face")
+            if (xml.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            if (xml.name() == u"font-face")
                 names.append(xml.attributes().value(QLatin1String("style:name")).toString());
+            else if (xml.qualifiedName() == u"text:a")
+                links.append(xml.attributes().value(QLatin1String("xlink:href")).toString());
         }
         QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
         // The ";" of the name cannot be written; the rest arrives whole.
         QVERIFY2(names.contains(QStringLiteral("Odd {Font} \\Name")), qPrintable(names.join(u'|')));
+        // The link keeps its target (Writer writes it as "./" and the name).
+        QCOMPARE(links.size(), 1);
+        QCOMPARE(QUrl(links.front()).fileName(), QStringLiteral("my report_0.htm"));
     }
 
     void pdfHasLandscapePagesAndThePicture_data()

@@ -2,7 +2,6 @@
 
 #include "RichDocument.h"
 
-#include <QUrl>
 #include <cmath>
 
 namespace {
@@ -60,6 +59,11 @@ QString Style(const Font& f)
     return s;
 }
 
+void Span(QString& html, const Font& font, const QString& text)
+{
+    html += QLatin1String("<span style=\"") + Xml(Style(font)) + QLatin1String("\">") + Xml(text) + QLatin1String("</span>");
+}
+
 // CSS pixels of a length in twips (15 twips a pixel at 96 dpi).
 QString Pixels(double twips) { return QString::number(qint64(std::nearbyint(twips / 15.0))); }
 
@@ -80,16 +84,25 @@ QByteArray WriteHtml(const RichDocument& doc, const QString& title, const QStrin
                           "<div class=\"page\">");
     for (const RichDocument::Item& item : doc.items()) {
         switch (item.kind) {
-        case RichDocument::Item::Text:
-            html += QLatin1String("<span style=\"") + Xml(Style(item.font)) + QLatin1String("\">") + Xml(item.text)
-                + QLatin1String("</span>");
+        case RichDocument::Item::Text: Span(html, item.font, item.text); break;
+        case RichDocument::Item::Link: {
+            const RichDocument::LinkData& link = doc.links()[size_t(item.link)];
+            html += QLatin1String("<a href=\"") + Xml(EncodedFileUrl(link.target)) + u'"';
+            if (!link.name.isEmpty())
+                html += QLatin1String(" id=\"") + Xml(link.name) + u'"';
+            if (!link.frame.isEmpty())
+                html += QLatin1String(" target=\"") + Xml(link.frame) + u'"';
+            html += u'>';
+            Span(html, item.font, item.text);
+            html += QLatin1String("</a>");
             break;
+        }
         case RichDocument::Item::LineBreak: html += QLatin1String("<br/>"); break;
         case RichDocument::Item::PageBreak: html += QLatin1String("</div>\n<div class=\"page break\">"); break;
         case RichDocument::Item::Picture: {
             const RichDocument::PictureData& pic = doc.pictures()[size_t(item.picture - 1)];
             const QString name = RichDocument::pictureName(picturePrefix, item.picture);
-            html += QLatin1String("<img src=\"") + Xml(QString::fromLatin1(QUrl::toPercentEncoding(name)))
+            html += QLatin1String("<img src=\"") + Xml(EncodedFileUrl(name))
                 + QLatin1String("\" width=\"") + Pixels(pic.size.width()) + QLatin1String("\" height=\"")
                 + Pixels(pic.size.height()) + QLatin1String("\" alt=\"\"/>");
             break;

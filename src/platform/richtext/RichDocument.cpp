@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QUrl>
 #include <cmath>
 
 namespace {
@@ -100,6 +101,14 @@ void RichDocument::insertText(const QString& text)
     }
 }
 
+void RichDocument::insertLink(const QString& text, const QString& target, const QString& name, const QString& frame)
+{
+    m_links.push_back(LinkData{target, Clean(name), Clean(frame)});
+    Item item{Item::Link, Clean(text), m_font, 0};
+    item.link = int(m_links.size()) - 1;
+    m_items.push_back(std::move(item));
+}
+
 void RichDocument::insertLineBreak() { m_items.push_back(Item{Item::LineBreak, {}, {}, 0}); }
 
 void RichDocument::insertPageBreak() { m_items.push_back(Item{Item::PageBreak, {}, {}, 0}); }
@@ -140,17 +149,26 @@ void RichDocument::setPictureSize(int number, const QSizeF& twips)
 
 void RichDocument::append(const RichDocument& other)
 {
-    const int offset = int(m_pictures.size());
+    const int pictureOffset = int(m_pictures.size());
+    const int linkOffset = int(m_links.size());
     m_pictures.insert(m_pictures.end(), other.m_pictures.begin(), other.m_pictures.end());
+    m_links.insert(m_links.end(), other.m_links.begin(), other.m_links.end());
     m_items.reserve(m_items.size() + other.m_items.size());
     for (Item item : other.m_items) {
         if (item.kind == Item::Picture)
-            item.picture += offset;
+            item.picture += pictureOffset;
+        else if (item.kind == Item::Link)
+            item.link += linkOffset;
         m_items.push_back(std::move(item));
     }
 }
 
 void RichDocument::saveRtf(const QString& path) const { WriteFile(path, WriteRtf(*this)); }
+
+QString EncodedFileUrl(const QString& fileName)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(fileName, "/"));
+}
 
 QString RichDocument::pictureName(const QString& prefix, int number)
 {

@@ -1,6 +1,6 @@
 #pragma once
-// A report document for one export: text runs in a font, line breaks, PNG pictures with a display
-// size, page breaks and one section that may be landscape. Text goes in at a moving cursor (the
+// A report document for one export: text runs in a font, links, line breaks, PNG pictures with a
+// display size, page breaks and one section that may be landscape. Text goes in at a moving cursor (the
 // end) in the current font; the document is then written as RTF or as an HTML page.
 // Inserted text is cleaned once here, so that every writer sees the same characters: CR LF, CR
 // and LF become line breaks; control characters other than the tab, the two non-characters
@@ -22,11 +22,17 @@ public:
     static constexpr double MarginTwips = 1440; // one inch on every side
 
     struct Item {
-        enum Kind { Text, LineBreak, Picture, PageBreak };
+        enum Kind { Text, Link, LineBreak, Picture, PageBreak };
         Kind kind = Text;
-        QString text;    // Text: the cleaned characters, never empty, no line breaks
-        Font font;       // Text: the font it is set in
+        QString text;    // Text, Link: the cleaned characters, no line breaks (never empty for Text)
+        Font font;       // Text, Link: the font it is set in
         int picture = 0; // Picture: its number (1 for the first)
+        int link = 0;    // Link: its place in links()
+    };
+    struct LinkData {
+        QString target; // a file's name relative to the page
+        QString name;   // may be empty
+        QString frame;  // the frame it opens in; may be empty
     };
     struct PictureData {
         QByteArray png; // the PNG file's bytes as given
@@ -48,6 +54,9 @@ public:
     void setFont(const Font& f);
 
     void insertText(const QString& text);
+    // A link at the cursor in the current font. target is a file name relative to the page (the
+    // writers percent-encode it); the name and the frame only show in HTML.
+    void insertLink(const QString& text, const QString& target, const QString& name, const QString& frame);
     void insertLineBreak();
     void insertPageBreak();
     // Adds the picture at the cursor in its own size (its resolution, 96 dpi when it has none) and
@@ -64,6 +73,7 @@ public:
     bool isEmpty() const { return m_items.empty(); }
     const std::vector<Item>& items() const { return m_items; }
     const std::vector<PictureData>& pictures() const { return m_pictures; }
+    const std::vector<LinkData>& links() const { return m_links; }
 
     // Writes the RTF document; raises PathFileAccess naming the path when it cannot.
     void saveRtf(const QString& path) const;
@@ -80,4 +90,9 @@ private:
     Font m_font;
     std::vector<Item> m_items;
     std::vector<PictureData> m_pictures;
+    std::vector<LinkData> m_links;
 };
+
+// A relative file name as a URL path: every character but letters, digits, "-._~" and "/"
+// percent-encoded (UTF-8).
+QString EncodedFileUrl(const QString& fileName);

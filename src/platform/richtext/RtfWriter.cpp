@@ -55,6 +55,26 @@ void PageSetup(QByteArray& out, const RichDocument& doc, bool section)
     out += "\r\n";
 }
 
+// One run in its own group, so that its font ends with it.
+void Run(QByteArray& out, int fontNumber, const Font& f, const QString& text)
+{
+    out += "{\\f";
+    Number(out, fontNumber);
+    out += "\\fs";
+    Number(out, qint64(std::nearbyint(f.Size * 2)));
+    if (f.Bold)
+        out += "\\b";
+    if (f.Italic)
+        out += "\\i";
+    if (f.Underline)
+        out += "\\ul";
+    if (f.Strikethrough)
+        out += "\\strike";
+    out += ' ';
+    Escaped(out, text, false);
+    out += '}';
+}
+
 void Picture(QByteArray& out, const RichDocument::PictureData& pic)
 {
     out += "{\\pict\\pngblip\\picw";
@@ -90,7 +110,7 @@ QByteArray WriteRtf(const RichDocument& doc)
         return *index.insert(key, int(names.size()) - 1);
     };
     for (const RichDocument::Item& item : doc.items())
-        if (item.kind == RichDocument::Item::Text)
+        if (item.kind == RichDocument::Item::Text || item.kind == RichDocument::Item::Link)
             fontNumber(item.font.Name);
     if (names.isEmpty())
         fontNumber(doc.font().Name);
@@ -118,25 +138,15 @@ QByteArray WriteRtf(const RichDocument& doc)
 
     for (const RichDocument::Item& item : doc.items()) {
         switch (item.kind) {
-        case RichDocument::Item::Text: {
-            const Font& f = item.font;
-            out += "{\\f";
-            Number(out, fontNumber(f.Name));
-            out += "\\fs";
-            Number(out, qint64(std::nearbyint(f.Size * 2)));
-            if (f.Bold)
-                out += "\\b";
-            if (f.Italic)
-                out += "\\i";
-            if (f.Underline)
-                out += "\\ul";
-            if (f.Strikethrough)
-                out += "\\strike";
-            out += ' ';
-            Escaped(out, item.text, false);
-            out += '}';
+        case RichDocument::Item::Text: Run(out, fontNumber(item.font.Name), item.font, item.text); break;
+        case RichDocument::Item::Link:
+            // The target is percent-encoded: nothing in it can end the quoted argument.
+            out += "{\\field{\\*\\fldinst HYPERLINK \"";
+            out += EncodedFileUrl(doc.links()[size_t(item.link)].target).toLatin1();
+            out += "\"}{\\fldrslt ";
+            Run(out, fontNumber(item.font.Name), item.font, item.text);
+            out += "}}";
             break;
-        }
         case RichDocument::Item::LineBreak: out += "\\par\r\n"; break;
         // A bare \page would carry a picture standing before it over to the next page.
         case RichDocument::Item::PageBreak: out += "\\par\\page\r\n"; break;
