@@ -91,7 +91,6 @@ public:
     bool atEnd() const { return pos >= contentEnd; }
     int line() const { return lineNo; }
 
-    // One record from pos: its fields, and for each whether it was quoted.
     // One record from pos: its fields one after another in text, where each ends in ends, and
     // (when asked) whether each was quoted.
     void record(QString& text, std::vector<qsizetype>& ends, QList<bool>* quoted = nullptr)
