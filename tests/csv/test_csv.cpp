@@ -119,6 +119,9 @@ private slots:
         CsvWriter w(names);
         QCOMPARE(w.bytes(), QByteArray("Type, \" padded \", \"a,b\", \"say \"\"x\"\"\"\r\n"));
         QCOMPARE(CsvTable::Parse(w.bytes()).columns(), names);
+        // A first name that starts like a byte order mark keeps that character.
+        const QStringList marked{QChar(0xFEFF) + QStringLiteral("Key"), QStringLiteral("A")};
+        QCOMPARE(CsvTable::Parse(CsvWriter(marked).bytes()).columns(), marked);
     }
 
     void readerTakesWhatOthersWrite_data()

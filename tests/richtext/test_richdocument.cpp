@@ -307,7 +307,7 @@ private slots:
                        + QChar(0x01) + QChar(0xFFFE) + QChar(0xD800) + u'!');
         doc.insertLineBreak();
         doc.insertText(" ");
-        const QByteArray html = WriteHtml(doc, QStringLiteral("a <title> & more"), QStringLiteral("03x"));
+        const QByteArray html = WriteHtml(doc, QStringLiteral("a <title> & more\x01"), QStringLiteral("03x"));
         QVERIFY(html.startsWith("<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\">"));
         QVERIFY(html.contains("<meta charset=\"utf-8\"/>"));
         QVERIFY(!html.contains("<script"));

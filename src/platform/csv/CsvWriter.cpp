@@ -66,11 +66,12 @@ void Spelt(QByteArray& out, const QVariant& v)
     }
 }
 
-// A header name stands bare unless it needs quotes to read back as it is.
+// A header name stands bare unless it needs quotes to read back as it is; a leading U+FEFF too,
+// as the first name would begin the file with a byte order mark that the reader skips.
 void Name(QByteArray& out, const QString& name)
 {
     const bool bare = name == name.trimmed() && !name.contains(u',') && !name.contains(u'"')
-        && !name.contains(u'\r') && !name.contains(u'\n');
+        && !name.contains(u'\r') && !name.contains(u'\n') && !name.startsWith(QChar(0xFEFF));
     if (bare)
         out += name.toUtf8();
     else

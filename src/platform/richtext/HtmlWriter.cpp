@@ -75,7 +75,7 @@ QByteArray WriteHtml(const RichDocument& doc, const QString& title, const QStrin
     html.reserve(1024 + qsizetype(doc.items().size()) * 96);
     html += QLatin1String("<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\">\n<head>\n"
                           "<meta charset=\"utf-8\"/>\n<title>");
-    html += Xml(title);
+    html += Xml(CleanRichText(title));
     html += QLatin1String("</title>\n<style>@page { size: ");
     html += doc.landscape() ? QLatin1String("landscape") : QLatin1String("portrait");
     html += QLatin1String("; margin: 1in; } .page { white-space: pre-wrap; } "

@@ -24,8 +24,9 @@ bool Dropped(char16_t c)
     return (c < 0x20 && c != u'\t') || (c >= 0x7F && c <= 0x9F) || c == 0xFFFE || c == 0xFFFF;
 }
 
-// The characters of one line: what Dropped names and unpaired surrogates go.
-QString Clean(QStringView line)
+}
+
+QString CleanRichText(QStringView line)
 {
     QString out;
     out.reserve(line.size());
@@ -42,6 +43,8 @@ QString Clean(QStringView line)
     }
     return out;
 }
+
+namespace {
 
 void WriteFile(const QString& path, const QByteArray& bytes)
 {
@@ -75,7 +78,7 @@ QSizeF RichDocument::printableSize() const
 void RichDocument::setFont(const Font& f)
 {
     m_font = f;
-    m_font.Name = Clean(f.Name).remove(u'\t');
+    m_font.Name = CleanRichText(f.Name).remove(u'\t');
 }
 
 void RichDocument::insertText(const QString& text)
@@ -85,7 +88,7 @@ void RichDocument::insertText(const QString& text)
         const bool end = i == text.size();
         if (!end && text[i] != u'\r' && text[i] != u'\n')
             continue;
-        const QString piece = Clean(QStringView(text).mid(start, i - start));
+        const QString piece = CleanRichText(QStringView(text).mid(start, i - start));
         if (!piece.isEmpty()) {
             if (!m_items.empty() && m_items.back().kind == Item::Text && m_items.back().font == m_font)
                 m_items.back().text += piece;
@@ -103,8 +106,8 @@ void RichDocument::insertText(const QString& text)
 
 void RichDocument::insertLink(const QString& text, const QString& target, const QString& name, const QString& frame)
 {
-    m_links.push_back(LinkData{target, Clean(name), Clean(frame)});
-    Item item{Item::Link, Clean(text), m_font, 0};
+    m_links.push_back(LinkData{target, CleanRichText(name), CleanRichText(frame)});
+    Item item{Item::Link, CleanRichText(text), m_font, 0};
     item.link = int(m_links.size()) - 1;
     m_items.push_back(std::move(item));
 }

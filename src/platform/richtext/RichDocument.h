@@ -93,6 +93,10 @@ private:
     std::vector<LinkData> m_links;
 };
 
+// The characters of one line that a document keeps: control characters other than the tab,
+// U+FFFE, U+FFFF and unpaired surrogates go.
+QString CleanRichText(QStringView line);
+
 // A relative file name as a URL path: every character but letters, digits, "-._~" and "/"
 // percent-encoded (UTF-8).
 QString EncodedFileUrl(const QString& fileName);
