@@ -1,33 +1,14 @@
 #include "dbutils.h"
 
 #include "ReplaceFile.h"
+#include "WaitCursor.h"
 #include "errnumbers.h"
 
-#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 
 namespace {
-
-// The wait cursor for a scope, when there is a screen to show it on.
-class WaitCursor {
-public:
-    WaitCursor() : on_(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
-    {
-        if (on_)
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    }
-    ~WaitCursor()
-    {
-        if (on_)
-            QGuiApplication::restoreOverrideCursor();
-    }
-
-private:
-    bool on_;
-};
 
 [[noreturn]] void RaiseFileError(QFileDevice::FileError error, const QString& path, const QString& why)
 {

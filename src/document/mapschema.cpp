@@ -23,7 +23,8 @@ void CreateBlankMap(const QString& path)
     PassUp("CreateBlankMap", [&] {
         auto db = dao::CreateDatabase(path);
         try {
-            db->ExecuteScript(MapSchemaScript());
+            // One transaction: one flush to disk instead of one per table.
+            db->ExecuteScript(QStringLiteral("BEGIN;\n") + MapSchemaScript() + QStringLiteral("\nCOMMIT;"));
         } catch (...) {
             db->Close();
             QFile::remove(path);
