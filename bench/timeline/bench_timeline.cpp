@@ -1,7 +1,7 @@
 // A slice with 48 months and 2,000 dated nodes tied to 600 day nodes: arranging its timeline in
 // each arrangement, and hiding and showing it. Aim: each under 50 ms.
 #include "CanvasModel.h"
-#include "DocumentWindow.h"
+#include "HeadlessWindow.h"
 #include "UndoGroup.h"
 #include "arrange.h"
 #include "clsfrmMain.h"
@@ -18,19 +18,11 @@ constexpr int Months = 48;
 constexpr int Days = 600;
 constexpr int DatedNodes = 2000;
 
-class Window : public QObject, public DocumentWindow {
+// The headless window of the tests, with a wide canvas control.
+class Window : public HeadlessWindow {
 public:
-    clsfrmMain document;
-    CanvasModel* canvas = new CanvasModel(this);
-    bool shown = true;
-    clsfrmMain& clsSettings() override { return document; }
-    void DoStatus(const QString&) override {}
-    void setProgress(int) override {}
-    void ShowHideTimelineNodes(CanvasModel* c) override { ::ShowHideTimelineNodes(*this, c); }
-    CanvasModel* CurrentCanvas() override { return canvas; }
-    bool TimelineChecked() override { return shown; }
-    QSizeF CanvasSize(const CanvasModel&) override { return {15000, 9000}; }
-    void DoFixColors() override {}
+    Window() { canvasSize = {15000, 9000}; }
+    CanvasModel* canvas = canvases[0];
 };
 
 // The slice as dating would leave it, made directly: month nodes from January 2000 on, 12 or 13
@@ -91,10 +83,10 @@ void BM_ShowHide(benchmark::State& state)
     const bool show = state.range(0) != 0;
     for (auto _ : state) {
         state.PauseTiming();
-        w.shown = !show;
+        w.timelineChecked = !show;
         ShowHideTimelineNodes(w, w.canvas);
         w.canvas->ClearUndo();
-        w.shown = show;
+        w.timelineChecked = show;
         state.ResumeTiming();
         ShowHideTimelineNodes(w, w.canvas);
     }

@@ -2,6 +2,7 @@
 #include "CanvasModel.h"
 #include "DocumentWindow.h"
 #include "FailureHelpers.h"
+#include "HeadlessWindow.h"
 #include "TestMain.h"
 #include "canvasops.h"
 #include "clsfrmMain.h"
@@ -11,19 +12,11 @@
 
 namespace {
 
-// A main window as far as the document code sees one; it owns the canvases it shows.
-class FakeWindow : public QObject, public DocumentWindow {
+// The headless window, telling which canvases it was asked to show or hide the timeline of.
+class FakeWindow : public HeadlessWindow {
 public:
-    clsfrmMain document;
     QList<CanvasModel*> timelineAsked;
-    clsfrmMain& clsSettings() override { return document; }
-    void DoStatus(const QString&) override {}
-    void setProgress(int) override {}
     void ShowHideTimelineNodes(CanvasModel* canvas) override { timelineAsked << canvas; }
-    CanvasModel* CurrentCanvas() override { return nullptr; }
-    bool TimelineChecked() override { return true; }
-    QSizeF CanvasSize(const CanvasModel&) override { return {}; }
-    void DoFixColors() override {}
 };
 
 QString Name(CanvasItem* item)

@@ -2,14 +2,19 @@
 // A main window as far as the document and timeline code see one, without a screen: it owns one
 // canvas per slice as its children, keeps a document state, records the status texts and the
 // progress it is given, and lets a test set View > Timeline and the size of the canvas control.
+// For loading and saving maps it keeps slice tabs, a caption, the recent files, the menu checks,
+// the DISPLAY button and the busy flag, and counts the layout and repaint requests.
 // Tests of every layer above the document use it; grow it here rather than writing another.
 #include "DocumentWindow.h"
 #include "clsfrmMain.h"
 
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QSizeF>
 #include <QStringList>
+
+#include <functional>
 
 class CanvasModel;
 
@@ -37,7 +42,7 @@ public:
     clsfrmMain document;
 
     clsfrmMain& clsSettings() override { return document; }
-    void DoStatus(const QString& text) override { statusTexts.append(text); }
+    void DoStatus(const QString& text) override;
     void setProgress(int percent) override { progressValues.append(percent); }
     // Does what the main window does: the timeline's own procedure.
     void ShowHideTimelineNodes(CanvasModel* canvas) override;
@@ -46,4 +51,66 @@ public:
     QSizeF CanvasSize(const CanvasModel&) override { return canvasSize; }
     // Does what the main window does: the current slice's nodes take their level's colour.
     void DoFixColors() override;
+
+    // --- Loading and saving a map ---
+    // The slice tabs: a caption and a key (made when first read) per tab; the current one is
+    // currentTab.
+    class Tabs : public SliceTabStrip {
+    public:
+        explicit Tabs(HeadlessWindow& w) : w_(w) {}
+        QStringList captions{QStringLiteral("Map 1")};
+        QStringList keys{QString()};
+        int TabCount() const override { return int(captions.size()); }
+        void setTabCount(int count) override;
+        int TheTab() const override { return w_.currentTab; }
+        void setTheTab(int index) override;
+        QString Caption() const override { return captions.value(w_.currentTab); }
+        void setCaption(const QString& caption) override { captions[w_.currentTab] = caption; }
+        QString TabCaption(int position) const override { return captions.value(position - 1); }
+        QString TabKey(int index) override;
+
+    private:
+        HeadlessWindow& w_;
+    } tabs{*this};
+    // The title bar, the recent-files list (newest first), the menu checks by key, the format
+    // toolbar's DISPLAY button and the busy flag.
+    QString caption;
+    QStringList recentFiles;
+    QMap<QString, bool> menuChecks;
+    bool display = false;
+    bool busy = false;
+    // How often each of these was asked for.
+    int loadCombos = 0;
+    int resizes = 0;
+    int tabClicks = 0;
+    int menuBarDraws = 0;
+    int refreshes = 0;
+    // Called with each status text: lets a test act while a load or save runs.
+    std::function<void(const QString&)> onStatus;
+
+    int CanvasCount() const override { return int(canvases.size()); }
+    CanvasModel* AddFlow1(int index) override { return canvases.value(index, nullptr); }
+    CanvasModel& LoadCanvas() override { return *AddCanvas(); }
+    void UnloadLastCanvas() override;
+    SliceTabStrip& SSTab() override { return tabs; }
+    QString Caption() const override { return caption; }
+    void setCaption(const QString& text) override { caption = text; }
+    // The timeline's own procedure.
+    void LoadDefaults(CanvasModel& canvas) override;
+    void LoadCombos() override { ++loadCombos; }
+    void DoResize() override { ++resizes; }
+    void ClickTab() override { ++tabClicks; }
+    // As the main window: the timeline links of the selected nodes are anchored again, and the
+    // document is marked changed.
+    void AddFlow1_AfterMove(int index) override;
+    void AddRecentFile(const QString& path) override;
+    void setMenuChecked(const QString& key, bool checked) override { menuChecks[key] = checked; }
+    // DISPLAY appends each node's second text to its text on the current canvas, after CR LF,
+    // and takes it off again; every press marks the document changed.
+    bool FormatButtonValue(const QString& key) const override { return key == QLatin1String("DISPLAY") && display; }
+    void ClickFormatButton(const QString& key) override;
+    void DrawMenuBar() override { ++menuBarDraws; }
+    void Refresh() override { ++refreshes; }
+    bool Busy() const override { return busy; }
+    void setBusy(bool on) override { busy = on; }
 };

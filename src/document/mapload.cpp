@@ -1,0 +1,351 @@
+#include "mapload.h"
+
+#include "BusyWindow.h"
+#include "CanvasModel.h"
+#include "DocumentWindow.h"
+#include "Ui.h"
+#include "UndoGroup.h"
+#include "WaitCursor.h"
+#include "clsfrmMain.h"
+#include "dao.h"
+#include "dbutils.h"
+#include "files.h"
+#include "maperrors.h"
+#include "mapopen.h"
+#include "mapreader.h"
+#include "tags.h"
+#include "vocabulary.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+namespace {
+
+// The values of one Slices row.
+struct SliceRow {
+    int index = 0;
+    QString text;
+    OleColor backColor = 0;
+    QString picture;
+    bool gridLines = false;
+    qint64 timeline = 0;
+    bool incMissing = false;
+    int xZoom = 0;
+    int yZoom = 0;
+};
+
+// A map from the file's tables into the window, step by step.
+class Loader {
+public:
+    Loader(dao::Database& db, DocumentWindow& window)
+        : window_(window), doc_(window.clsSettings()), tabs_(window.SSTab()), reader_(db, window, doc_.Database())
+    {
+    }
+
+    void ReadLevels()
+    {
+        window_.DoStatus(QStringLiteral("Loading Levels..."));
+        auto rs = Open(QStringLiteral("Levels"));
+        doc_.Levels().Clear();
+        const dao::Field& row = rs->Fields("RowNumber");
+        const dao::Field& level = rs->Fields("Level");
+        const dao::Field& selected = rs->Fields("Selected");
+        const dao::Field& colour = rs->Fields("Colour");
+        for (; !rs->Eof(); rs->MoveNext())
+            reader_.InRow("Levels", row.Long(), [&] {
+                doc_.Levels().Create(reader_.Text(level), reader_.Bool(selected), reader_.Colour(colour));
+            });
+    }
+
+    void ReadGroups()
+    {
+        window_.DoStatus(QStringLiteral("Loading Groups..."));
+        auto rs = Open(QStringLiteral("Groups"));
+        doc_.Groups().Clear();
+        const dao::Field& row = rs->Fields("RowNumber");
+        const dao::Field& group = rs->Fields("Group");
+        const dao::Field& selected = rs->Fields("Selected");
+        for (; !rs->Eof(); rs->MoveNext())
+            reader_.InRow("Groups", row.Long(), [&] { doc_.Groups().Create(reader_.Text(group), reader_.Bool(selected)); });
+    }
+
+    // False when the resource guard stopped the load.
+    bool ReadSlices()
+    {
+        auto rs = reader_.db().OpenRecordset(QStringLiteral("SELECT rowid AS RowNumber, * FROM [Slices] ORDER BY [Index], rowid"));
+        int due = 0;
+        for (; !rs->Eof(); ++due) {
+            if (!reader_.Guard(true))
+                return false;
+            const SliceRow slice = ReadSliceRow(*rs, due);
+            if (slice.index > 0) {
+                window_.LoadCanvas();
+                tabs_.setTabCount(tabs_.TabCount() + 1);
+                tabs_.setTheTab(slice.index);
+            }
+            tabs_.setCaption(slice.text);
+            CanvasModel& canvas = *window_.AddFlow1(slice.index);
+            {
+                UndoSuspend quiet(canvas);
+                // Nothing of what the canvas showed before stays: not its items, not its tag list.
+                canvas.Nodes().Clear();
+                canvas.setTag(QString());
+                window_.LoadDefaults(canvas);
+                canvas.setBackColor(slice.backColor);
+                canvas.setGridLines(slice.gridLines);
+                QString tag = canvas.Tag();
+                SetTag(tag, QStringLiteral("TM_Align"), QString::number(slice.timeline));
+                SetTag(tag, QStringLiteral("Missing"), slice.incMissing ? QStringLiteral("True") : QStringLiteral("False"));
+                canvas.setTag(tag);
+                canvas.setPicture(reader_.PictureOf(slice.picture));
+                // What the default-node files put there goes too; the defaults for new nodes stay.
+                canvas.Nodes().Clear();
+                if (!LoadSliceContent(reader_, slice.index, canvas, rs->PercentPosition()))
+                    return false;
+                canvas.setxZoom(slice.xZoom);
+                canvas.setyZoom(slice.yZoom);
+                rs->MoveNext();
+                // The links find their places on their nodes as after a move by the user.
+                canvas.SelectAll();
+                window_.AddFlow1_AfterMove(slice.index);
+                canvas.clearSelection();
+                window_.ClickTab();
+                OfferRecoveryFile(canvas, slice.index);
+            }
+            canvas.ClearUndo();
+        }
+        if (due == 0)
+            reader_.Bad(QStringLiteral("The map holds no slice (file '%1', table Slices)").arg(doc_.Database()));
+        return true;
+    }
+
+    void ReadHyperlinks()
+    {
+        window_.DoStatus(QStringLiteral("Loading Hyperlinks..."));
+        auto rs = Open(QStringLiteral("Hyperlinks"));
+        doc_.Hyperlinks().Clear();
+        const dao::Field& row = rs->Fields("RowNumber");
+        const dao::Field& nodeKey = rs->Fields("NodeKey");
+        const dao::Field& filename = rs->Fields("Filename");
+        const dao::Field& slice = rs->Fields("Slice");
+        const dao::Field& node = rs->Fields("Node");
+        for (; !rs->Eof(); rs->MoveNext())
+            reader_.InRow("Hyperlinks", row.Long(), [&] {
+                QString key = reader_.Text(nodeKey);
+                auto h = doc_.Hyperlinks().add(key);
+                h->Node = key;
+                h->Map = reader_.Text(filename);
+                h->Slice = short(reader_.Whole(slice));
+                if (h->Map.isEmpty() && h->Slice >= 1 && h->Slice <= tabs_.TabCount())
+                    h->SliceKey = tabs_.TabKey(h->Slice - 1);
+                h->DestNode = reader_.Text(node);
+            });
+    }
+
+    void ReadAttachments()
+    {
+        window_.DoStatus(QStringLiteral("Loading Attachments..."));
+        auto rs = Open(QStringLiteral("Attachments"));
+        doc_.Attachments().Clear();
+        const dao::Field& row = rs->Fields("RowNumber");
+        const dao::Field& filename = rs->Fields("Filename");
+        const dao::Field& embed = rs->Fields("Embed");
+        const dao::Field& nodeKey = rs->Fields("NodeKey");
+        dao::Field& data = rs->Fields("Data");
+        for (; !rs->Eof(); rs->MoveNext())
+            reader_.InRow("Attachments", row.Long(), [&] {
+                auto a = doc_.Attachments().add();
+                a->Filename = reader_.Text(filename);
+                a->Embed = reader_.Bool(embed);
+                a->Node = reader_.Text(nodeKey);
+                if (a->Embed) {
+                    a->Filename = ExtractedCopyPath(a->Filename);
+                    WriteFileFromField(a->Filename, data);
+                    a->Extracted = a->Filename;
+                    a->Data = data.Bytes();
+                }
+            });
+    }
+
+private:
+    // Every row of a table in stored order, with its row number.
+    std::unique_ptr<dao::Recordset> Open(const QString& table)
+    {
+        return reader_.db().OpenRecordset(QStringLiteral("SELECT rowid AS RowNumber, * FROM [%1] ORDER BY rowid").arg(table));
+    }
+
+    SliceRow ReadSliceRow(dao::Recordset& rs, int due)
+    {
+        SliceRow s;
+        reader_.InRow("Slices", rs.Fields("RowNumber").Long(), [&] {
+            const qint64 index = reader_.Whole(rs.Fields("Index"));
+            if (index != due)
+                reader_.Bad(QStringLiteral("The slices are numbered 0, 1, 2... without a gap: this row holds %1 where %2 is due")
+                                .arg(index)
+                                .arg(due));
+            s.index = int(index);
+            s.text = reader_.Text(rs.Fields("Text"));
+            s.backColor = reader_.Colour(rs.Fields("BackColor"));
+            s.picture = reader_.Text(rs.Fields("Picture"));
+            s.gridLines = reader_.Bool(rs.Fields("GridLines"));
+            s.timeline = reader_.Whole(rs.Fields("Timeline"));
+            s.incMissing = reader_.Bool(rs.Fields("IncMissing"));
+            auto zoom = [&](const char* column) {
+                const qint64 z = reader_.Whole(rs.Fields(column));
+                if (z < 0)
+                    reader_.Bad(QStringLiteral("The column %1 holds %2, which is out of range").arg(QLatin1String(column)).arg(z));
+                return int(z);
+            };
+            s.xZoom = zoom("xZoom");
+            s.yZoom = zoom("yZoom");
+        });
+        return s;
+    }
+
+    // A recovery file beside the map (its path, the slice number and ".qmr") offers its content
+    // in place of the slice's.
+    void OfferRecoveryFile(CanvasModel& canvas, int index)
+    {
+        const QString recovery = doc_.Database() + QString::number(index) + QStringLiteral(".qmr");
+        if (!FileExists(recovery))
+            return;
+        if (Ui::get().MsgBox(QStringLiteral("Does this look right?"), MsgBoxStyle::YesNo, sTitle) == MsgBoxResult::No) {
+            canvas.Nodes().Clear();
+            canvas.LoadFile(recovery);
+        }
+    }
+
+    // A folder of its own in the private temporary folder for each embedded file, so that two
+    // attachments of one name never share a file; the stored name loses any folder part (of
+    // either separator) and "..".
+    static QString ExtractedCopyPath(const QString& stored)
+    {
+        QString name = stored.mid(std::max(stored.lastIndexOf(QLatin1Char('/')), stored.lastIndexOf(QLatin1Char('\\'))) + 1);
+        name.remove(QStringLiteral(".."));
+        if (name.isEmpty() || name == QLatin1String("."))
+            name = QStringLiteral("attachment");
+        QTemporaryDir folder(TempPath() + QStringLiteral("attachment-XXXXXX"));
+        if (!folder.isValid())
+            Raise(ErrNo::PathNotFound, QStringLiteral("Path not found: %1 (%2)").arg(TempPath(), folder.errorString()));
+        folder.setAutoRemove(false);
+        return folder.filePath(name);
+    }
+
+    DocumentWindow& window_;
+    clsfrmMain& doc_;
+    SliceTabStrip& tabs_;
+    MapReader reader_;
+};
+
+// Removes every canvas but the first, the last first, and every tab but the first.
+void KeepFirstCanvas(DocumentWindow& window)
+{
+    while (window.CanvasCount() > 1)
+        window.UnloadLastCanvas();
+    window.SSTab().setTabCount(1);
+}
+
+// A file that is no database: read as a canvas file into the first canvas of an untitled window.
+// What the window showed goes, hyperlinks and attachments of its nodes included.
+void LoadCanvasFile(DocumentWindow& window, const QString& path)
+{
+    {
+        CanvasModel check;
+        try {
+            check.LoadFile(path);
+        } catch (const AppError& e) {
+            Raise(MapErr::NotAMapOrCanvas,
+                  QStringLiteral("'%1' is neither a %2 file nor a %3 file: %4").arg(path, sMapWord, sFlatWord, e.Description),
+                  QStringLiteral("LoadCanvasFile"));
+        }
+    }
+    KeepFirstCanvas(window);
+    clsfrmMain& doc = window.clsSettings();
+    doc.setDatabase(QString());
+    doc.Hyperlinks().Clear();
+    doc.Attachments().Clear();
+    CanvasModel& canvas = *window.AddFlow1(0);
+    {
+        UndoSuspend quiet(canvas);
+        canvas.Nodes().Clear();
+        canvas.setTag(QString());
+        canvas.LoadFile(path);
+    }
+    canvas.ClearUndo();
+}
+
+// The resource guard stopped the load: say so and leave the half-read map untitled.
+void StopAtGuard(DocumentWindow& window)
+{
+    Ui::get().MsgBox(sMemoryText, MsgBoxStyle::OKOnly, sTitle);
+    window.DoResize();
+    window.DoStatus(QString());
+    window.setProgress(0);
+    window.DrawMenuBar();
+    window.clsSettings().setDatabase(QString());
+}
+
+bool Load(DocumentWindow& window)
+{
+    clsfrmMain& doc = window.clsSettings();
+    QString path = doc.Database();
+    std::unique_ptr<dao::Database> db = OpenMapDatabase(path, false);
+    if (!db) {
+        if (path.isEmpty())
+            return false;
+        LoadCanvasFile(window, path);
+        return false;
+    }
+    {
+        WaitCursor wait;
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        doc.setDatabase(db->Name());
+        KeepFirstCanvas(window);
+        window.setMenuChecked(QStringLiteral("mnuViewSnapGrid"), false);
+
+        Loader loader(*db, window);
+        loader.ReadLevels();
+        loader.ReadGroups();
+        if (!loader.ReadSlices()) {
+            db->Close();
+            StopAtGuard(window);
+            return false;
+        }
+        loader.ReadHyperlinks();
+        loader.ReadAttachments();
+        db->Close();
+
+        window.LoadCombos();
+        window.DoResize();
+        window.DoStatus(QString());
+        window.setProgress(0);
+        window.SSTab().setTheTab(0);
+        window.setCaption(sTitle + QStringLiteral(" - ") + GetFileTitle(doc.Database(), true));
+        // The re-anchoring of the links marked the map changed: it is as the file holds it.
+        doc.Dirty = false;
+        window.AddRecentFile(doc.Database());
+    }
+    window.Refresh();
+    return true;
+}
+
+} // namespace
+
+bool DoLoad(DocumentWindow& window)
+{
+    BusyWindow busy(window);
+    try {
+        return Load(window);
+    } catch (...) {
+        AppError e = CurrentError();
+        // The half-read map must never be saved over its file.
+        window.clsSettings().setDatabase(QString());
+        try {
+            window.DrawMenuBar();
+        } catch (...) {
+            // The load's own error is the one to report.
+        }
+        e.Source += QStringLiteral("\r\nDoLoad");
+        throw e;
+    }
+}

@@ -1,0 +1,591 @@
+// Saving a map: a round trip of every kind of value, the document state after a save, and saves
+// that fail without touching the map file.
+#include "CanvasModel.h"
+#include "HeadlessWindow.h"
+#include "MapDump.h"
+#include "MapTestKit.h"
+#include "TestMain.h"
+#include "daotest.h"
+#include "files.h"
+#include "mapload.h"
+#include "mapsave.h"
+#include "tags.h"
+#include "vocabulary.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray Png(QColor colour)
+{
+    QImage image(6, 4, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+CanvasNode* AddNode(CanvasModel& c, const QString& text, double left)
+{
+    CanvasNode* n = c.Nodes().Add(left, 300, 1200, 600);
+    n->setDescription(text);
+    n->setKey(GetGUID());
+    return n;
+}
+
+CanvasNode* Marker(CanvasModel& c, const QString& text)
+{
+    CanvasNode* n = AddNode(c, text, 0);
+    n->setHidden(true);
+    n->setSelectable(false);
+    return n;
+}
+
+// A map with a value of every kind that is easy to lose: quotes, commas and line breaks in
+// every text, letters beyond ASCII, fonts shared and not, pictures, hidden marker nodes, links
+// with bends, groups, levels, hyperlinks, linked and embedded attachments (two of one name), and
+// a drawing order that is not the order of making.
+void BuildTrickyMap(HeadlessWindow& w, const QString& folder)
+{
+    clsfrmMain& doc = w.document;
+    doc.Groups().Create("Group with 'quote'", false);
+    doc.Levels().Create("High, 'quoted'", false, 0x00336699);
+    auto group = [&](const char* name) { return doc.Groups().KeyForGroupName(name); };
+    auto level = [&](const char* name) { return doc.Levels().KeyForLevelName(name); };
+
+    w.AddCanvas();
+    w.tabs.setTabCount(2);
+    w.tabs.captions = QStringList({"Tom's \"plan\", part 1", QString::fromUtf8("Über 計画\r\nzwei")});
+    CanvasModel& one = *w.canvases[0];
+    CanvasModel& two = *w.canvases[1];
+    one.setBackColor(0x00E0FFFF);
+    one.setGridLines(true);
+    one.setxZoom(150);
+    one.setyZoom(150);
+    one.setTag("|TM_ALIGN=2|MISSING=True");
+    two.setPicture(CanvasPicture::fromData(Png(Qt::blue)));
+    two.setxZoom(120);
+    two.setyZoom(120);
+
+    CanvasNode* n1 = AddNode(one, "It's \"quoted\", with, commas\r\nand a line", 100);
+    n1->setEvent("second, 'text'\r\nline 2");
+    n1->setShape(5);
+    n1->setShapeOrientation(2);
+    n1->setDrawStyle(1);
+    n1->setDrawWidth(2.5);
+    n1->setxTextMargin(10);
+    n1->setyTextMargin(20);
+    n1->setShadow(2);
+    n1->setPicturePos(3);
+    n1->setAutoSize(1);
+    n1->setAlignment(4);
+    n1->setTransparent(true);
+    n1->setMarked(true);
+    n1->setFillColor(0x00112233);
+    n1->setBorderColor(0x80000005); // a system colour
+    n1->setForeColor(0x00FFFFFF);
+    n1->setPicture(CanvasPicture::fromData(Png(Qt::red)));
+    SetTag(*n1, "GROUP", group("General") + "," + group("Tasks"));
+    SetTag(*n1, "LEVEL", level("Urgent"));
+    SetTag(*n1, "HYPER", "Yes");
+
+    CanvasNode* n2 = AddNode(one, QString::fromUtf8("Ünïcödé 日本語 ✓"), 2000);
+    Font special;
+    special.Name = "DejaVu Sans";
+    special.setSize(10.5);
+    special.Bold = special.Italic = special.Underline = special.Strikethrough = true;
+    n2->setFont(special);
+    SetTag(*n2, "GROUP", group("Group with 'quote'"));
+    SetTag(*n2, "LEVEL", level("High, 'quoted'"));
+
+    CanvasNode* n3 = AddNode(one, "shares the first font", 4000);
+    CanvasNode* keyless = AddNode(one, "no key yet", 6000);
+    keyless->setKey(QString());
+
+    Marker(one, "TEMPLATE NODE");
+    SetTag(*Marker(one, "TIMELINE TEMPLATE NODE"), "DATE_FORMAT", "MMM YYYY");
+    SetTag(*Marker(one, "DIAGRAM"), "THEDATE", "DIAGRAM");
+
+    CanvasLink* l12 = n1->OutLinks().Add(n2);
+    l12->setPoints({{700, 900}, {900, 1500}, {1900, 1500}, {2600, 900}});
+    l12->setText("link, 'text'\r\n2");
+    l12->setFont(special);
+    l12->setStyle(3);
+    l12->setArrowSource(7);
+    l12->setArrowMiddle(2);
+    l12->setArrowSizeDest(2);
+    l12->setJumpStyle(1);
+    l12->setLineColor(0x000000FF);
+    CanvasLink* l23 = n2->OutLinks().Add(n3);
+    l23->setHidden(true);
+    CanvasLink* l31 = n3->OutLinks().Add(n1);
+    l31->setRigid(true);
+    l31->setOriented(true);
+    l31->setMarked(true);
+    l31->setSelectable(false);
+    n1->setZOrderPos(0);
+    l12->setZOrderPos(1);
+
+    CanvasNode* m1 = AddNode(two, "m1", 100);
+    m1->setPicture(CanvasPicture::fromData(Png(Qt::red)));
+    m1->OutLinks().Add(AddNode(two, "m2", 3000));
+
+    auto to = doc.Hyperlinks().add(n1->Key());
+    to->Node = n1->Key();
+    to->Slice = 2;
+    to->SliceKey = w.tabs.TabKey(1);
+    auto other = doc.Hyperlinks().add(n2->Key());
+    other->Node = n2->Key();
+    other->Map = "/maps/other's map, 2.qmm";
+    other->DestNode = "{00000000-0000-0000-0000-000000000001}";
+
+    auto attach = [&](CanvasNode* node, const QString& file, bool embed, const QByteArray& bytes) {
+        if (!bytes.isNull()) {
+            QDir().mkpath(QFileInfo(file).path());
+            QVERIFY(WriteBytes(file, bytes));
+        }
+        auto a = doc.Attachments().add();
+        a->Node = node->Key();
+        a->Filename = file;
+        a->Embed = embed;
+    };
+    attach(n1, folder + "/a/notes.txt", true, "alpha\r\n");
+    attach(n2, folder + "/b/notes.txt", true, QByteArray("\0\xff\x01", 3));
+    attach(n3, "/somewhere/linked file's, 1.txt", false, QByteArray());
+}
+
+// Loads the map into the window; the extracted copies of its embedded files.
+QStringList EmbeddedCopies(HeadlessWindow& w, const QString& path)
+{
+    w.document.setDatabase(path);
+    if (!DoLoad(w))
+        return {};
+    QStringList copies;
+    for (const auto& a : w.document.Attachments())
+        if (a->Embed)
+            copies << a->Filename;
+    return copies;
+}
+
+// The files of a folder other than those named.
+QStringList Leftovers(const QString& folder, const QStringList& known)
+{
+    QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& k : known)
+        names.removeAll(k);
+    return names;
+}
+
+// While it lives the calling thread cannot override file permissions even when it runs as root,
+// so that a read-only folder is read-only for it too.
+class WithoutPermissionOverride {
+public:
+    WithoutPermissionOverride()
+    {
+        ok_ = syscall(SYS_capget, &header_, saved_) == 0;
+        if (!ok_)
+            return;
+        __user_cap_data_struct less[2] = {saved_[0], saved_[1]};
+        less[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
+        syscall(SYS_capset, &header_, less);
+    }
+    ~WithoutPermissionOverride()
+    {
+        if (ok_)
+            syscall(SYS_capset, &header_, saved_);
+    }
+
+private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2]{};
+    bool ok_ = false;
+};
+
+} // namespace
+
+class TestMapSave : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir_;
+    int n_ = 0;
+
+    QString Folder()
+    {
+        const QString f = dir_.filePath(QStringLiteral("f%1").arg(++n_));
+        QDir().mkpath(f);
+        return f;
+    }
+
+    // A window holding a map of a few nodes, saved as path.
+    void SavedMap(HeadlessWindow& w, const QString& path, int nodes)
+    {
+        for (int i = 0; i < nodes; ++i)
+            AddNode(*w.canvases[0], QStringLiteral("node %1 %2").arg(i).arg(QString(40, 'x')), 100 * i);
+        w.document.setDatabase(path);
+        QVERIFY(DoSave(w));
+    }
+
+private slots:
+    void initTestCase() { sTitle = QStringLiteral("Quillmere"); }
+    void init()
+    {
+        TestUi().clear();
+        TestUi().memoryLoad = 35;
+    }
+
+    // Saved, loaded into a fresh window and saved again, a map gives the same rows but for
+    // the values made new at every save or load.
+    void aRoundTripKeepsEveryValue()
+    {
+        const QString folder = Folder();
+        HeadlessWindow w;
+        BuildTrickyMap(w, folder);
+        const QString first = folder + "/first.qmm";
+        TestUi().fileAnswers << first;
+        QVERIFY(DoSave(w));
+        const QString again = folder + "/again.qmm";
+        w.document.setDatabase(again);
+        QVERIFY(DoSave(w));
+        QCOMPARE(DumpMap(again), DumpMap(first));
+
+        HeadlessWindow loaded;
+        loaded.document.setDatabase(first);
+        QVERIFY(DoLoad(loaded));
+        const QString second = folder + "/second.qmm";
+        loaded.document.setDatabase(second);
+        QVERIFY(DoSave(loaded));
+        const QStringList a = DumpMap(first), b = DumpMap(second);
+        for (int i = 0; i < std::max(a.size(), b.size()); ++i)
+            QCOMPARE(b.value(i), a.value(i));
+
+        // What the rows stand for arrived in the window.
+        QCOMPARE(loaded.tabs.captions, w.tabs.captions);
+        for (int s = 0; s < 2; ++s)
+            QCOMPARE(DrawnTexts(*loaded.canvases[s]), DrawnTexts(*w.canvases[s]));
+        CanvasModel& one = *loaded.canvases[0];
+        QCOMPARE(one.Tag(), QString("|TM_ALIGN=2|MISSING=True"));
+        QCOMPARE(one.xZoom(), 150);
+        QCOMPARE(loaded.canvases[1]->xZoom(), 0);
+        QCOMPARE(loaded.canvases[1]->Picture(), w.canvases[1]->Picture());
+        CanvasNode* n1 = one.nodeAt(one.nodeCount() - 1); // created last: in front
+        QCOMPARE(n1->Description(), w.canvases[0]->nodeAt(0)->Description());
+        QCOMPARE(n1->Event(), QString("second, 'text'\r\nline 2"));
+        QCOMPARE(n1->BorderColor(), OleColor(0x80000005));
+        QCOMPARE(n1->Picture(), w.canvases[0]->nodeAt(0)->Picture());
+        QCOMPARE(loaded.document.Groups().GroupNameForKey(GetTag(*n1, "GROUP")), QString("General,Tasks"));
+        QCOMPARE(loaded.document.Hyperlinks()[n1->Key()]->SliceKey, loaded.tabs.TabKey(1));
+        QCOMPARE(one.Nodes().Item(w.canvases[0]->nodeAt(1)->Key())->Font(), w.canvases[0]->nodeAt(1)->Font());
+        QVERIFY(!w.canvases[0]->nodeAt(3)->Key().isEmpty());
+    }
+
+    // Two embedded files of one name each get a copy of their own, and their bytes outlive the
+    // copies.
+    void embeddedFilesOfOneNameStayApart()
+    {
+        const QString folder = Folder();
+        HeadlessWindow w;
+        BuildTrickyMap(w, folder);
+        w.document.setDatabase(folder + "/map.qmm");
+        QVERIFY(DoSave(w));
+
+        HeadlessWindow second;
+        const QStringList copies = EmbeddedCopies(second, folder + "/map.qmm");
+        QCOMPARE(copies.size(), 2);
+        QVERIFY(copies[0] != copies[1]);
+        for (const QString& c : copies) {
+            QCOMPARE(QFileInfo(c).fileName(), QString("notes.txt"));
+            QVERIFY(c.startsWith(TempPath()));
+        }
+        QCOMPARE(ReadBytes(copies[0]), QByteArray("alpha\r\n"));
+        QCOMPARE(ReadBytes(copies[1]), QByteArray("\0\xff\x01", 3));
+
+        QVERIFY(QFile::remove(copies[1]));
+        second.document.setDatabase(folder + "/again.qmm");
+        QVERIFY(DoSave(second));
+        HeadlessWindow third;
+        QByteArrayList bytes;
+        for (const QString& copy : EmbeddedCopies(third, folder + "/again.qmm"))
+            bytes << ReadBytes(copy);
+        QCOMPARE(bytes, QByteArrayList({"alpha\r\n", QByteArray("\0\xff\x01", 3)}));
+    }
+
+    // A stored name never leads out of the copy's own folder.
+    void anEmbeddedFileNameLosesItsFolders_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("unix path") << "/home/someone/doc.txt" << "doc.txt";
+        QTest::newRow("windows path") << "C:\\Users\\someone\\doc.txt" << "doc.txt";
+        QTest::newRow("climbing") << "../../../etc/passwd" << "passwd";
+        QTest::newRow("only dots") << ".." << "attachment";
+        QTest::newRow("dots inside") << "a..b.txt" << "ab.txt";
+    }
+    void anEmbeddedFileNameLosesItsFolders()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, name);
+        const QString path = dir_.filePath(QStringLiteral("named%1.qmm").arg(++n_));
+        MakeHandMadeMap(path);
+        {
+            auto db = dao::OpenDatabase(path);
+            InsertRow(*db, "Attachments", {{"Key", "K"}, {"NodeKey", "A"}, {"Filename", stored}, {"Embed", true},
+                                           {"Data", QByteArray("data")}});
+        }
+        HeadlessWindow w;
+        w.document.setDatabase(path);
+        QVERIFY(DoLoad(w));
+        const QString copy = w.document.Attachments()[1]->Filename;
+        QCOMPARE(QFileInfo(copy).fileName(), name);
+        QCOMPARE(QFileInfo(QFileInfo(copy).path()).path() + "/", TempPath());
+        QCOMPARE(ReadBytes(copy), QByteArray("data"));
+    }
+
+    // In-map hyperlinks name their slice by its tab key, which follows the slice when slices
+    // are moved: the stored number is taken from it at the save.
+    void aHyperlinkFollowsItsSliceWhenSlicesMove()
+    {
+        HeadlessWindow w;
+        w.AddCanvas();
+        w.AddCanvas();
+        w.tabs.setTabCount(3);
+        w.tabs.captions = QStringList({"first", "second", "third"});
+        CanvasNode* source = AddNode(*w.canvases[0], "source", 0);
+        auto h = w.document.Hyperlinks().add(source->Key());
+        h->Node = source->Key();
+        h->Slice = 3;
+        h->SliceKey = w.tabs.TabKey(2);
+        // "third" moves to the front, as slice editing moves a slice with its tab key.
+        w.canvases.move(2, 0);
+        w.tabs.captions.move(2, 0);
+        w.tabs.keys.move(2, 0);
+
+        const QString path = dir_.filePath("moved.qmm");
+        w.document.setDatabase(path);
+        QVERIFY(DoSave(w));
+        HeadlessWindow loaded;
+        loaded.document.setDatabase(path);
+        QVERIFY(DoLoad(loaded));
+        auto back = loaded.document.Hyperlinks()[source->Key()];
+        QCOMPARE(back->Slice, short(1));
+        QCOMPARE(back->SliceKey, loaded.tabs.TabKey(0));
+        QCOMPARE(loaded.tabs.captions[0], QString("third"));
+    }
+
+    void aNewFileKeepsItsPathAndTheWindowFollows()
+    {
+        const QString folder = Folder();
+        const QString path = folder + "/sub/../new map.qmm";
+        HeadlessWindow w;
+        AddNode(*w.canvases[0], "one", 0);
+        w.document.Dirty = true;
+        w.currentTab = 0;
+        TestUi().fileAnswers << path;
+        QList<int> tabsWritten;
+        QList<bool> busy;
+        w.onStatus = [&](const QString& s) {
+            busy << w.busy;
+            if (s == "Saving slice name...")
+                tabsWritten << w.currentTab;
+        };
+        QDir().mkpath(folder + "/sub");
+        QVERIFY(DoSave(w));
+        const QString full = folder + "/new map.qmm";
+        QCOMPARE(w.document.Database(), full);
+        QVERIFY(QFile::exists(full));
+        QVERIFY(!w.document.Dirty);
+        QCOMPARE(w.caption, QString("Quillmere - new map.qmm"));
+        QCOMPARE(w.recentFiles, QStringList({full}));
+        QCOMPARE(tabsWritten, QList<int>({0}));
+        QCOMPARE(w.statusTexts.first(), QString("Preparing to save..."));
+        QCOMPARE(w.statusTexts.last(), QString());
+        QVERIFY(!busy.contains(false));
+        QVERIFY(!w.busy);
+        QCOMPARE(TestUi().promptsOf("Save").size(), 1);
+        QCOMPARE(Leftovers(folder, {"new map.qmm"}), QStringList());
+
+        // Saved again, the nodes keep their keys and the links get new ones.
+        CanvasNode* one = w.canvases[0]->nodeAt(0);
+        const QString nodeKey = one->Key();
+        one->OutLinks().Add(AddNode(*w.canvases[0], "two", 3000));
+        QVERIFY(DoSave(w));
+        const QString linkKey = w.canvases[0]->linkAt(0)->Key();
+        QVERIFY(DoSave(w));
+        QCOMPARE(one->Key(), nodeKey);
+        QVERIFY(!linkKey.isEmpty() && w.canvases[0]->linkAt(0)->Key() != linkKey);
+    }
+
+    void anUntitledSaveThatIsCancelledWritesNothing()
+    {
+        HeadlessWindow w;
+        AddNode(*w.canvases[0], "one", 0);
+        w.document.Dirty = true;
+        QVERIFY(!DoSave(w));
+        QCOMPARE(w.document.Database(), QString());
+        QVERIFY(w.document.Dirty);
+        QCOMPARE(w.canvases[0]->nodeCount(), 1);
+    }
+
+    void everyTabInTurnThenTheCurrentOneAgain()
+    {
+        HeadlessWindow w;
+        w.AddCanvas();
+        w.AddCanvas();
+        w.tabs.setTabCount(3);
+        w.currentTab = 1;
+        QList<int> tabsWritten;
+        w.onStatus = [&](const QString& s) {
+            if (s == "Saving slice name...")
+                tabsWritten << w.currentTab;
+        };
+        w.document.setDatabase(dir_.filePath("tabs.qmm"));
+        QVERIFY(DoSave(w));
+        QCOMPARE(tabsWritten, QList<int>({0, 1, 2}));
+        QCOMPARE(w.currentTab, 1);
+    }
+
+    // The second texts shown by DISPLAY are not stored; the button is pressed again after.
+    void theDisplayedSecondTextsAreNotStored_data()
+    {
+        QTest::addColumn<bool>("display");
+        QTest::newRow("pressed") << true;
+        QTest::newRow("released") << false;
+    }
+    void theDisplayedSecondTextsAreNotStored()
+    {
+        QFETCH(bool, display);
+        HeadlessWindow w;
+        CanvasNode* n = AddNode(*w.canvases[0], "text", 0);
+        n->setEvent("second");
+        if (display)
+            w.ClickFormatButton("DISPLAY");
+        const QString path = dir_.filePath(QStringLiteral("display%1.qmm").arg(++n_));
+        w.document.setDatabase(path);
+        QVERIFY(DoSave(w));
+        QCOMPARE(w.display, display);
+        QCOMPARE(n->Description(), display ? QString("text\r\nsecond") : QString("text"));
+        QCOMPARE(w.document.Dirty, display);
+        auto db = dao::OpenDatabase(path);
+        auto rs = db->OpenRecordset("SELECT Description, Event FROM Nodes");
+        QCOMPARE(rs->Fields("Description").Text(), QString("text"));
+        QCOMPARE(rs->Fields("Event").Text(), QString("second"));
+    }
+
+    void zoomsOtherThanTheThreeAreStoredAsFit_data()
+    {
+        QTest::addColumn<int>("zoom");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("75") << 75 << 75;
+        QTest::newRow("100") << 100 << 100;
+        QTest::newRow("150") << 150 << 150;
+        QTest::newRow("120") << 120 << 0;
+        QTest::newRow("fit") << 0 << 0;
+    }
+    void zoomsOtherThanTheThreeAreStoredAsFit()
+    {
+        QFETCH(int, zoom);
+        QFETCH(int, stored);
+        HeadlessWindow w;
+        w.canvases[0]->setxZoom(zoom);
+        w.canvases[0]->setyZoom(200);
+        const QString path = dir_.filePath(QStringLiteral("zoom%1.qmm").arg(++n_));
+        w.document.setDatabase(path);
+        QVERIFY(DoSave(w));
+        auto db = dao::OpenDatabase(path);
+        auto rs = db->OpenRecordset("SELECT xZoom, yZoom FROM Slices");
+        QCOMPARE(rs->Fields("xZoom").Long(), qint64(stored));
+        QCOMPARE(rs->Fields("yZoom").Long(), qint64(stored));
+    }
+
+    void theFileKeepsItsPermissions()
+    {
+        const QString folder = Folder();
+        const QString path = folder + "/private.qmm";
+        HeadlessWindow w;
+        SavedMap(w, path, 2);
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+        QVERIFY(DoSave(w));
+        QCOMPARE(QFile::permissions(path) & QFile::Permissions(0x7077), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    }
+
+    // Whatever fails, the map file is byte for byte what it was, nothing is left beside it, and
+    // the document keeps its changed flag and path.
+    void aFailedSaveLeavesTheMapAsItWas_data()
+    {
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<long>("error"); // 0: the save answers false
+        QTest::newRow("disk full") << "full" << 0L;
+        QTest::newRow("read-only folder") << "read-only" << long(ErrNo::PermissionDenied);
+        QTest::newRow("embedded file gone") << "attachment" << long(ErrNo::FileNotFound);
+        QTest::newRow("blank map missing") << "no blank map" << long(ErrNo::FileNotFound);
+        QTest::newRow("blank map no database") << "bad blank map" << 0L;
+        QTest::newRow("caption too long") << "caption" << long(dao::Err::FieldTooSmall);
+    }
+    void aFailedSaveLeavesTheMapAsItWas()
+    {
+        QFETCH(QString, cause);
+        QFETCH(long, error);
+        const QString folder = Folder();
+        const QString path = folder + "/map.qmm";
+        HeadlessWindow w;
+        SavedMap(w, path, 3);
+        for (int i = 0; i < 300; ++i)
+            AddNode(*w.canvases[0], QStringLiteral("added %1 %2").arg(i).arg(QString(200, 'y')), 50 * i);
+        w.document.Dirty = true;
+        const QByteArray before = FileHash(path);
+        const QString app = qEnvironmentVariable("QUILLMERE_APPDIR");
+        QTemporaryDir otherApp;
+        if (cause == "attachment") {
+            auto a = w.document.Attachments().add();
+            a->Filename = folder + "/gone.txt";
+            a->Embed = true;
+        } else if (cause == "caption") {
+            w.tabs.captions[0] = QString(256, 'c');
+        } else if (cause == "no blank map" || cause == "bad blank map") {
+            if (cause == "bad blank map")
+                QVERIFY(WriteBytes(otherApp.filePath("template.tpl"), "not a database"));
+            qputenv("QUILLMERE_APPDIR", otherApp.path().toUtf8());
+        }
+
+        AppError e;
+        bool result = true;
+        auto save = [&] { e = ErrorOf([&] { result = DoSave(w); }); };
+        if (cause == "full") {
+            WithFileSizeLimit(QFileInfo(app + "/template.tpl").size() + 8192, save);
+        } else if (cause == "read-only") {
+            QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+            {
+                WithoutPermissionOverride asUser;
+                save();
+            }
+            QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        } else {
+            save();
+        }
+        qputenv("QUILLMERE_APPDIR", app.toUtf8());
+
+        if (cause == "full")
+            QVERIFY2(e.Number != 0, "a save on a full disk must fail");
+        else
+            QCOMPARE(e.Number, error);
+        if (e.Number)
+            QVERIFY2(e.Source.endsWith("DoSave"), qPrintable(e.Source));
+        else
+            QVERIFY(!result);
+        QCOMPARE(FileHash(path), before);
+        QCOMPARE(Leftovers(folder, {"map.qmm"}), QStringList());
+        QVERIFY(w.document.Dirty);
+        QCOMPARE(w.document.Database(), path);
+    }
+};
+
+QM_TEST_MAIN(TestMapSave)
+#include "test_mapsave.moc"
