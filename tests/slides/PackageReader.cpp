@@ -83,3 +83,65 @@ QStringList PackageReader::texts(const QString& partName) const
     }
     return out;
 }
+
+QStringList PackageReader::problems(int* relationshipCount) const
+{
+    QStringList out;
+    if (!ok)
+        return {QStringLiteral("the archive cannot be read")};
+    const QString typesName = QStringLiteral("[Content_Types].xml");
+    if (names.value(0) != typesName)
+        out.append(QStringLiteral("the content types are not the first entry"));
+
+    for (const QString& name : names) {
+        if (!name.endsWith(QLatin1String(".xml")) && !name.endsWith(QLatin1String(".rels")))
+            continue;
+        QXmlStreamReader xml(part(name));
+        while (!xml.atEnd())
+            xml.readNext();
+        if (xml.hasError())
+            out.append(name + QStringLiteral(": ") + xml.errorString());
+    }
+
+    QXmlStreamReader types(part(typesName));
+    QStringList defaults, overrides;
+    while (!types.atEnd()) {
+        types.readNext();
+        if (types.isStartElement() && types.name() == QLatin1String("Default"))
+            defaults.append(types.attributes().value(QLatin1String("Extension")).toString());
+        if (types.isStartElement() && types.name() == QLatin1String("Override"))
+            overrides.append(types.attributes().value(QLatin1String("PartName")).toString().mid(1));
+    }
+    for (const QString& name : overrides)
+        if (!entries.contains(name))
+            out.append(QStringLiteral("content type of a missing part: ") + name);
+    for (const QString& name : names)
+        if (name != typesName && !overrides.contains(name) && !defaults.contains(name.section(QLatin1Char('.'), -1)))
+            out.append(QStringLiteral("no content type: ") + name);
+
+    int followed = 0;
+    for (const QString& name : names) {
+        if (!name.endsWith(QLatin1String(".rels")))
+            continue;
+        const QString source = QString(name).remove(QStringLiteral("_rels/")).chopped(5);
+        for (const QString& target : relationships(source)) {
+            if (!entries.contains(target))
+                out.append(name + QStringLiteral(" -> missing ") + target);
+            ++followed;
+        }
+    }
+    if (relationshipCount)
+        *relationshipCount = followed;
+    return out;
+}
+
+QString XmlAttribute(const QByteArray& xml, const QString& element, const QString& attribute, int occurrence)
+{
+    QXmlStreamReader reader(xml);
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement() && reader.qualifiedName() == element && occurrence-- == 0)
+            return reader.attributes().value(attribute).toString();
+    }
+    return {};
+}

@@ -37,17 +37,6 @@ Presentation ThreeSlides()
     return p;
 }
 
-QString Attribute(const QByteArray& xml, const QString& element, const QString& attribute, int occurrence = 0)
-{
-    QXmlStreamReader reader(xml);
-    while (!reader.atEnd()) {
-        reader.readNext();
-        if (reader.isStartElement() && reader.qualifiedName() == element && occurrence-- == 0)
-            return reader.attributes().value(attribute).toString();
-    }
-    return {};
-}
-
 }
 
 class TestSlides : public QObject {
@@ -74,51 +63,21 @@ private slots:
     {
         QFETCH(int, slides);
         const PackageReader zip(Save(slides ? ThreeSlides() : Presentation()));
-        QVERIFY(zip.ok);
-        QCOMPARE(zip.names.first(), QStringLiteral("[Content_Types].xml"));
+        int relationships = 0;
+        QCOMPARE(zip.problems(&relationships), QStringList());
 
-        // Every XML part is well-formed.
-        for (const QString& name : zip.names) {
-            if (!name.endsWith(QLatin1String(".xml")) && !name.endsWith(QLatin1String(".rels")))
-                continue;
-            QXmlStreamReader xml(zip.part(name));
-            while (!xml.atEnd())
-                xml.readNext();
-            QVERIFY2(!xml.hasError(), qPrintable(name + QStringLiteral(": ") + xml.errorString()));
-        }
-
-        // Every override names a part, and every part has a content type.
+        // The parts a presentation needs are there, each with its own content type.
         QXmlStreamReader types(zip.part(QStringLiteral("[Content_Types].xml")));
-        QStringList defaults, overrides;
+        QStringList overrides;
         while (!types.atEnd()) {
             types.readNext();
-            if (types.isStartElement() && types.name() == QLatin1String("Default"))
-                defaults.append(types.attributes().value(QLatin1String("Extension")).toString());
             if (types.isStartElement() && types.name() == QLatin1String("Override"))
                 overrides.append(types.attributes().value(QLatin1String("PartName")).toString().mid(1));
         }
-        for (const QString& part : overrides)
-            QVERIFY2(zip.entries.contains(part), qPrintable(part));
-        for (const QString& name : zip.names)
-            QVERIFY2(name == QLatin1String("[Content_Types].xml") || overrides.contains(name)
-                         || defaults.contains(name.section(QLatin1Char('.'), -1)),
-                     qPrintable(name));
         for (const char* part : {"ppt/presentation.xml", "ppt/slideMasters/slideMaster1.xml", "ppt/slideLayouts/slideLayout1.xml",
                                  "ppt/slideLayouts/slideLayout2.xml", "ppt/theme/theme1.xml", "ppt/presProps.xml",
                                  "ppt/viewProps.xml", "ppt/tableStyles.xml", "docProps/core.xml", "docProps/app.xml"})
             QVERIFY2(overrides.contains(QLatin1String(part)), part);
-
-        // Every relationship's target is in the package.
-        int relationships = 0;
-        for (const QString& name : zip.names) {
-            if (!name.endsWith(QLatin1String(".rels")))
-                continue;
-            const QString source = QString(name).remove(QStringLiteral("_rels/")).chopped(5);
-            for (const QString& target : zip.relationships(source)) {
-                QVERIFY2(zip.entries.contains(target), qPrintable(name + QStringLiteral(" -> ") + target));
-                ++relationships;
-            }
-        }
         QVERIFY(relationships >= 13 + 2 * slides);
         QCOMPARE(zip.slideOrder().size(), slides);
     }
@@ -136,7 +95,7 @@ private slots:
             QCOMPARE(zip.relationships(slides[i]).value(QStringLiteral("rId1")), layouts[i]);
         }
         QVERIFY(zip.part(slides[2]).contains("A &amp; B &lt;c&gt;"));
-        QCOMPARE(Attribute(zip.part(slides[0]), QStringLiteral("p:ph"), QStringLiteral("type")), QStringLiteral("title"));
+        QCOMPARE(XmlAttribute(zip.part(slides[0]), QStringLiteral("p:ph"), QStringLiteral("type")), QStringLiteral("title"));
         QVERIFY(!zip.part(slides[1]).contains("<p:ph"));
         QVERIFY(zip.part(QStringLiteral("docProps/app.xml")).contains("<Slides>3</Slides>"));
     }
@@ -168,16 +127,16 @@ private slots:
     {
         const PackageReader zip(Save(ThreeSlides()));
         const QByteArray presentation = zip.part(QStringLiteral("ppt/presentation.xml"));
-        QCOMPARE(Attribute(presentation, QStringLiteral("p:sldSz"), QStringLiteral("cx")), QStringLiteral("12192000"));
-        QCOMPARE(Attribute(presentation, QStringLiteral("p:sldSz"), QStringLiteral("cy")), QStringLiteral("6858000"));
+        QCOMPARE(XmlAttribute(presentation, QStringLiteral("p:sldSz"), QStringLiteral("cx")), QStringLiteral("12192000"));
+        QCOMPARE(XmlAttribute(presentation, QStringLiteral("p:sldSz"), QStringLiteral("cy")), QStringLiteral("6858000"));
         QCOMPARE(Presentation::slideSize(), QSizeF(960, 540));
 
         // The picture of slide 1 at (66, 164), 808 by 300 points.
         const QByteArray slide = zip.part(zip.slideOrder().value(0));
-        QCOMPARE(Attribute(slide, QStringLiteral("a:off"), QStringLiteral("x"), 1), QStringLiteral("838200"));
-        QCOMPARE(Attribute(slide, QStringLiteral("a:off"), QStringLiteral("y"), 1), QStringLiteral("2082800"));
-        QCOMPARE(Attribute(slide, QStringLiteral("a:ext"), QStringLiteral("cx"), 1), QStringLiteral("10261600"));
-        QCOMPARE(Attribute(slide, QStringLiteral("a:ext"), QStringLiteral("cy"), 1), QStringLiteral("3810000"));
+        QCOMPARE(XmlAttribute(slide, QStringLiteral("a:off"), QStringLiteral("x"), 1), QStringLiteral("838200"));
+        QCOMPARE(XmlAttribute(slide, QStringLiteral("a:off"), QStringLiteral("y"), 1), QStringLiteral("2082800"));
+        QCOMPARE(XmlAttribute(slide, QStringLiteral("a:ext"), QStringLiteral("cx"), 1), QStringLiteral("10261600"));
+        QCOMPARE(XmlAttribute(slide, QStringLiteral("a:ext"), QStringLiteral("cy"), 1), QStringLiteral("3810000"));
 
         // The title layout's placeholder 2 is the content box: below the title, inside the slide.
         const QRectF content = Presentation::contentBox();
@@ -187,9 +146,9 @@ private slots:
         QCOMPARE(content.left(), title.left());
         QCOMPARE(content.width(), title.width());
         const QByteArray layout = zip.part(QStringLiteral("ppt/slideLayouts/slideLayout1.xml"));
-        QCOMPARE(Attribute(layout, QStringLiteral("p:ph"), QStringLiteral("idx"), 1), QStringLiteral("2"));
-        QCOMPARE(Attribute(layout, QStringLiteral("a:off"), QStringLiteral("y"), 2), QString::number(qint64(content.y() * 12700)));
-        QCOMPARE(Attribute(layout, QStringLiteral("a:ext"), QStringLiteral("cy"), 2), QString::number(qint64(content.height() * 12700)));
+        QCOMPARE(XmlAttribute(layout, QStringLiteral("p:ph"), QStringLiteral("idx"), 1), QStringLiteral("2"));
+        QCOMPARE(XmlAttribute(layout, QStringLiteral("a:off"), QStringLiteral("y"), 2), QString::number(qint64(content.y() * 12700)));
+        QCOMPARE(XmlAttribute(layout, QStringLiteral("a:ext"), QStringLiteral("cy"), 2), QString::number(qint64(content.height() * 12700)));
     }
 
     void picturesAreStoredAsGiven()
@@ -199,7 +158,7 @@ private slots:
         p.addPicture(p.addSlide(SlideLayout::Blank), red, {0, 0, 940, 700});
         const PackageReader zip(Save(p));
         const QString slide = zip.slideOrder().value(0);
-        const QString rel = Attribute(zip.part(slide), QStringLiteral("a:blip"), QStringLiteral("r:embed"));
+        const QString rel = XmlAttribute(zip.part(slide), QStringLiteral("a:blip"), QStringLiteral("r:embed"));
         QCOMPARE(zip.part(zip.relationships(slide).value(rel)), red);
     }
 

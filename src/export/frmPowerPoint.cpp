@@ -1,0 +1,71 @@
+#include "frmPowerPoint.h"
+
+#include "AppError.h"
+#include "Handler.h"
+#include "modPowerPoint.h"
+#include "vocabulary.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+frmPowerPoint::frmPowerPoint(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmPowerPoint"));
+    setWindowTitle(QStringLiteral("PowerPoint Export Options"));
+
+    chkAll = new QCheckBox(QStringLiteral("Export All @SLICE's"), this);
+    chkAll->setObjectName(QStringLiteral("chkAll"));
+    chkAll->setChecked(true);
+    chkTitle = new QCheckBox(QStringLiteral("Include title in slide"), this);
+    chkTitle->setObjectName(QStringLiteral("chkTitle"));
+
+    cmdOK = new QPushButton(QStringLiteral("&OK"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setDefault(true);
+    cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->addButton(cmdOK, QDialogButtonBox::AcceptRole);
+    buttons->addButton(cmdCancel, QDialogButtonBox::RejectRole);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(chkAll);
+    layout->addWidget(chkTitle);
+    layout->addSpacing(8);
+    layout->addStretch(1);
+    layout->addWidget(buttons);
+    setTabOrder(chkAll, chkTitle);
+    setTabOrder(chkTitle, cmdOK);
+    setTabOrder(cmdOK, cmdCancel);
+
+    connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+
+    Form_Load();
+}
+
+void frmPowerPoint::Form_Load() { chkAll->setText(chkAll->text().replace(QStringLiteral("@SLICE"), sSliceWord)); }
+
+void frmPowerPoint::showEvent(QShowEvent* e)
+{
+    // The command that opened the dialog shows the hourglass; the dialog takes input.
+    if (QApplication::overrideCursor())
+        QApplication::changeOverrideCursor(Qt::ArrowCursor);
+    QDialog::showEvent(e);
+}
+
+void frmPowerPoint::cmdOK_Click()
+{
+    // The export reports its own failures; the dialog closes after it either way.
+    RunHandler(QStringLiteral("frmPowerPoint"), QStringLiteral("cmdOK_Click"), [&] {
+        if (!frmForm)
+            Raise(ErrNo::ObjectNotSet, QStringLiteral("Object variable or With block variable not set"));
+        CreatePowerpoint(Filename, *frmForm, chkTitle->isChecked() ? LayoutTitled : LayoutBlank, !chkAll->isChecked());
+    });
+    accept();
+}
+
+void frmPowerPoint::cmdCancel_Click() { reject(); }
