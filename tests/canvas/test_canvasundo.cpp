@@ -6,6 +6,10 @@
 #include "TestMain.h"
 #include "UndoGroup.h"
 
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <algorithm>
+
 class TestCanvasUndo : public QObject {
     Q_OBJECT
 
@@ -143,6 +147,77 @@ private slots:
         QCOMPARE(b->FillColor(), RGB(255, 255, 255));
         c.ClearUndo();
         QVERIFY(!c.undoStack()->canUndo());
+    }
+
+    void anItemBroughtBackTakesItsKeyBack_data()
+    {
+        // What comes back (by undo or redo), and what took its key meanwhile.
+        QTest::addColumn<QString>("back");
+        QTest::addColumn<QString>("taker");
+        for (const char* back : {"deleted node", "deleted link", "added node redone", "added link redone"})
+            for (const char* taker : {"node given the key", "link given the key", "loaded node"})
+                QTest::addRow("%s, %s", back, taker) << QString(back) << QString(taker);
+    }
+
+    void anItemBroughtBackTakesItsKeyBack()
+    {
+        QFETCH(QString, back);
+        QFETCH(QString, taker);
+        const QString key = "{0F8FAD5B-D9CB-469F-A165-70867728950E}";
+        CanvasModel c;
+        build(c);
+        CanvasNode* a = c.Nodes().Item("A");
+        CanvasNode* b = c.Nodes().Item("B");
+        CanvasItem* returning = nullptr;
+        const bool undoIt = back.startsWith("deleted");
+        if (back.endsWith("node"))
+            returning = undoIt ? static_cast<CanvasItem*>(c.Nodes().Item("C")) : c.Nodes().Add(0, 900, 10, 10);
+        else
+            returning = undoIt ? static_cast<CanvasItem*>(c.linkAt(0)) : c.AddLink(a, a);
+        returning->setKey(key); // keys are not recorded
+        if (undoIt)
+            returning->isNode() ? c.Nodes().Remove(returning->asNode()) : a->OutLinks().Remove(returning->asLink());
+        else
+            c.Undo();
+        QVERIFY(!returning->model());
+
+        CanvasItem* other = nullptr;
+        if (taker == "node given the key") {
+            other = b;
+        } else if (taker == "link given the key") {
+            other = c.linkAt(c.linkCount() - 1);
+        } else {
+            CanvasModel source;
+            source.Nodes().Add(0, 0, 5, 5)->setKey(key);
+            c.loadFromBytes(source.saveToBytes());
+            other = c.nodeAt(c.nodeCount() - 1);
+        }
+        if (other->Key() != key)
+            other->setKey(key);
+        QCOMPARE(c.itemByKey(key), other);
+
+        QSignalSpy nodes(&c, &CanvasModel::nodeChanged), links(&c, &CanvasModel::linkChanged);
+        undoIt ? c.Undo() : c.Redo();
+        QCOMPARE(returning->model(), &c);
+        QCOMPARE(returning->Key(), key);
+        QCOMPARE(c.itemByKey(key), returning);
+        const QString newKey = other->Key();
+        QVERIFY(QRegularExpression("^\\{[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\\}$").match(newKey).hasMatch());
+        QCOMPARE(c.itemByKey(newKey), other);
+        QSignalSpy& spy = other->isNode() ? nodes : links;
+        QVERIFY(std::any_of(spy.cbegin(), spy.cend(), [&](const QList<QVariant>& args) {
+            return args.at(1).value<CanvasAspect>() == CanvasAspect::Data
+                && (other->isNode() ? args.at(0).value<CanvasNode*>() == other : args.at(0).value<CanvasLink*>() == other);
+        }));
+
+        // Back and forth again: the taker keeps its new key.
+        undoIt ? c.Redo() : c.Undo();
+        QVERIFY(!returning->model());
+        QCOMPARE(other->Key(), newKey);
+        undoIt ? c.Undo() : c.Redo();
+        QCOMPARE(returning->Key(), key);
+        QCOMPARE(other->Key(), newKey);
+        QVERIFY(kit::LinksIntact(c));
     }
 
     void undoWithAGroupOpenRaises()

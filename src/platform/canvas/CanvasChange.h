@@ -50,7 +50,7 @@ public:
                std::vector<CanvasItem*> order)
         : m_nodes(std::move(nodes)), m_links(std::move(links)), m_order(std::move(order)) {}
     void undo(CanvasModel& m) override;
-    void redo(CanvasModel& m) override { m.appendItems(m_nodes, m_links, m_order); }
+    void redo(CanvasModel& m) override { m.appendItems(m_nodes, m_links, m_order, CanvasModel::Keys::Returning); }
 
 private:
     std::vector<std::shared_ptr<CanvasNode>> m_nodes;

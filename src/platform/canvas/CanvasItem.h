@@ -24,7 +24,9 @@ public:
     CanvasLink* asLink();
 
     // Unique among the canvas's nodes and links when not empty: setting a key that another item
-    // holds raises 457. Keys are identity, not content: changing one is not an undo step.
+    // holds raises 457. Keys are identity, not content: changing one is not an undo step. An item
+    // that undo or redo brings back takes its key back; an item that took that key meanwhile gets
+    // a new one (a GUID in braces, upper case) and is announced as changed (CanvasAspect::Data).
     QString Key() const { return m_key; }
     void setKey(const QString& key);
 

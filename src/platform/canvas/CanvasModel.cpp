@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QScopedValueRollback>
 #include <QSet>
+#include <QUuid>
 #include <algorithm>
 #include <cmath>
 
@@ -195,7 +196,7 @@ CanvasNode* CanvasModel::addNode(double left, double top, double width, double h
     node->m_height = std::get<double>(CoerceValue(PropType::Double, height));
     std::vector<std::shared_ptr<CanvasNode>> nodes{node};
     std::vector<CanvasItem*> order{node.get()};
-    appendItems(nodes, {}, order);
+    appendItems(nodes, {}, order, Keys::Incoming);
     if (recording())
         record(std::make_unique<ItemsAdded>(std::move(nodes), std::vector<std::shared_ptr<CanvasLink>>{}, order));
     return node.get();
@@ -211,7 +212,7 @@ CanvasLink* CanvasModel::AddLink(CanvasNode* origin, CanvasNode* destination)
     link->m_points = AdjustedEnds(*link, {origin->centre(), destination->centre()});
     std::vector<std::shared_ptr<CanvasLink>> links{link};
     std::vector<CanvasItem*> order{link.get()};
-    appendItems({}, links, order);
+    appendItems({}, links, order, Keys::Incoming);
     if (recording())
         record(std::make_unique<ItemsAdded>(std::vector<std::shared_ptr<CanvasNode>>{}, std::move(links), order));
     return link.get();
@@ -259,15 +260,33 @@ void CanvasModel::keepRemoved(std::vector<RemovedNode>& nodes, std::vector<Remov
         m_kept.push_back(std::move(l.link));
 }
 
-void CanvasModel::adoptKey(CanvasItem* item)
+void CanvasModel::adoptKey(CanvasItem* item, Keys keys, QList<CanvasItem*>& rekeyed)
 {
     if (item->m_key.isEmpty())
         return;
-    auto it = m_keys.constFind(item->m_key);
-    if (it != m_keys.constEnd() && it.value() != item)
-        item->m_key.clear(); // an incoming key that another item holds
-    else
-        m_keys.insert(item->m_key, item);
+    CanvasItem* holder = m_keys.value(item->m_key, nullptr);
+    if (holder && holder != item) {
+        if (keys == Keys::Incoming) {
+            item->m_key.clear();
+            return;
+        }
+        // Hyperlinks and tags name the returning item by its key: it keeps it.
+        QString key;
+        do
+            key = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+        while (m_keys.contains(key));
+        holder->m_key = key;
+        m_keys.insert(key, holder);
+        rekeyed.append(holder);
+    }
+    m_keys.insert(item->m_key, item);
+}
+
+void CanvasModel::announceKeys(const QList<CanvasItem*>& rekeyed)
+{
+    for (CanvasItem* item : rekeyed)
+        if (item->m_model == this)
+            changed(item, CanvasAspect::Data);
 }
 
 void CanvasModel::forgetItem(CanvasItem* item)
@@ -282,15 +301,16 @@ void CanvasModel::forgetItem(CanvasItem* item)
 
 void CanvasModel::appendItems(const std::vector<std::shared_ptr<CanvasNode>>& nodes,
                               const std::vector<std::shared_ptr<CanvasLink>>& links,
-                              const std::vector<CanvasItem*>& order)
+                              const std::vector<CanvasItem*>& order, Keys keys)
 {
+    QList<CanvasItem*> rekeyed;
     if (nodes.size() > 1) // a single item grows the list the usual way
         m_nodes.reserve(m_nodes.size() + nodes.size());
     for (const auto& n : nodes) {
         n->m_model = this;
         n->m_index = int(m_nodes.size());
         m_nodes.push_back(n);
-        adoptKey(n.get());
+        adoptKey(n.get(), keys, rekeyed);
     }
     if (links.size() > 1)
         m_links.reserve(m_links.size() + links.size());
@@ -301,7 +321,7 @@ void CanvasModel::appendItems(const std::vector<std::shared_ptr<CanvasNode>>& no
         l->m_origin->m_links.append(l.get());
         if (l->m_destination != l->m_origin)
             l->m_destination->m_links.append(l.get());
-        adoptKey(l.get());
+        adoptKey(l.get(), keys, rekeyed);
     }
     if (order.size() > 1)
         m_order.reserve(m_order.size() + order.size());
@@ -314,6 +334,7 @@ void CanvasModel::appendItems(const std::vector<std::shared_ptr<CanvasNode>>& no
         emit nodeAdded(n.get());
     for (const auto& l : links)
         emit linkAdded(l.get());
+    announceKeys(rekeyed);
 }
 
 void CanvasModel::takeItems(const QList<CanvasNode*>& nodes, const QList<CanvasLink*>& links,
@@ -386,11 +407,12 @@ void CanvasModel::restoreItems(const std::vector<RemovedNode>& nodes, const std:
     std::vector<std::pair<int, std::shared_ptr<CanvasNode>>> nodeAt;
     std::vector<std::pair<int, std::shared_ptr<CanvasLink>>> linkAt;
     std::vector<std::pair<int, CanvasItem*>> orderAt;
+    QList<CanvasItem*> rekeyed;
     for (const RemovedNode& r : nodes) {
         nodeAt.emplace_back(r.index, r.node);
         orderAt.emplace_back(r.order, r.node.get());
         r.node->m_model = this;
-        adoptKey(r.node.get());
+        adoptKey(r.node.get(), Keys::Returning, rekeyed);
     }
     struct Attach {
         CanvasNode* node;
@@ -402,7 +424,7 @@ void CanvasModel::restoreItems(const std::vector<RemovedNode>& nodes, const std:
         linkAt.emplace_back(r.index, r.link);
         orderAt.emplace_back(r.order, r.link.get());
         r.link->m_model = this;
-        adoptKey(r.link.get());
+        adoptKey(r.link.get(), Keys::Returning, rekeyed);
         attach.push_back({r.link->m_origin, r.originPos, r.link.get()});
         if (r.destinationPos >= 0)
             attach.push_back({r.link->m_destination, r.destinationPos, r.link.get()});
@@ -419,11 +441,12 @@ void CanvasModel::restoreItems(const std::vector<RemovedNode>& nodes, const std:
         emit nodeAdded(r.node.get());
     for (const RemovedLink& r : links)
         emit linkAdded(r.link.get());
+    announceKeys(rekeyed);
 }
 
 void CanvasModel::adopt(CanvasContent& content, bool select)
 {
-    appendItems(content.nodes, content.links, content.order);
+    appendItems(content.nodes, content.links, content.order, Keys::Incoming);
     if (select) {
         clearSelection();
         for (const auto& n : content.nodes)

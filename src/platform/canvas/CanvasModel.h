@@ -221,13 +221,19 @@ private:
     void apply(Item* item, Prop p, const CanvasValue& v);
     void changed(CanvasItem* item, CanvasAspect aspect);
     void followNode(CanvasNode* node, const QRectF& before);
+    // How the keys of items that join the canvas are taken: an incoming copy (a loaded or pasted
+    // item) loses a key that another item holds; a returning item (undo, redo) takes its key back,
+    // and the item that took it meanwhile gets a new one.
+    enum class Keys { Incoming, Returning };
     void appendItems(const std::vector<std::shared_ptr<CanvasNode>>& nodes,
-                     const std::vector<std::shared_ptr<CanvasLink>>& links, const std::vector<CanvasItem*>& order);
+                     const std::vector<std::shared_ptr<CanvasLink>>& links, const std::vector<CanvasItem*>& order,
+                     Keys keys);
     void takeItems(const QList<CanvasNode*>& nodes, const QList<CanvasLink*>& links,
                    std::vector<RemovedNode>& removedNodes, std::vector<RemovedLink>& removedLinks);
     void restoreItems(const std::vector<RemovedNode>& nodes, const std::vector<RemovedLink>& links);
     void placeInOrder(CanvasItem* item, int position);
-    void adoptKey(CanvasItem* item);
+    void adoptKey(CanvasItem* item, Keys keys, QList<CanvasItem*>& rekeyed);
+    void announceKeys(const QList<CanvasItem*>& rekeyed);
     void forgetItem(CanvasItem* item);
     void adopt(CanvasContent& content, bool select);
 
