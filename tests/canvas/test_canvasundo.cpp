@@ -27,6 +27,64 @@ class TestCanvasUndo : public QObject {
         b->OutLinks().Add(d)->setText("bc");
     }
 
+    // Changes a user makes, with the label their step is to have.
+    struct Action {
+        const char* label;
+        const char* name;
+        void (*act)(CanvasModel& c, const QByteArray& copied);
+    };
+    static CanvasNode* A(CanvasModel& c) { return c.Nodes().Item("A"); }
+    static QList<Action> Actions()
+    {
+        using B = const QByteArray&;
+        return {
+            {"Add Node", "a new node", [](CanvasModel& c, B) { c.Nodes().Add(0, 0, 10, 10); }},
+            {"Add Link", "a new link", [](CanvasModel& c, B) { c.AddLink(A(c), A(c)); }},
+            {"Paste", "pasting", [](CanvasModel& c, B copied) { c.Paste(copied); }},
+            {"Delete", "deleting the selection", [](CanvasModel& c, B) { c.DeleteSel(); }},
+            {"Delete", "removing a node", [](CanvasModel& c, B) { c.Nodes().Remove("B"); }},
+            {"Move", "moving a node", [](CanvasModel& c, B) { A(c)->setLeft(300); }},
+            {"Move", "moving a node's box", [](CanvasModel& c, B) { A(c)->setBounds(A(c)->bounds().translated(50, 50)); }},
+            {"Resize", "resizing a node", [](CanvasModel& c, B) { A(c)->setHeight(900); }},
+            {"Resize", "resizing from the top left corner",
+             [](CanvasModel& c, B) { A(c)->setBounds(A(c)->bounds().adjusted(-100, -100, 0, 0)); }},
+            {"Reshape", "bending a link",
+             [](CanvasModel& c, B) { c.linkAt(0)->setPoints({QPointF(1000, 250), QPointF(1500, 900), QPointF(2000, 250)}); }},
+            {"Properties", "a colour", [](CanvasModel& c, B) { A(c)->setFillColor(RGB(1, 2, 3)); }},
+            {"Properties", "hiding a link", [](CanvasModel& c, B) { c.linkAt(1)->setHidden(true); }},
+            {"Drawing Order", "bringing to the front", [](CanvasModel& c, B) { A(c)->setZOrderPos(0); }},
+            {"Move", "a group that colours and moves",
+             [](CanvasModel& c, B) {
+                 UndoGroup group(c, 7);
+                 A(c)->setBorderColor(RGB(1, 1, 1));
+                 A(c)->setTop(100);
+             }},
+            {"Add Node", "a group that moves and adds",
+             [](CanvasModel& c, B) {
+                 UndoGroup group(c, 7);
+                 A(c)->setTop(100);
+                 c.Nodes().Add(0, 0, 10, 10);
+             }},
+            {"Align", "a group with a label",
+             [](CanvasModel& c, B) {
+                 UndoGroup group(c, 7, "Align");
+                 A(c)->setTop(100);
+             }},
+            {"Align", "a labelled group inside one without",
+             [](CanvasModel& c, B) {
+                 UndoGroup outer(c, 7);
+                 UndoGroup inner(c, 8, "Align");
+                 A(c)->setTop(100);
+             }},
+            {"Outer", "labelled groups, one inside the other",
+             [](CanvasModel& c, B) {
+                 UndoGroup outer(c, 7, "Outer");
+                 UndoGroup inner(c, 8, "Inner");
+                 A(c)->setTop(100);
+             }},
+        };
+    }
+
 private slots:
     void oneGroupIsOneStep()
     {
@@ -218,6 +276,32 @@ private slots:
         QCOMPARE(returning->Key(), key);
         QCOMPARE(other->Key(), newKey);
         QVERIFY(kit::LinksIntact(c));
+    }
+
+    void eachStepSaysWhatItDid_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QString>("label");
+        const auto actions = Actions();
+        for (int i = 0; i < actions.size(); ++i)
+            QTest::newRow(actions[i].name) << i << QString(actions[i].label);
+    }
+
+    void eachStepSaysWhatItDid()
+    {
+        QFETCH(int, action);
+        QFETCH(QString, label);
+        CanvasModel c;
+        build(c);
+        c.Nodes().Item("C")->setIsSelected(true);
+        const QByteArray copied = c.Copy();
+        c.Nodes().Item("A")->setFillColor(RGB(9, 9, 9)); // a step below, of another kind
+        const int steps = c.undoStack()->count();
+        Actions()[action].act(c, copied);
+        QCOMPARE(c.undoStack()->count(), steps + 1);
+        QCOMPARE(c.undoStack()->undoText(), label);
+        c.Undo();
+        QCOMPARE(c.undoStack()->redoText(), label);
     }
 
     void undoWithAGroupOpenRaises()

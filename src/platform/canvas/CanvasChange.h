@@ -1,30 +1,45 @@
 #pragma once
 // The undo records of a canvas. One step of the history (CanvasStep) holds the changes of one
-// undo group, or the one change made outside a group; undo plays them back in reverse.
+// undo group, or the one change made outside a group; undo plays them back in reverse. Each step
+// carries a short label (its QUndoCommand text), so that tests and logs can say which is on top.
 #include "CanvasModel.h"
 
 #include <QUndoCommand>
+
+// What a change does, for the label of its step: a step of several changes is named after the
+// weightiest, the latest in this list.
+enum class StepKind { Properties, Order, Reshape, Move, Resize, AddLink, AddNode, Paste, Delete };
+QString StepLabel(StepKind kind);
+StepKind KindOf(NodeProp p);
+StepKind KindOf(LinkProp p);
 
 class CanvasChange {
 public:
     virtual ~CanvasChange() = default;
     virtual void undo(CanvasModel& model) = 0;
     virtual void redo(CanvasModel& model) = 0;
+    virtual StepKind kind() const = 0;
 };
 
 class CanvasStep : public QUndoCommand {
 public:
-    CanvasStep(CanvasModel* model, int id) : m_model(model), m_id(id) {}
+    CanvasStep(CanvasModel* model, int id, const QString& label = {}) : m_model(model), m_id(id), m_label(label) {}
     int groupId() const { return m_id; }
+    // The label given to the group; empty when its changes name the step.
+    const QString& label() const { return m_label; }
+    void setLabel(const QString& label) { m_label = label; }
     bool isEmpty() const { return m_changes.empty(); }
     void add(std::unique_ptr<CanvasChange> change) { m_changes.push_back(std::move(change)); }
     void clear() { m_changes.clear(); }
+    // Sets the text of the step as it goes on the stack.
+    void name();
     void undo() override;
     void redo() override;
 
 private:
     CanvasModel* m_model;
     int m_id;
+    QString m_label;
     bool m_done = true; // the changes were made before the step was pushed
     std::vector<std::unique_ptr<CanvasChange>> m_changes;
 };
@@ -37,6 +52,7 @@ public:
         : m_item(item), m_prop(p), m_before(std::move(before)), m_after(std::move(after)) {}
     void undo(CanvasModel& m) override { m.apply(m_item, m_prop, m_before); }
     void redo(CanvasModel& m) override { m.apply(m_item, m_prop, m_after); }
+    StepKind kind() const override { return KindOf(m_prop); }
 
 private:
     Item* m_item;
@@ -47,15 +63,20 @@ private:
 class ItemsAdded : public CanvasChange {
 public:
     ItemsAdded(std::vector<std::shared_ptr<CanvasNode>> nodes, std::vector<std::shared_ptr<CanvasLink>> links,
-               std::vector<CanvasItem*> order)
-        : m_nodes(std::move(nodes)), m_links(std::move(links)), m_order(std::move(order)) {}
+               std::vector<CanvasItem*> order, bool pasted = false)
+        : m_nodes(std::move(nodes)), m_links(std::move(links)), m_order(std::move(order)), m_pasted(pasted) {}
     void undo(CanvasModel& m) override;
     void redo(CanvasModel& m) override { m.appendItems(m_nodes, m_links, m_order, CanvasModel::Keys::Returning); }
+    StepKind kind() const override
+    {
+        return m_pasted ? StepKind::Paste : m_nodes.empty() ? StepKind::AddLink : StepKind::AddNode;
+    }
 
 private:
     std::vector<std::shared_ptr<CanvasNode>> m_nodes;
     std::vector<std::shared_ptr<CanvasLink>> m_links;
     std::vector<CanvasItem*> m_order;
+    bool m_pasted;
 };
 
 class ItemsRemoved : public CanvasChange {
@@ -64,6 +85,7 @@ public:
         : m_nodes(std::move(nodes)), m_links(std::move(links)) {}
     void undo(CanvasModel& m) override { m.restoreItems(m_nodes, m_links); }
     void redo(CanvasModel& m) override;
+    StepKind kind() const override { return StepKind::Delete; }
 
 private:
     std::vector<CanvasModel::RemovedNode> m_nodes;
@@ -75,6 +97,7 @@ public:
     OrderMove(CanvasItem* item, int from, int to) : m_item(item), m_from(from), m_to(to) {}
     void undo(CanvasModel& m) override { m.placeInOrder(m_item, m_from); }
     void redo(CanvasModel& m) override { m.placeInOrder(m_item, m_to); }
+    StepKind kind() const override { return StepKind::Order; }
 
 private:
     CanvasItem* m_item;

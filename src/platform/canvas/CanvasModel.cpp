@@ -55,6 +55,46 @@ void MergeAt(std::vector<T>& v, std::vector<std::pair<int, T>> add)
 
 // --- CanvasStep ---
 
+QString StepLabel(StepKind kind)
+{
+    switch (kind) {
+    case StepKind::Properties: return QStringLiteral("Properties");
+    case StepKind::Order: return QStringLiteral("Drawing Order");
+    case StepKind::Reshape: return QStringLiteral("Reshape");
+    case StepKind::Move: return QStringLiteral("Move");
+    case StepKind::Resize: return QStringLiteral("Resize");
+    case StepKind::AddLink: return QStringLiteral("Add Link");
+    case StepKind::AddNode: return QStringLiteral("Add Node");
+    case StepKind::Paste: return QStringLiteral("Paste");
+    case StepKind::Delete: return QStringLiteral("Delete");
+    }
+    return {};
+}
+
+StepKind KindOf(NodeProp p)
+{
+    switch (p) {
+    case NodeProp::Left:
+    case NodeProp::Top: return StepKind::Move;
+    case NodeProp::Width:
+    case NodeProp::Height: return StepKind::Resize;
+    default: return StepKind::Properties;
+    }
+}
+
+StepKind KindOf(LinkProp p)
+{
+    return p == LinkProp::Points ? StepKind::Reshape : StepKind::Properties;
+}
+
+void CanvasStep::name()
+{
+    StepKind weightiest = StepKind::Properties;
+    for (const auto& change : m_changes)
+        weightiest = std::max(weightiest, change->kind());
+    setText(m_label.isEmpty() ? StepLabel(weightiest) : m_label);
+}
+
 void CanvasStep::redo()
 {
     if (m_done) { // pushed after its changes were made
@@ -468,6 +508,7 @@ void CanvasModel::record(std::unique_ptr<CanvasChange> change)
     }
     auto* step = new CanvasStep(this, 0);
     step->add(std::move(change));
+    step->name();
     m_undo.push(step);
 }
 
@@ -661,16 +702,18 @@ bool CanvasModel::Paste(const QByteArray& bytes)
     auto order = content.order;
     adopt(content, true);
     if (recording())
-        record(std::make_unique<ItemsAdded>(std::move(nodes), std::move(links), std::move(order)));
+        record(std::make_unique<ItemsAdded>(std::move(nodes), std::move(links), std::move(order), true));
     return true;
 }
 
 // --- Undo ---
 
-void CanvasModel::UndoGroupBegin(int id)
+void CanvasModel::UndoGroupBegin(int id, const QString& label)
 {
     if (m_groupDepth++ == 0)
-        m_group = std::make_unique<CanvasStep>(this, id);
+        m_group = std::make_unique<CanvasStep>(this, id, label);
+    else if (m_group->label().isEmpty())
+        m_group->setLabel(label);
 }
 
 void CanvasModel::UndoGroupEnd()
@@ -678,8 +721,10 @@ void CanvasModel::UndoGroupEnd()
     if (m_groupDepth == 0 || --m_groupDepth > 0)
         return;
     std::unique_ptr<CanvasStep> step = std::move(m_group);
-    if (step && !step->isEmpty())
+    if (step && !step->isEmpty()) {
+        step->name();
         m_undo.push(step.release());
+    }
 }
 
 void CanvasModel::Undo()

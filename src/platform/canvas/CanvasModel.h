@@ -87,7 +87,10 @@ public:
     bool Paste(const QByteArray& bytes);
 
     // --- Undo ---
-    void UndoGroupBegin(int id);
+    // A label names the step (else its changes do: "Add Node", "Add Link", "Paste", "Delete",
+    // "Move", "Resize", "Reshape", "Drawing Order", "Properties"); the first label given to a group
+    // or to a group nested in it wins.
+    void UndoGroupBegin(int id, const QString& label = {});
     void UndoGroupEnd();
     void Undo();
     void Redo();

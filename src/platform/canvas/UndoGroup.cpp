@@ -2,9 +2,9 @@
 
 #include "CanvasModel.h"
 
-UndoGroup::UndoGroup(CanvasModel& canvas, int id) : m_canvas(&canvas)
+UndoGroup::UndoGroup(CanvasModel& canvas, int id, const QString& label) : m_canvas(&canvas)
 {
-    canvas.UndoGroupBegin(id);
+    canvas.UndoGroupBegin(id, label);
 }
 
 UndoGroup::UndoGroup(UndoGroup&& other) noexcept : m_canvas(other.m_canvas)

@@ -2,12 +2,14 @@
 // An open undo group on a canvas: everything changed while it is open is undone and redone as
 // one step. It closes when it goes out of scope, also when an error leaves the procedure.
 #include <QPointer>
+#include <QString>
 
 class CanvasModel;
 
 class UndoGroup {
 public:
-    UndoGroup(CanvasModel& canvas, int id);
+    // The label names the step (see CanvasModel::UndoGroupBegin).
+    UndoGroup(CanvasModel& canvas, int id, const QString& label = {});
     UndoGroup(UndoGroup&& other) noexcept;
     UndoGroup& operator=(UndoGroup&&) = delete;
     UndoGroup(const UndoGroup&) = delete;
