@@ -13,6 +13,7 @@
 // fills a property that is absent with its default and passes over names it does not know; it
 // refuses a file whose format is another, whose version is newer, or whose content breaks these
 // rules, before anything reaches a canvas.
+#include "AppError.h"
 #include "CanvasItem.h"
 
 #include <QByteArray>
@@ -37,7 +38,7 @@ namespace CanvasFile {
 inline constexpr char Format[] = "quillmere-canvas";
 inline constexpr int Version = 1;
 // The error raised for a file that is no canvas file of a version this program reads.
-inline constexpr long InvalidFormat = 321;
+inline constexpr long InvalidFormat = ErrNo::InvalidFileFormat;
 
 // Every node and link of the canvas, or only the selected nodes with the links between them.
 QByteArray Write(const CanvasModel& canvas, bool selectionOnly);

@@ -75,7 +75,7 @@ void CanvasItem::setZOrderPos(int where)
     else if (where == 1)
         model.moveInOrder(this, 0);
     else
-        Raise(380, QStringLiteral("Invalid property value"), QStringLiteral("Canvas"));
+        Raise(ErrNo::InvalidPropertyValue, QStringLiteral("Invalid property value"), QStringLiteral("Canvas"));
 }
 
 void CanvasItem::Redraw()

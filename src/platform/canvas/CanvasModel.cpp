@@ -766,7 +766,7 @@ void CanvasModel::SaveFile(const QString& path) const
 {
     const QByteArray bytes = saveToBytes();
     if (!WriteReplacing(path, bytes))
-        Raise(75, QStringLiteral("Path/File access error"), Source);
+        Raise(ErrNo::PathFileAccess, QStringLiteral("Path/File access error"), Source);
 }
 
 void CanvasModel::LoadFile(const QString& path)
@@ -775,7 +775,7 @@ void CanvasModel::LoadFile(const QString& path)
     if (!file.exists())
         Raise(ErrNo::FileNotFound, QStringLiteral("File not found"), Source);
     if (!file.open(QIODevice::ReadOnly))
-        Raise(75, QStringLiteral("Path/File access error"), Source);
+        Raise(ErrNo::PathFileAccess, QStringLiteral("Path/File access error"), Source);
     loadFromBytes(file.readAll());
 }
 
@@ -819,7 +819,7 @@ void CanvasModel::setSnapToGrid(bool on)
 void CanvasModel::setxZoom(int percent)
 {
     if (percent < 0)
-        Raise(380, QStringLiteral("Invalid property value"), Source);
+        Raise(ErrNo::InvalidPropertyValue, QStringLiteral("Invalid property value"), Source);
     if (Assign(m_xZoom, percent))
         emit settingChanged(Setting::Zoom);
 }
@@ -827,7 +827,7 @@ void CanvasModel::setxZoom(int percent)
 void CanvasModel::setyZoom(int percent)
 {
     if (percent < 0)
-        Raise(380, QStringLiteral("Invalid property value"), Source);
+        Raise(ErrNo::InvalidPropertyValue, QStringLiteral("Invalid property value"), Source);
     if (Assign(m_yZoom, percent))
         emit settingChanged(Setting::Zoom);
 }

@@ -100,12 +100,12 @@ double BoundedReal(double v)
 namespace {
 [[noreturn]] void Mismatch()
 {
-    throw AppError{ErrNo::TypeMismatch, QStringLiteral("Canvas"), QStringLiteral("Type mismatch")};
+    Raise(ErrNo::TypeMismatch, QStringLiteral("Type mismatch"), QStringLiteral("Canvas"));
 }
 
 [[noreturn]] void OutOfRange()
 {
-    throw AppError{380, QStringLiteral("Canvas"), QStringLiteral("Invalid property value")};
+    Raise(ErrNo::InvalidPropertyValue, QStringLiteral("Invalid property value"), QStringLiteral("Canvas"));
 }
 
 double RealValue(double v)

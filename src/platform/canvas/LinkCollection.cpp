@@ -6,7 +6,7 @@
 namespace {
 [[noreturn]] void NotFound()
 {
-    Raise(35601, QStringLiteral("Element not found"), QStringLiteral("Canvas"));
+    Raise(ErrNo::ElementNotFound, QStringLiteral("Element not found"), QStringLiteral("Canvas"));
 }
 }
 

@@ -12,7 +12,7 @@ CanvasNode* NodeCollection::Item(const QString& key) const
 {
     CanvasNode* node = Find(key);
     if (!node)
-        Raise(35601, QStringLiteral("Element not found"), QStringLiteral("Canvas"));
+        Raise(ErrNo::ElementNotFound, QStringLiteral("Element not found"), QStringLiteral("Canvas"));
     return node;
 }
 
@@ -40,7 +40,7 @@ void NodeCollection::Remove(const QString& key)
 void NodeCollection::Remove(CanvasNode* node)
 {
     if (!node || node->model() != m_model)
-        Raise(35601, QStringLiteral("Element not found"), QStringLiteral("Canvas"));
+        Raise(ErrNo::ElementNotFound, QStringLiteral("Element not found"), QStringLiteral("Canvas"));
     m_model->removeItems({node}, {});
 }
 

@@ -45,12 +45,15 @@ constexpr long PathFileAccess = 75;
 constexpr long PathNotFound = 76;
 constexpr long ObjectNotSet = 91;
 constexpr long InvalidUseOfNull = 94;
+constexpr long InvalidFileFormat = 321;
+constexpr long InvalidPropertyValue = 380;
 constexpr long DuplicateKey = 457;
 constexpr long InvalidPicture = 481;
 constexpr long ItemNotFound = 3265;
 constexpr long ExternalFormat = 3274; // a text file not in the expected form
 constexpr long NotADatabase = 3343;
 constexpr long ExceptionFilter = 10000;
+constexpr long ElementNotFound = 35601;
 constexpr long Registry = 26001;
 constexpr long RegistryWrite = -2147194455L;
 }
