@@ -111,7 +111,7 @@ void BM_SelectAllMoveAndUndo(benchmark::State& state)
         c.SelectAll();
         {
             UndoGroup group(c, 1001);
-            for (CanvasNode* n : c.selectedNodes())
+            for (CanvasNode* n : c.SelNodes().list())
                 n->setBounds(n->bounds().translated(150, 75));
         }
         auto t1 = std::chrono::steady_clock::now();

@@ -30,7 +30,7 @@ QSize TimelineSampleView::sizeHint() const
 
 bool TimelineSampleView::nearNode(const QPointF& pos) const
 {
-    for (CanvasNode* node : model()->nodes()) {
+    for (CanvasNode* node : model()->Nodes()) {
         if (node->Hidden())
             continue;
         const QRectF box(toViewport(node->bounds().topLeft()), toViewport(node->bounds().bottomRight()));

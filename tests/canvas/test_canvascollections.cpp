@@ -56,8 +56,8 @@ class TestCanvasCollections : public QObject {
     {
         if (view == "Nodes")
             check(f.c.Nodes());
-        else if (view == "nodes")
-            check(f.c.nodes());
+        else if (view == "Nodes items")
+            check(f.c.Nodes().items());
         else if (view == "links")
             check(f.c.links());
         else if (view == "OutLinks")
@@ -76,7 +76,7 @@ class TestCanvasCollections : public QObject {
 
     static QList<CanvasItem*> expectedOf(Fixture& f, const QString& view)
     {
-        if (view == "Nodes" || view == "nodes" || view == "SelNodes")
+        if (view == "Nodes" || view == "Nodes items" || view == "SelNodes")
             return {f.a, f.b, f.d};
         if (view == "OutLinks")
             return {f.ab, f.aa, f.ad};
@@ -91,7 +91,7 @@ private slots:
     void standardAlgorithmsAndNestedLoops_data()
     {
         QTest::addColumn<QString>("view");
-        for (const char* view : {"Nodes", "nodes", "links", "OutLinks", "InLinks", "AllLinks", "SelNodes", "SelLinks"})
+        for (const char* view : {"Nodes", "Nodes items", "links", "OutLinks", "InLinks", "AllLinks", "SelNodes", "SelLinks"})
             QTest::newRow(view) << QString(view);
     }
 

@@ -68,9 +68,9 @@ struct Fixture {
 QList<CanvasItem*> Selected(CanvasModel& c)
 {
     QList<CanvasItem*> items;
-    for (CanvasNode* n : c.selectedNodes())
+    for (CanvasNode* n : c.SelNodes().list())
         items << n;
-    for (CanvasLink* l : c.selectedLinks())
+    for (CanvasLink* l : c.SelLinks().list())
         items << l;
     return items;
 }
@@ -272,7 +272,7 @@ private slots:
             to = f.at(QPointF(9000, 6000));
         }
         QHash<CanvasNode*, QRectF> boxes;
-        for (CanvasNode* n : f.c.nodes())
+        for (CanvasNode* n : f.c.Nodes())
             boxes.insert(n, n->bounds());
         QHash<CanvasLink*, QList<QPointF>> routes;
         for (CanvasLink* l : f.c.links())
@@ -302,7 +302,7 @@ private slots:
         QCOMPARE(f.error.count(), 0);
         QCOMPARE(f.afterEvents(), 0);
         // What is left is where it was; the removal is the only new step.
-        for (CanvasNode* n : f.c.nodes())
+        for (CanvasNode* n : f.c.Nodes())
             QCOMPARE(n->bounds(), boxes.value(n));
         for (CanvasLink* l : f.c.links())
             QCOMPARE(l->Points(), routes.value(l));

@@ -113,7 +113,7 @@ private slots:
         QCOMPARE(one.xZoom(), 100);
         for (CanvasModel* c : w.canvases) {
             QCOMPARE(c->undoStack()->count(), 0);
-            QVERIFY(c->selectedNodes().isEmpty() && c->selectedLinks().isEmpty());
+            QVERIFY(c->SelNodes().list().isEmpty() && c->SelLinks().list().isEmpty());
         }
         QCOMPARE(w.loadCombos, 1);
         QVERIFY(w.refreshes >= 1);

@@ -84,10 +84,10 @@ void HeadlessWindow::LoadDefaults(CanvasModel& canvas) { ::LoadDefaults(canvas);
 void HeadlessWindow::AddFlow1_AfterMove(int index)
 {
     CanvasModel* canvas = AddFlow1(index);
-    if (canvas && !canvas->selectedNodes().isEmpty()) {
+    if (canvas && !canvas->SelNodes().list().isEmpty()) {
         UndoGroup step = BeginAction(*canvas);
         const int arrangement = GetTag(*canvas, QStringLiteral("TM_ALIGN")).toInt();
-        for (CanvasNode* node : canvas->selectedNodes())
+        for (CanvasNode* node : canvas->SelNodes().list())
             AdjustLinks(*node, arrangement >= 2 && arrangement <= 4);
     }
     document.Dirty = true;
@@ -105,7 +105,7 @@ void HeadlessWindow::ClickFormatButton(const QString& key)
         return;
     display = !display;
     if (CanvasModel* canvas = CurrentCanvas())
-        for (CanvasNode* n : canvas->nodes()) {
+        for (CanvasNode* n : canvas->Nodes()) {
             if (n->Event().isEmpty())
                 continue;
             const QString tail = QStringLiteral("\r\n") + n->Event();

@@ -60,7 +60,7 @@ inline QStringList NodeTexts(const QString& canvasFile)
     CanvasModel c;
     c.LoadFile(canvasFile);
     QStringList texts;
-    for (CanvasNode* n : c.nodes())
+    for (CanvasNode* n : c.Nodes())
         texts << n->Description();
     return texts;
 }

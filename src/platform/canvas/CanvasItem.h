@@ -40,8 +40,6 @@ public:
     // Code may select any item, also one that is hidden or not selectable (the user cannot).
     bool IsSelected() const { return m_selected; }
     void setIsSelected(bool selected);
-    bool Selected() const { return m_selected; }
-    void setSelected(bool selected) { setIsSelected(selected); }
 
     // Position in the canvas's drawing order of nodes and links together, 0 at the back.
     // Setting it moves the item to that position (clamped to the ends).

@@ -164,11 +164,6 @@ CanvasLink* CanvasModel::linkAt(int i) const
     return i >= 0 && i < linkCount() ? m_links[size_t(i)].get() : nullptr;
 }
 
-ItemList<CanvasNode> CanvasModel::nodes() const
-{
-    return ItemList<CanvasNode>(m_nodes);
-}
-
 ItemList<CanvasLink> CanvasModel::links() const
 {
     return ItemList<CanvasLink>(m_links);

@@ -48,7 +48,7 @@ public:
     CanvasNode* nodeAt(int i) const;
     int linkCount() const { return int(m_links.size()); }
     CanvasLink* linkAt(int i) const;
-    ItemList<CanvasNode> nodes() const;
+    // Every link, taken now (for nodes: Nodes()).
     ItemList<CanvasLink> links() const;
     // The node or link with the key, or nullptr.
     CanvasItem* itemByKey(const QString& key) const;
@@ -66,8 +66,6 @@ public:
     // --- Selection ---
     SelectionList<CanvasNode> SelNodes() const { return SelectionList<CanvasNode>(this); }
     SelectionList<CanvasLink> SelLinks() const { return SelectionList<CanvasLink>(this); }
-    const QList<CanvasNode*>& selectedNodes() const { return m_selNodes; }
-    const QList<CanvasLink*>& selectedLinks() const { return m_selLinks; }
     // The node (link) selected last that is still selected, or nullptr.
     CanvasNode* SelectedNode() const { return m_selNodes.isEmpty() ? nullptr : m_selNodes.last(); }
     CanvasLink* SelectedLink() const { return m_selLinks.isEmpty() ? nullptr : m_selLinks.last(); }

@@ -51,7 +51,7 @@ void NodeCollection::Clear()
 
 ItemList<CanvasNode> NodeCollection::items() const
 {
-    return m_model->nodes();
+    return ItemList<CanvasNode>(m_model->m_nodes);
 }
 
 const ItemList<CanvasNode>& NodeCollection::walk() const

@@ -134,7 +134,7 @@ public:
     {
         QSet<const CanvasNode*> moving;
         QList<CanvasNode*> nodes;
-        for (CanvasNode* n : model().selectedNodes())
+        for (CanvasNode* n : model().SelNodes().list())
             if (!n->Hidden() && n->Selectable()) {
                 moving.insert(n);
                 nodes << n;

@@ -732,7 +732,7 @@ void CanvasRenderer::drawSelection(QPainter& p, const CanvasMapping& map, const 
         p.setBrush(solid ? QBrush(accent) : QBrush(Qt::white));
         p.drawRect(r);
     };
-    for (const CanvasNode* node : m_model.selectedNodes()) {
+    for (const CanvasNode* node : m_model.SelNodes().list()) {
         if (node->Hidden())
             continue;
         const QRectF box = map.toDevice(node->bounds().normalized());
@@ -745,7 +745,7 @@ void CanvasRenderer::drawSelection(QPainter& p, const CanvasMapping& map, const 
         for (const QPointF& at : NodeHandlePoints(outline))
             handle(at, false);
     }
-    for (const CanvasLink* link : m_model.selectedLinks()) {
+    for (const CanvasLink* link : m_model.SelLinks().list()) {
         if (link->Hidden())
             continue;
         const QPolygonF& route = m_index.route(link);

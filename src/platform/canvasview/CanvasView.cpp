@@ -428,7 +428,7 @@ int CanvasView::nodeHandleAt(const QPointF& pos, CanvasNode** node) const
 {
     const CanvasMapping map = mapping();
     const double reach = HandleSizePx / 2 + 1;
-    const QList<CanvasNode*>& selected = m_model->selectedNodes();
+    const QList<CanvasNode*>& selected = m_model->SelNodes().list();
     for (auto it = selected.rbegin(); it != selected.rend(); ++it) {
         CanvasNode* n = *it;
         if (n->Hidden() || !n->Selectable())
@@ -447,7 +447,7 @@ int CanvasView::linkHandleAt(const QPointF& pos, CanvasLink** link) const
 {
     const CanvasMapping map = mapping();
     const double reach = HandleSizePx / 2 + 1;
-    const QList<CanvasLink*>& selected = m_model->selectedLinks();
+    const QList<CanvasLink*>& selected = m_model->SelLinks().list();
     for (auto it = selected.rbegin(); it != selected.rend(); ++it) {
         CanvasLink* l = *it;
         if (l->Hidden() || !l->Selectable())
@@ -505,9 +505,9 @@ QList<CanvasItem*> CanvasView::selection() const
     QList<CanvasItem*> items;
     if (!m_model)
         return items;
-    for (CanvasNode* n : m_model->selectedNodes())
+    for (CanvasNode* n : m_model->SelNodes().list())
         items << n;
-    for (CanvasLink* l : m_model->selectedLinks())
+    for (CanvasLink* l : m_model->SelLinks().list())
         items << l;
     return items;
 }
