@@ -1,6 +1,6 @@
 #include "CanvasFile.h"
 
-#include "AppError.h"
+#include "CanvasErrors.h"
 #include "CanvasModel.h"
 #include "JsonReader.h"
 #include "JsonWriter.h"
@@ -11,7 +11,7 @@
 #include <unordered_map>
 
 namespace {
-const QString Source = QStringLiteral("Canvas");
+using CanvasErrors::Source;
 
 [[noreturn]] void NotACanvasFile()
 {

@@ -1,6 +1,6 @@
 #include "CanvasItem.h"
 
-#include "AppError.h"
+#include "CanvasErrors.h"
 #include "CanvasLink.h"
 #include "CanvasModel.h"
 #include "CanvasNode.h"
@@ -20,7 +20,7 @@ CanvasLink* CanvasItem::asLink()
 CanvasModel& CanvasItem::liveModel() const
 {
     if (!m_model)
-        Raise(ErrNo::ObjectNotSet, QStringLiteral("The item is no longer on the canvas"), QStringLiteral("Canvas"));
+        CanvasErrors::NotOnCanvas();
     return *m_model;
 }
 
@@ -75,7 +75,7 @@ void CanvasItem::setZOrderPos(int where)
     else if (where == 1)
         model.moveInOrder(this, 0);
     else
-        Raise(ErrNo::InvalidPropertyValue, QStringLiteral("Invalid property value"), QStringLiteral("Canvas"));
+        CanvasErrors::InvalidValue();
 }
 
 void CanvasItem::Redraw()

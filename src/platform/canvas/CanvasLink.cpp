@@ -1,6 +1,6 @@
 #include "CanvasLink.h"
 
-#include "AppError.h"
+#include "CanvasErrors.h"
 #include "CanvasModel.h"
 #include "CanvasNode.h"
 
@@ -18,7 +18,7 @@ void CanvasLink::setValue(LinkProp p, const CanvasValue& v)
 {
     CanvasValue value = CoerceValue(PropertyInfo(p).type, v);
     if (p == LinkProp::Points && std::get<QList<QPointF>>(value).size() < 2)
-        Raise(ErrNo::InvalidProcedureCall, QStringLiteral("A link needs at least two points"), QStringLiteral("Canvas"));
+        Raise(ErrNo::InvalidProcedureCall, QStringLiteral("A link needs at least two points"), CanvasErrors::Source);
     liveModel().change(this, p, value);
 }
 

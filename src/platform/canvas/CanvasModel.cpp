@@ -1,6 +1,6 @@
 #include "CanvasModel.h"
 
-#include "AppError.h"
+#include "CanvasErrors.h"
 #include "CanvasChange.h"
 #include "CanvasFile.h"
 #include "UndoGroup.h"
@@ -16,7 +16,7 @@
 const char* const CanvasModel::MimeType = "application/x-quillmere-canvas";
 
 namespace {
-const QString Source = QStringLiteral("Canvas");
+using CanvasErrors::Source;
 
 // A locked end keeps its place relative to its node's box as the box moves or changes size.
 double MapAxis(double v, double start, double size, double newStart, double newSize)
@@ -814,7 +814,7 @@ void CanvasModel::setSnapToGrid(bool on)
 void CanvasModel::setxZoom(int percent)
 {
     if (percent < 0)
-        Raise(ErrNo::InvalidPropertyValue, QStringLiteral("Invalid property value"), Source);
+        CanvasErrors::InvalidValue();
     if (Assign(m_xZoom, percent))
         emit settingChanged(Setting::Zoom);
 }
@@ -822,7 +822,7 @@ void CanvasModel::setxZoom(int percent)
 void CanvasModel::setyZoom(int percent)
 {
     if (percent < 0)
-        Raise(ErrNo::InvalidPropertyValue, QStringLiteral("Invalid property value"), Source);
+        CanvasErrors::InvalidValue();
     if (Assign(m_yZoom, percent))
         emit settingChanged(Setting::Zoom);
 }

@@ -9,8 +9,6 @@
 #include <QImageReader>
 
 namespace {
-constexpr long InvalidPicture = 481;
-
 bool Readable(const QByteArray& bytes)
 {
     QBuffer buffer;
@@ -32,7 +30,7 @@ struct CanvasPicture::Data {
 CanvasPicture CanvasPicture::fromData(const QByteArray& bytes)
 {
     if (bytes.isEmpty() || !Readable(bytes))
-        Raise(InvalidPicture, QStringLiteral("Invalid picture"), QStringLiteral("CanvasPicture"));
+        Raise(ErrNo::InvalidPicture, QStringLiteral("Invalid picture"), QStringLiteral("CanvasPicture"));
     CanvasPicture p;
     p.d = std::make_shared<Data>();
     p.d->bytes = bytes;

@@ -1,6 +1,6 @@
 #include "CanvasProperty.h"
 
-#include "AppError.h"
+#include "CanvasErrors.h"
 
 #include <algorithm>
 #include <cmath>
@@ -100,18 +100,15 @@ double BoundedReal(double v)
 namespace {
 [[noreturn]] void Mismatch()
 {
-    Raise(ErrNo::TypeMismatch, QStringLiteral("Type mismatch"), QStringLiteral("Canvas"));
+    Raise(ErrNo::TypeMismatch, QStringLiteral("Type mismatch"), CanvasErrors::Source);
 }
 
-[[noreturn]] void OutOfRange()
-{
-    Raise(ErrNo::InvalidPropertyValue, QStringLiteral("Invalid property value"), QStringLiteral("Canvas"));
-}
+using CanvasErrors::InvalidValue;
 
 double RealValue(double v)
 {
     if (!std::isfinite(v) || std::abs(v) > MaxRealValue)
-        OutOfRange();
+        InvalidValue();
     return v;
 }
 
@@ -147,7 +144,7 @@ CanvasValue CoerceValue(PropType type, const CanvasValue& v)
         if (!AsNumber(v, n))
             Mismatch();
         if (!std::isfinite(n) || n < -2147483648.0 || n > 2147483647.0)
-            OutOfRange();
+            InvalidValue();
         return int(std::nearbyint(n));
     case PropType::Double:
         if (!AsNumber(v, n))
@@ -159,7 +156,7 @@ CanvasValue CoerceValue(PropType type, const CanvasValue& v)
         if (!AsNumber(v, n))
             Mismatch();
         if (!std::isfinite(n) || n != std::floor(n) || n < -2147483648.0 || n > 4294967295.0)
-            OutOfRange();
+            InvalidValue();
         return OleColor(n < 0 ? std::uint32_t(std::int32_t(n)) : std::uint32_t(n));
     case PropType::Text:
         if (!std::holds_alternative<QString>(v))

@@ -1,14 +1,9 @@
 #include "ExtraPointList.h"
 
-#include "AppError.h"
+#include "CanvasErrors.h"
 #include "CanvasLink.h"
 
-namespace {
-[[noreturn]] void OutOfRange()
-{
-    Raise(ErrNo::SubscriptOutOfRange, QStringLiteral("Subscript out of range"), QStringLiteral("Canvas"));
-}
-}
+using CanvasErrors::OutOfRange;
 
 int ExtraPointList::Count() const
 {

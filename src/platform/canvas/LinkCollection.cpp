@@ -1,14 +1,9 @@
 #include "LinkCollection.h"
 
-#include "AppError.h"
+#include "CanvasErrors.h"
 #include "CanvasModel.h"
 
-namespace {
-[[noreturn]] void NotFound()
-{
-    Raise(ErrNo::ElementNotFound, QStringLiteral("Element not found"), QStringLiteral("Canvas"));
-}
-}
+using CanvasErrors::NotFound;
 
 LinkCollection::LinkCollection(CanvasNode* node, Kind kind) : m_node(node)
 {
@@ -35,7 +30,7 @@ CanvasLink* LinkCollection::Item(const QString& key) const
 CanvasLink* LinkCollection::Add(CanvasNode* destination)
 {
     if (!m_node->model())
-        Raise(ErrNo::ObjectNotSet, QStringLiteral("The item is no longer on the canvas"), QStringLiteral("Canvas"));
+        CanvasErrors::NotOnCanvas();
     return m_node->model()->AddLink(m_node, destination);
 }
 

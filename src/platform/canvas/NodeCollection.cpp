@@ -1,6 +1,6 @@
 #include "NodeCollection.h"
 
-#include "AppError.h"
+#include "CanvasErrors.h"
 #include "CanvasModel.h"
 
 CanvasNode* NodeCollection::Add(double left, double top, double width, double height)
@@ -12,7 +12,7 @@ CanvasNode* NodeCollection::Item(const QString& key) const
 {
     CanvasNode* node = Find(key);
     if (!node)
-        Raise(ErrNo::ElementNotFound, QStringLiteral("Element not found"), QStringLiteral("Canvas"));
+        CanvasErrors::NotFound();
     return node;
 }
 
@@ -40,7 +40,7 @@ void NodeCollection::Remove(const QString& key)
 void NodeCollection::Remove(CanvasNode* node)
 {
     if (!node || node->model() != m_model)
-        Raise(ErrNo::ElementNotFound, QStringLiteral("Element not found"), QStringLiteral("Canvas"));
+        CanvasErrors::NotFound();
     m_model->removeItems({node}, {});
 }
 

@@ -1,6 +1,6 @@
 #include "SelectionList.h"
 
-#include "AppError.h"
+#include "CanvasErrors.h"
 #include "CanvasModel.h"
 
 namespace {
@@ -31,7 +31,7 @@ T* SelectionList<T>::Item(int i) const
 {
     const QList<T*>& selected = list();
     if (i < 1 || i > selected.size())
-        Raise(ErrNo::SubscriptOutOfRange, QStringLiteral("Subscript out of range"), QStringLiteral("Canvas"));
+        CanvasErrors::OutOfRange();
     return selected[i - 1];
 }
 
