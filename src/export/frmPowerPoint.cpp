@@ -37,6 +37,8 @@ frmPowerPoint::frmPowerPoint(QWidget* parent) : QDialog(parent)
     layout->addSpacing(8);
     layout->addStretch(1);
     layout->addWidget(buttons);
+    // Wide enough for the caption in the title bar, with room for its buttons.
+    setMinimumWidth(fontMetrics().horizontalAdvance(windowTitle()) + 4 * fontMetrics().height());
     setTabOrder(chkAll, chkTitle);
     setTabOrder(chkTitle, cmdOK);
     setTabOrder(cmdOK, cmdCancel);

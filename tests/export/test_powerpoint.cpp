@@ -59,6 +59,7 @@ private slots:
         }
         for (QWidget* w : {static_cast<QWidget*>(dialog.chkAll), static_cast<QWidget*>(dialog.chkTitle)})
             QVERIFY(w->width() >= w->sizeHint().width());
+        QVERIFY(dialog.width() > dialog.fontMetrics().horizontalAdvance(dialog.windowTitle()));
         QVERIFY(dialog.grab().save(QStringLiteral(QM_TEST_BINARY_DIR "/powerpoint-dialog.png")));
     }
 
