@@ -1,5 +1,7 @@
 #include "ColorSwatch.h"
 
+#include "commondialogs.h"
+
 #include <QPainter>
 
 ColorSwatch::ColorSwatch(QWidget* parent) : QFrame(parent)
@@ -12,6 +14,13 @@ void ColorSwatch::setBackColor(OleColor color)
 {
     m_color = color;
     update();
+}
+
+void ColorSwatch::chooseColor(QWidget* owner)
+{
+    const long chosen = ShowColorDialog(owner, true, long(m_color));
+    if (chosen != -1)
+        setBackColor(OleColor(chosen));
 }
 
 void ColorSwatch::paintEvent(QPaintEvent* event)

@@ -12,6 +12,9 @@ public:
 
     OleColor BackColor() const { return m_color; }
     void setBackColor(OleColor color);
+    // Opens the colour dialog, fully expanded, on the swatch's colour; the colour chosen becomes
+    // the swatch's, a cancel leaves it. Errors of the dialog pass up.
+    void chooseColor(QWidget* owner);
 
     QSize sizeHint() const override { return {48, 22}; }
 

@@ -1,6 +1,10 @@
 #include "valuetables.h"
 
+#include "lists.h"
+
 #include <QComboBox>
+
+#include <cmath>
 
 namespace {
 constexpr ValueEntry ShapeTable[] = {
@@ -107,6 +111,61 @@ constexpr ValueEntry ArrangementTable[] = {
     {"Left", 0}, {"Right", 1}, {"Top", 2}, {"Bottom", 3}, {"Center", 4},
 };
 
+constexpr ValueEntry ArrowKindTable[] = {
+    {"No Arrow", 0},
+    {"Filled Circle", 1},
+    {"Empty Circle", 2},
+    {"Filled Arrow 15", 3},
+    {"Empty Arrow 15", 4},
+    {"Filled Arrow 30", 5},
+    {"Empty Arrow 30", 6},
+    {"Filled Arrow 45", 7},
+    {"Empty Arrow 45", 8},
+    {"Filled Fork 30", 9},
+    {"Empty Fork 30", 10},
+    {"Filled Closed Fork 30", 11},
+    {"Empty Closed Fork 30", 12},
+    {"Filled Losange 45", 13},
+    {"Empty Losange 45", 14},
+    {"Many 45", 15},
+    {"Many Optional 45", 16},
+    {"One 30", 17},
+    {"One Optional 30", 18},
+    {"One Or Many 45", 19},
+    {"Opened Arrow 15", 20},
+    {"Opened Arrow 30", 21},
+    {"Opened Arrow 45", 22},
+    {"Filled Losange 15", 23},
+    {"Filled Losange 30", 24},
+    {"Empty Losange 15", 25},
+    {"Empty Losange 30", 26},
+    {"Filled Half Arrow 15", 27},
+    {"Filled Half Arrow 30", 28},
+    {"Filled Half Arrow 45", 29},
+    {"Empty Half Arrow 15", 30},
+    {"Empty Half Arrow 30", 31},
+    {"Empty Half Arrow 45", 32},
+};
+
+constexpr ValueEntry ArrowSizeTable[] = {
+    {"Small", 0},
+    {"Medium", 1},
+    {"Big", 2},
+};
+
+constexpr ValueEntry LinkStyleTable[] = {
+    {"Polyline", 0},       {"Bezier", 1},          {"V H", 2},           {"H V", 3},
+    {"V H V", 4},          {"H V H", 5},           {"V H V H", 6},       {"H V H V", 7},
+    {"V H V H V", 8},      {"H V H V H", 9},       {"V H V H V H", 10},  {"H V H V H V", 11},
+    {"V H V H V H V", 12}, {"H V H V H V H", 13},  {"Spline", 14},
+};
+
+constexpr ValueEntry JumpStyleTable[] = {
+    {"No Jump", 0},
+    {"Arch Jump", 1},
+    {"Break in the line", 2},
+};
+
 constexpr const char* DateFormatTable[] = {
     "MM YYYY", "MMM YYYY", "MMMM YYYY", "MM YY", "MMM YY", "MMMM YY",
     "MM-YYYY", "MMM-YYYY", "MMMM-YYYY", "MM-YY", "MMM-YY", "MMMM-YY",
@@ -125,6 +184,10 @@ std::span<const ValueEntry> TextMargin() { return TextMarginTable; }
 std::span<const ValueEntry> PicturePosition() { return PicturePositionTable; }
 std::span<const ValueEntry> Arrangement() { return ArrangementTable; }
 std::span<const char* const> DateFormats() { return DateFormatTable; }
+std::span<const ValueEntry> ArrowKind() { return ArrowKindTable; }
+std::span<const ValueEntry> ArrowSize() { return ArrowSizeTable; }
+std::span<const ValueEntry> LinkStyle() { return LinkStyleTable; }
+std::span<const ValueEntry> JumpStyle() { return JumpStyleTable; }
 }
 
 void FillValueList(QComboBox* list, std::span<const ValueEntry> table)
@@ -141,3 +204,5 @@ bool SelectedValue(const QComboBox* list, int& value)
     value = list->currentData().toInt();
     return true;
 }
+
+void SelectWholeValue(QComboBox* list, double value) { DoSetIndex(list, int(std::nearbyint(value))); }

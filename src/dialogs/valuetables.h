@@ -30,9 +30,19 @@ std::span<const ValueEntry> PicturePosition();
 std::span<const ValueEntry> Arrangement();
 // The month formats a timeline offers; the text is what is stored.
 std::span<const char* const> DateFormats();
+
+// Links: the arrow heads (the same list at either end and in the middle), their sizes, the
+// styles of the line's course and the jumps where lines cross.
+std::span<const ValueEntry> ArrowKind();
+std::span<const ValueEntry> ArrowSize();
+std::span<const ValueEntry> LinkStyle();
+std::span<const ValueEntry> JumpStyle();
 }
 
 // Empties the list and fills it with the table's captions, each carrying its value.
 void FillValueList(QComboBox* list, std::span<const ValueEntry> table);
 // The value of the selected entry; false when no entry is selected.
 bool SelectedValue(const QComboBox* list, int& value);
+// Selects the entry of a stored number, rounded to a whole one first (halves to even): a border
+// width of 2.5 selects "2", 3.5 selects "4". Without such an entry nothing is selected.
+void SelectWholeValue(QComboBox* list, double value);
