@@ -718,8 +718,11 @@ void frmNodeDialog::chkDate_Click()
     handle("chkDate_Click", [&] {
         const bool on = chkDate->isChecked();
         SSDateCombo1->setEnabled(on);
-        QPalette p = SSDateCombo1->palette();
-        p.setColor(QPalette::Base, ToQColor(on ? OleColor(0xFFFFFF) : OleColor(0x80000011)));
+        // Greyed in the style's own colours: the grey-text colour as a background makes the
+        // date unreadable on some themes.
+        QPalette p;
+        if (on)
+            p.setColor(QPalette::Base, ToQColor(OleColor(0xFFFFFF)));
         SSDateCombo1->setPalette(p);
     });
 }
