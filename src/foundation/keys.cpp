@@ -51,6 +51,8 @@ void SeedRandom()
     Generator().seed(seq);
 }
 
+void SeedRandom(quint64 seed) { Generator().seed(seed); }
+
 double Rnd()
 {
     return std::generate_canonical<double, 53>(Generator());

@@ -11,6 +11,8 @@ int CountOccurencies(const QString& s, const QString& f);
 
 // Seeds the process's random generator from the clock; start-up calls it once.
 void SeedRandom();
+// Seeds it with a fixed number, so that the numbers that follow repeat from run to run.
+void SeedRandom(quint64 seed);
 // A uniform number r with 0 <= r < 1.
 double Rnd();
 // A whole number from lo to hi inclusive.

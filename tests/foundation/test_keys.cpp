@@ -81,6 +81,22 @@ private slots:
             seen.insert(GetRandom(1001, 32000));
         QVERIFY(seen.size() > 40);
     }
+
+    void aFixedSeedRepeatsItsNumbers()
+    {
+        auto draws = [] {
+            QList<double> out;
+            for (int i = 0; i < 5; ++i)
+                out << Rnd();
+            return out;
+        };
+        SeedRandom(42);
+        const QList<double> first = draws();
+        SeedRandom(42);
+        QCOMPARE(draws(), first);
+        SeedRandom(43);
+        QVERIFY(draws() != first);
+    }
 };
 
 QM_TEST_MAIN(TestKeys)

@@ -32,7 +32,8 @@ struct Picture {
     QSize size;   // pixels
     CanvasMapping map;
 
-    Picture(const CanvasModel& canvas, const ItemFilter& only) : index(canvas)
+    // pixels, when valid, is the image's size; else zoom 100, smaller for a very large diagram.
+    Picture(const CanvasModel& canvas, const ItemFilter& only, const QSize& pixels = {}) : index(canvas)
     {
         QRectF box;
         for (const CanvasItem* item : canvas.drawingOrder())
@@ -48,6 +49,11 @@ struct Picture {
         // Rounding may not push a side past the largest.
         auto side = [](double pixels) { return int(Bounded(std::ceil(pixels - 1e-6), 1, MaxSide)); };
         size = QSize(side(area.width() * map.sx), side(area.height() * map.sy));
+        if (pixels.isValid()) {
+            size = pixels.expandedTo(QSize(1, 1));
+            map = CanvasMapping::atZoom(area.topLeft(), 100 * size.width() * TwipsPerPixel / area.width(),
+                                        100 * size.height() * TwipsPerPixel / area.height());
+        }
     }
 
     void draw(QPainter& p, const CanvasModel& canvas, const ItemFilter& only) const
@@ -76,7 +82,12 @@ QRectF CanvasPictureArea(const CanvasModel& canvas, const ItemFilter& only)
 
 QImage CanvasPictureImage(const CanvasModel& canvas, const ItemFilter& only)
 {
-    const Picture picture(canvas, only);
+    return CanvasPictureImage(canvas, QSize(), only);
+}
+
+QImage CanvasPictureImage(const CanvasModel& canvas, const QSize& pixels, const ItemFilter& only)
+{
+    const Picture picture(canvas, only, pixels);
     QImage image(picture.size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     QPainter p(&image);

@@ -20,6 +20,9 @@ QRectF CanvasPictureArea(const CanvasModel& canvas, const ItemFilter& only = {})
 // The items as an image; a very large diagram is drawn smaller, so that no side passes 8000
 // pixels.
 QImage CanvasPictureImage(const CanvasModel& canvas, const ItemFilter& only = {});
+// The same part of the diagram drawn over an image of the given size (at least one pixel a side),
+// for a picture that is shown at a size of its own (a report prints it sharper than the screen).
+QImage CanvasPictureImage(const CanvasModel& canvas, const QSize& pixels, const ItemFilter& only = {});
 QByteArray CanvasPictureSvg(const CanvasModel& canvas, const ItemFilter& only = {});
 
 // kind 0: the whole diagram as an SVG file at path (replaced); kind 1: the whole diagram on the

@@ -1,0 +1,81 @@
+#include "exportfiles.h"
+
+#include "AppError.h"
+#include "AppFolder.h"
+#include "RichDocument.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+const QString DefaultHtm = QStringLiteral("Default.htm");
+}
+
+bool RtfChosenFor(const QString& filename) { return filename.right(3).toUpper() == QLatin1String("RTF"); }
+
+QString WithExportExtension(const QString& filename, bool rtf)
+{
+    if (!QFileInfo(filename).suffix().isEmpty())
+        return filename;
+    // "report." has an empty extension: it takes the letters only.
+    const QString dot = filename.endsWith(u'.') ? QString() : QStringLiteral(".");
+    return filename + dot + (rtf ? QStringLiteral("rtf") : QStringLiteral("htm"));
+}
+
+QString SlicePageName(const QString& target, int index)
+{
+    const QFileInfo info(target);
+    return info.completeBaseName() + u'_' + QString::number(index) + u'.' + info.suffix();
+}
+
+QString SlicePagePath(const QString& target, int index)
+{
+    const QFileInfo info(target);
+    const QString name = SlicePageName(target, index);
+    const QString folder = target.left(target.size() - info.fileName().size());
+    return folder + name;
+}
+
+QString FileUrl(const QString& path) { return QStringLiteral("file://") + EncodedFileUrl(path); }
+
+QString FramesetText(const QString& templateText, const QString& firstPage, const QString& indexPage)
+{
+    QString text = templateText;
+    text.replace(QStringLiteral("%RHS%"), FileUrl(firstPage).toHtmlEscaped());
+    text.replace(QStringLiteral("%LHS%"), FileUrl(indexPage).toHtmlEscaped());
+    return text;
+}
+
+QString ReadFramesetTemplate()
+{
+    const QString path = AppFile(DefaultHtm);
+    QFile file(path);
+    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
+        Raise(ErrNo::FileNotFound,
+              QStringLiteral("The frameset template %1 is missing or cannot be read.").arg(path), DefaultHtm);
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        Raise(ErrNo::FileNotFound, QStringLiteral("The frameset template %1 cannot be read.").arg(path), DefaultHtm);
+    return QString::fromUtf8(bytes);
+}
+
+QString PicturePrefix(int sliceIndex, double random)
+{
+    // Seven decimals as a single-precision number prints: the last two are always digits.
+    const QString number = QString::number(random, 'f', 7);
+    return QStringLiteral("%1").arg(sliceIndex, 2, 10, QLatin1Char('0')) + number.right(2);
+}
+
+QSizeF SlicePictureSize(const QSizeF& natural, const QSizeF& printable)
+{
+    const QSizeF shown(std::nearbyint(natural.width() * 0.75), std::nearbyint(natural.height() * 0.75));
+    double scale = 1;
+    if (shown.width() > printable.width())
+        scale = printable.width() / shown.width();
+    if (shown.height() > printable.height())
+        scale = std::min(scale, printable.height() / shown.height());
+    return QSizeF(std::max(1.0, std::nearbyint(shown.width() * scale)),
+                  std::max(1.0, std::nearbyint(shown.height() * scale)));
+}
