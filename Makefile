@@ -29,6 +29,9 @@ fuzz: deps
 	work=$$(mktemp -d) && trap 'rm -rf "$$work"' EXIT && \
 	  build-fuzz/fuzz_canvasfile -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -print_final_stats=1 \
 	    -dict=fuzz/canvasfile.dict "$$work" fuzz/corpus/canvasfile
+	work=$$(mktemp -d) && trap 'rm -rf "$$work"' EXIT && \
+	  build-fuzz/fuzz_exchangefile -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -print_final_stats=1 \
+	    -dict=fuzz/exchangefile.dict "$$work" fuzz/corpus/exchangefile
 
 clean:
 	rm -rf build build-test build-fuzz
