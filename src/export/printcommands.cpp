@@ -1,0 +1,53 @@
+#include "printcommands.h"
+
+#include "AppError.h"
+#include "CanvasModel.h"
+#include "PrnFlow.h"
+#include "Ui.h"
+#include "frmPageSetup.h"
+#include "frmPrint.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+void DoPrintPreview(CanvasModel& canvas)
+{
+    PassUp("DoPrintPreview", [&] {
+        const QPointer<frmPrint> window = frmPrint::Load();
+        const QPointer<CanvasModel> shown = &canvas;
+        window->PrnFlow1->setSourceHwnd(&canvas);
+        window->PrnFlow1->setPreview(true);
+        window->show();
+        window->raise();
+        window->activateWindow();
+        window->setAF(&canvas);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        // Whatever ran meanwhile may have closed the window or taken the slice away.
+        if (!window || !shown || window != frmPrint::Loaded())
+            return;
+        window->PrnFlow1->Render();
+        // The status panels tell the pages just drawn, not those of before.
+        window->UpdatePageStatus();
+    });
+}
+
+void DoPrint(CanvasModel& canvas)
+{
+    PassUp("DoPrint", [&] {
+        frmPrint* window = frmPrint::Load();
+        window->PrnFlow1->setSourceHwnd(&canvas);
+        window->PrnFlow1->setPreview(false);
+        window->PrnFlow1->Render();
+        window->Unload();
+    });
+}
+
+void DoPageSetup(QWidget* owner)
+{
+    PassUp("DoPageSetup", [&] {
+        frmPageSetup dialog(owner);
+        dialog.exec();
+    });
+}
+
+bool PrinterInstalled() { return !Ui::get().Printers().isEmpty(); }

@@ -1,0 +1,42 @@
+#pragma once
+// How the print control cuts a diagram into pages: a pure function of the diagram's extent, the
+// canvas zoom, the printable area of the paper, the header and footer bands and FitToPage.
+// - FitToPage off: the diagram prints at the canvas zoom at true size (1,440 twips an inch, so
+//   zoom 100 prints as large as the screen shows it at 96 dpi) on as many pages as it needs,
+//   numbered across, then down.
+// - FitToPage on: on one page, shrunk to fit the page's body, never enlarged.
+// The diagram starts at its origin (0, 0), as its extent does. Lengths are twips: of the diagram
+// for the extent and the areas of pages, of paper for the printable area and the bands.
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QtGlobal>
+
+struct PageGrid {
+    int across = 1;
+    int down = 1;
+    // Twips of paper per twip of diagram.
+    double scaleX = 1;
+    double scaleY = 1;
+    // Where the diagram goes on each page, within the printable area (paper twips): between the
+    // header band and the footer band.
+    QRectF body;
+    // The part of the diagram one page shows (diagram twips).
+    QSizeF cell;
+
+    qint64 count() const { return qint64(across) * down; }
+    // The part of the diagram that page (from 1, across then down) shows.
+    QRectF pageArea(qint64 page) const;
+};
+
+PageGrid Paginate(const QSizeF& extent, int zoomX, int zoomY, const QSizeF& printable, double headerBand,
+                  double footerBand, bool fitToPage);
+
+// The three parts of a header or footer, "left|centre|right", with "<PAGE>" as the page's number.
+// Text after a second "|" belongs to the right part; a text without "|" is all left.
+struct BandParts {
+    QString left;
+    QString centre;
+    QString right;
+};
+BandParts SplitBand(const QString& text, int page);

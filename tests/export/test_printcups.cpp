@@ -1,0 +1,173 @@
+// Printing through CUPS on the two PDF queues of scripts/setup-print-queues: "&Print..." on the
+// process's default printer, and "PRINT" from the preview on the printer chosen in the print
+// dialog, switched to for that print and back. The system's default printer never changes.
+#include "HeadlessWindow.h"
+#include "PrintTestKit.h"
+#include "PrinterProfile.h"
+#include "PrnFlow.h"
+#include "TestMain.h"
+#include "frmPrint.h"
+#include "modDefPrinter.h"
+#include "printcommands.h"
+#include "printer.h"
+#include "regsettings.h"
+#include "vocabulary.h"
+
+#include <QAction>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QUuid>
+
+using namespace printkit;
+
+namespace {
+const QString QueueA = QStringLiteral("QM_PDF_A");
+const QString QueueB = QStringLiteral("QM_PDF_B");
+
+// The completed jobs of a queue, as lpstat names them ("QM_PDF_A-12").
+QStringList CompletedJobs(const QString& queue)
+{
+    QStringList jobs;
+    const Run run = Tool(QStringLiteral("lpstat"), {QStringLiteral("-W"), QStringLiteral("completed"),
+                                                   QStringLiteral("-o"), queue});
+    for (const QString& line : run.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        jobs << line.section(QLatin1Char(' '), 0, 0);
+    return jobs;
+}
+
+QString SystemDefault() { return Tool(QStringLiteral("lpstat"), {QStringLiteral("-d")}).output; }
+
+// Waits for the queue to finish one more job than it had; returns its name, or "".
+QString NewJob(const QString& queue, const QStringList& before)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 30000) {
+        for (const QString& job : CompletedJobs(queue))
+            if (!before.contains(job))
+                return job;
+        QTest::qWait(200);
+    }
+    return {};
+}
+
+// The PDF cups-pdf wrote for a job: in the queue's folder, its name ending in the job's number.
+QString WrittenPdf(const QString& queue, const QString& job)
+{
+    const QString number = job.section(QLatin1Char('-'), -1);
+    QDir folder(QStringLiteral("/var/spool/cups-pdf/") + queue);
+    for (const QString& name : folder.entryList({QStringLiteral("*.pdf")}, QDir::Files))
+        if (name.contains(QRegularExpression(QStringLiteral("job_%1\\D").arg(number))))
+            return folder.filePath(name);
+    return {};
+}
+}
+
+class TestPrintCups : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+
+private slots:
+    void initTestCase()
+    {
+        const QString missing = MissingTool({"lpstat", "pdfinfo", "pdftoppm"});
+        QVERIFY2(missing.isEmpty(), qPrintable(missing + QStringLiteral(" is missing: scripts/install-deps installs it")));
+        const QStringList queues = QPrinterInfo::availablePrinterNames();
+        QVERIFY2(queues.contains(QueueA) && queues.contains(QueueB),
+                 "the queues QM_PDF_A and QM_PDF_B are missing: scripts/install-deps sets them up");
+        sTitle = QStringLiteral("Quillmere print ") + QUuid::createUuid().toString(QUuid::Id128).left(8);
+    }
+
+    void cleanup()
+    {
+        delete frmPrint::Loaded();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // "&Print..." after switching to queue A: the job is A's, not B's; the system default stays.
+    void printCommandOnTheSwitchedQueue()
+    {
+        const QString systemBefore = SystemDefault();
+        const QStringList aBefore = CompletedJobs(QueueA), bBefore = CompletedJobs(QueueB);
+        SetDefaultPrinterWinNT(QueueA);
+        QCOMPARE(PrinterProfile::instance().DefaultPrinterName(), QueueA);
+
+        HeadlessWindow window;
+        CanvasModel* canvas = window.canvases.first();
+        BuildTwoPagesWide(*canvas);
+        SaveSet(QStringLiteral("FitToPage"), QStringLiteral("False"));
+        DoPrint(*canvas);
+
+        const QString job = NewJob(QueueA, aBefore);
+        QVERIFY2(!job.isEmpty(), "no job completed on QM_PDF_A");
+        QCOMPARE(CompletedJobs(QueueB), bBefore);
+        QCOMPARE(SystemDefault(), systemBefore);
+
+        // The PDF cups-pdf wrote: the two pages of the slice, drawn.
+        const QString pdf = WrittenPdf(QueueA, job);
+        QVERIFY2(!pdf.isEmpty(), qPrintable(job));
+        QVERIFY(Tool(QStringLiteral("pdfinfo"), {pdf}).output.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n"))));
+        const QString png = dir.filePath(QStringLiteral("page"));
+        QCOMPARE(Tool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("30"), QStringLiteral("-png"),
+                                                 QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-singlefile"),
+                                                 pdf, png})
+                     .exitCode,
+                 0);
+        const QImage page(png + QStringLiteral(".png"));
+        QVERIFY(!page.isNull());
+        int dark = 0;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                dark += qGray(page.pixel(x, y)) < 128;
+        QVERIFY2(dark > 20, qPrintable(QString::number(dark)));
+    }
+
+    // "PRINT" from the preview with queue B chosen while A is the default: switch to B, print on B,
+    // switch back to A, in that order; the window unloads.
+    void printFromPreviewOnTheChosenQueue()
+    {
+        const QString systemBefore = SystemDefault();
+        SetDefaultPrinterWinNT(QueueA);
+        CurrentPrinter().setOutputFileName(QString());
+        CurrentPrinter().setPrinterName(QueueA);
+        const QStringList aBefore = CompletedJobs(QueueA), bBefore = CompletedJobs(QueueB);
+
+        ScopedDialogUi ui;
+        ui.ui.onPrinter = [] {
+            CurrentPrinter().setPrinterName(QueueB);
+            return true;
+        };
+        QStringList steps;
+        connect(&PrinterProfile::instance(), &PrinterProfile::settingChange, this,
+                [&] { steps << QStringLiteral("default ") + PrinterProfile::instance().DefaultPrinterName(); });
+
+        HeadlessWindow window;
+        CanvasModel* canvas = window.canvases.first();
+        BuildTwoPagesWide(*canvas);
+        DoPrintPreview(*canvas);
+        frmPrint* w = frmPrint::Loaded();
+        w->PrnFlow1->setPrinterFor([&](const QString& device) {
+            steps << QStringLiteral("print on ") + device;
+            return PrintTargetFor(device);
+        });
+        w->tlbPint->findChild<QAction*>(QStringLiteral("PRINT"))->trigger();
+        disconnect(&PrinterProfile::instance(), nullptr, this, nullptr);
+
+        QCOMPARE(steps, (QStringList{QStringLiteral("default ") + QueueB, QStringLiteral("print on ") + QueueB,
+                                     QStringLiteral("default ") + QueueA}));
+        QCOMPARE(frmPrint::Loaded(), nullptr);
+        QVERIFY2(!NewJob(QueueB, bBefore).isEmpty(), "no job completed on QM_PDF_B");
+        QCOMPARE(CompletedJobs(QueueA), aBefore);
+        QCOMPARE(SystemDefault(), systemBefore);
+    }
+
+};
+
+QM_TEST_MAIN(TestPrintCups)
+#include "test_printcups.moc"

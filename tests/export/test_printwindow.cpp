@@ -1,0 +1,511 @@
+// The print window: its settings in the registry, the zoom that fits a number of pages and the
+// fitting loop, the preview and print commands, the toolbar, printing from the preview through
+// the print dialog, and the window going while its canvas, its slice or the dialog are in use.
+#include "CanvasModel.h"
+#include "FailureHelpers.h"
+#include "HeadlessWindow.h"
+#include "PrinterProfile.h"
+#include "PrintTestKit.h"
+#include "PrnFlow.h"
+#include "TestMain.h"
+#include "frmPrint.h"
+#include "printcommands.h"
+#include "printer.h"
+#include "regsettings.h"
+#include "vocabulary.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPrinter>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolBar>
+
+using namespace printkit;
+
+namespace {
+QAction* Button(frmPrint* w, const QString& key) { return w->tlbPint->findChild<QAction*>(key); }
+
+QString Panel(frmPrint* w, const QString& key) { return w->staPrint->findChild<QLabel*>(key)->text(); }
+
+void ChooseItem(frmPrint* w, const QString& key, int item) { Button(w, key)->menu()->actions().at(item - 1)->trigger(); }
+
+QString Stored(const QString& name) { return GetSet(name, QStringLiteral("(absent)")); }
+
+// The two-pages-wide slice in the window's first canvas, shown in the print window.
+frmPrint* PreviewFixture(HeadlessWindow& window)
+{
+    BuildTwoPagesWide(*window.canvases.first());
+    DoPrintPreview(*window.canvases.first());
+    return frmPrint::Loaded();
+}
+
+// Lets windows that were let go be destroyed.
+void Settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+// A fake of the print control's pages for the fitting loop: the pages follow the zoom only when
+// they are worked out.
+struct FakePages {
+    int zoom = 100;
+    int pages = 1;
+    std::function<int(int)> pagesAtZoom;
+    std::function<int(int)> zoomForPages;
+    QList<int> zoomsAsked;
+    int paginations = 0;
+
+    int run(int wanted)
+    {
+        zoom = zoomForPages(wanted);
+        pages = pagesAtZoom(zoom);
+        return FitPagesLoop(
+            wanted, [&] { return pages; },
+            [&] {
+                ++paginations;
+                pages = pagesAtZoom(zoom);
+            },
+            [&](int n) {
+                zoomsAsked << n;
+                zoom = zoomForPages(n);
+            });
+    }
+};
+}
+
+class TestPrintWindow : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    QString appPdf;
+
+private slots:
+    void initTestCase()
+    {
+        sTitle = QStringLiteral("Quillmere Test");
+        // Nothing here reaches a real printer: the application printer writes a file.
+        appPdf = dir.filePath(QStringLiteral("application.pdf"));
+        CurrentPrinter().setOutputFileName(appPdf);
+        CurrentPrinter().setPageSize(QPageSize(QPageSize::Letter));
+    }
+
+    void init()
+    {
+        ClearRegistry();
+        PrinterProfile::instance().setQueueSource(
+            [] { return QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta")}; },
+            [] { return QStringLiteral("Alpha"); });
+        CurrentPrinter().setPageOrientation(QPageLayout::Portrait);
+        QFile::remove(appPdf);
+    }
+
+    void cleanup()
+    {
+        delete frmPrint::Loaded();
+        Settle();
+    }
+
+    // What loading reads: each stored value, or its default when it is absent or not one of the
+    // values the window writes.
+    void settingsOnLoad_data()
+    {
+        QTest::addColumn<QStringList>("stored"); // name=value
+        QTest::addColumn<bool>("fit");
+        QTest::addColumn<int>("ori");
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<QString>("footer");
+        QTest::newRow("none stored") << QStringList() << true << 2 << "" << "|<PAGE>|";
+        QTest::newRow("False and 1") << QStringList{"FitToPage=False", "Ori=1"} << false << 1 << "" << "|<PAGE>|";
+        QTest::newRow("True and 2, texts") << QStringList{"FitToPage=True", "Ori=2", "Header=Top|<PAGE>|", "Footer="}
+                                           << true << 2 << "Top|<PAGE>|" << "";
+        QTest::newRow("letter case of a truth value") << QStringList{"FitToPage=false"} << false << 2 << "" << "|<PAGE>|";
+        QTest::newRow("fit not a truth value") << QStringList{"FitToPage=yes", "Ori=1"} << true << 1 << "" << "|<PAGE>|";
+        QTest::newRow("fit empty") << QStringList{"FitToPage="} << true << 2 << "" << "|<PAGE>|";
+        QTest::newRow("ori 3") << QStringList{"FitToPage=False", "Ori=3"} << false << 2 << "" << "|<PAGE>|";
+        QTest::newRow("ori 0") << QStringList{"Ori=0"} << true << 2 << "" << "|<PAGE>|";
+        QTest::newRow("ori not a number") << QStringList{"Ori=Landscape"} << true << 2 << "" << "|<PAGE>|";
+        QTest::newRow("ori with a fraction") << QStringList{"Ori=1.5"} << true << 2 << "" << "|<PAGE>|";
+    }
+    void settingsOnLoad()
+    {
+        QFETCH(QStringList, stored);
+        for (const QString& pair : stored)
+            SaveSet(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
+        frmPrint* w = frmPrint::Load();
+        QVERIFY(!w->isVisible());
+        QCOMPARE(frmPrint::Load(), w);
+        QTEST(w->PrnFlow1->FitToPage(), "fit");
+        QTEST(w->PrnFlow1->Ori(), "ori");
+        QTEST(w->PrnFlow1->Header(), "header");
+        QTEST(w->PrnFlow1->Footer(), "footer");
+        QFETCH(int, ori);
+        QCOMPARE(CurrentPrinter().pageLayout().orientation(), ori == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
+        QCOMPARE(w->PrnFlow1->DocTitle(), sTitle);
+        QVERIFY(w->PrnFlow1->DisplayFlag());
+    }
+
+    // Unloading sets the canvas zoom back to 100 and writes the four values.
+    void unloadWritesTheFourValues()
+    {
+        HeadlessWindow window;
+        CanvasModel* canvas = window.canvases.first();
+        canvas->setxZoom(250);
+        canvas->setyZoom(250);
+        frmPrint* w = frmPrint::Load();
+        const QPointer<frmPrint> guard(w);
+        w->setAF(canvas);
+        w->PrnFlow1->setFitToPage(false);
+        w->PrnFlow1->setHeader(QStringLiteral("H|<PAGE>"));
+        w->PrnFlow1->setFooter(QString());
+        w->PrnFlow1->setOri(1);
+        w->Unload();
+        QCOMPARE(frmPrint::Loaded(), nullptr);
+        QCOMPARE(Stored(QStringLiteral("FitToPage")), QStringLiteral("False"));
+        QCOMPARE(Stored(QStringLiteral("Footer")), QString());
+        QCOMPARE(Stored(QStringLiteral("Header")), QStringLiteral("H|<PAGE>"));
+        QCOMPARE(Stored(QStringLiteral("Ori")), QStringLiteral("1"));
+        QCOMPARE(canvas->xZoom(), 100);
+        QCOMPARE(canvas->yZoom(), 100);
+        QVERIFY(!window.document.Dirty);
+        Settle();
+        QVERIFY(!guard);
+        // The next load reads them back.
+        QCOMPARE(frmPrint::Load()->PrnFlow1->Header(), QStringLiteral("H|<PAGE>"));
+    }
+
+    void zoomForPages_data()
+    {
+        QTest::addColumn<QSizeF>("extent");
+        QTest::addColumn<QSizeF>("visible");
+        QTest::addColumn<int>("n");
+        QTest::addColumn<int>("zoom");
+        QTest::newRow("half rounds down to even") << QSizeF(8000, 10) << QSizeF(1000, 1000) << 1 << 12;
+        QTest::newRow("half rounds up to even") << QSizeF(8000, 10) << QSizeF(1080, 1000) << 1 << 14;
+        QTest::newRow("the smaller zoom: width") << QSizeF(4500, 1000) << QSizeF(9000, 5000) << 1 << 200;
+        QTest::newRow("the smaller zoom: height") << QSizeF(1000, 2500) << QSizeF(9000, 5000) << 1 << 200;
+        QTest::newRow("n pages") << QSizeF(4500, 1000) << QSizeF(9000, 5000) << 3 << 600;
+        QTest::newRow("no width") << QSizeF(0, 1000) << QSizeF(9000, 5000) << 1 << 0;
+        QTest::newRow("no height") << QSizeF(1000, 0) << QSizeF(9000, 5000) << 1 << 0;
+        QTest::newRow("below 1 gives 1") << QSizeF(1e7, 1e7) << QSizeF(9000, 5000) << 1 << 1;
+        QTest::newRow("no visible area gives 1") << QSizeF(1000, 1000) << QSizeF(-200, 5000) << 2 << 1;
+    }
+    void zoomForPages()
+    {
+        QFETCH(QSizeF, extent);
+        QFETCH(QSizeF, visible);
+        QFETCH(int, n);
+        QTEST(ZoomForPages(extent.width(), extent.height(), visible.width(), visible.height(), n), "zoom");
+    }
+
+    // The fitting loop against pages that follow the zoom: one page per 100 %.
+    void fittingLoop_data()
+    {
+        QTest::addColumn<int>("wanted");
+        QTest::addColumn<int>("zoomPerPage"); // zoomForPages(n) = n x zoomPerPage + offset
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<int>("tries");
+        QTest::addColumn<int>("finalZoom");
+        QTest::newRow("reached at once") << 3 << 100 << 0 << 0 << 300;
+        QTest::newRow("after four tries") << 3 << 100 << -150 << 4 << 450;
+        QTest::newRow("never: exactly 20 tries") << 2 << 0 << 100 << 20 << 100;
+    }
+    void fittingLoop()
+    {
+        QFETCH(int, wanted);
+        QFETCH(int, zoomPerPage);
+        QFETCH(int, offset);
+        FakePages fake;
+        fake.pagesAtZoom = [](int zoom) { return std::max(1, zoom / 100); };
+        fake.zoomForPages = [=](int n) { return n * zoomPerPage + offset; };
+        QTEST(fake.run(wanted), "tries");
+        QTEST(fake.zoom, "finalZoom");
+        QFETCH(int, tries);
+        QCOMPARE(fake.paginations, tries);
+        // Each pass zooms for one page more, starting from the number wanted.
+        for (int i = 0; i < fake.zoomsAsked.size(); ++i)
+            QCOMPARE(fake.zoomsAsked.at(i), wanted + i);
+    }
+
+    // "Print Preview...": the window shows the slice's pages, activation sets the zoom list and the
+    // fit button, and the toolbar works on the preview only.
+    void previewAndToolbar()
+    {
+        SaveSet(QStringLiteral("FitToPage"), QStringLiteral("False"));
+        HeadlessWindow window;
+        CanvasModel* canvas = window.canvases.first();
+        frmPrint* w = PreviewFixture(window);
+        QVERIFY(w && w->isVisible());
+        QCOMPARE(w->AF(), canvas);
+        QCOMPARE(w->PrnFlow1->SourceHwnd(), canvas);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Print"));
+        QCOMPARE(Panel(w, QStringLiteral("PAGE")), QStringLiteral("Pages: 1/2"));
+        QCOMPARE(Panel(w, QStringLiteral("HPAGE")), QStringLiteral("Horizontal Pages: 2"));
+        QCOMPARE(Panel(w, QStringLiteral("VPAGE")), QStringLiteral("Vertical Pages: 1"));
+        // Activation: a zoom of 0 selects "100%", which sets the zoom.
+        QTRY_COMPARE(w->cboZoom->currentText(), QStringLiteral("100%"));
+        QCOMPARE(w->PrnFlow1->Zoom(), 100);
+        QVERIFY(!Button(w, QStringLiteral("FIT"))->isChecked());
+        w->cboZoom->setCurrentIndex(w->cboZoom->findData(50));
+        QCOMPARE(w->PrnFlow1->Zoom(), 50);
+
+        // Page stepping does not refresh the panel.
+        Button(w, QStringLiteral("NEXT"))->trigger();
+        QCOMPARE(w->PrnFlow1->CurrentPage(), 2);
+        QCOMPARE(Panel(w, QStringLiteral("PAGE")), QStringLiteral("Pages: 1/2"));
+
+        // Portrait changes the preview, not the application printer.
+        const QPageLayout::Orientation before = CurrentPrinter().pageLayout().orientation();
+        Button(w, QStringLiteral("PORTRAIT"))->trigger();
+        QCOMPARE(w->PrnFlow1->Ori(), 1);
+        QCOMPARE(Panel(w, QStringLiteral("HPAGE")), QStringLiteral("Horizontal Pages: 3"));
+        QCOMPARE(CurrentPrinter().pageLayout().orientation(), before);
+        Button(w, QStringLiteral("LANDSCAPE"))->trigger();
+        QCOMPARE(Panel(w, QStringLiteral("HPAGE")), QStringLiteral("Horizontal Pages: 2"));
+
+        Button(w, QStringLiteral("FIT"))->trigger();
+        QVERIFY(w->PrnFlow1->FitToPage());
+        QCOMPARE(Panel(w, QStringLiteral("PAGE")), QStringLiteral("Pages: 1/1"));
+        Button(w, QStringLiteral("FIT"))->trigger();
+        QCOMPARE(Panel(w, QStringLiteral("PAGE")), QStringLiteral("Pages: 1/2"));
+        QVERIFY(!window.document.Dirty);
+        QVERIFY(TestUi().prompts.isEmpty());
+    }
+
+    // "DOWN" and "WIDE": the button sets the canvas zoom back to 100; an item fits the diagram
+    // to that many pages, with the hourglass only while it works.
+    void fittingToPages()
+    {
+        SaveSet(QStringLiteral("FitToPage"), QStringLiteral("False"));
+        HeadlessWindow window;
+        CanvasModel* canvas = window.canvases.first();
+        frmPrint* w = PreviewFixture(window);
+
+        ChooseItem(w, QStringLiteral("WIDE"), 1);
+        QCOMPARE(w->PrnFlow1->HorzPages(), 1);
+        QVERIFY(canvas->xZoom() < 100);
+        QCOMPARE(canvas->yZoom(), canvas->xZoom());
+
+        ChooseItem(w, QStringLiteral("WIDE"), 3);
+        QCOMPARE(w->PrnFlow1->HorzPages(), 3);
+        QCOMPARE(Panel(w, QStringLiteral("HPAGE")), QStringLiteral("Horizontal Pages: 3"));
+
+        // The slice is flat: three pages down take more than one try.
+        ChooseItem(w, QStringLiteral("DOWN"), 3);
+        QVERIFY(w->PrnFlow1->VertPages() >= 3);
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+
+        Button(w, QStringLiteral("DOWN"))->trigger();
+        QCOMPARE(canvas->xZoom(), 100);
+        QCOMPARE(Panel(w, QStringLiteral("HPAGE")), QStringLiteral("Horizontal Pages: 2"));
+
+        // An empty slice keeps its zoom.
+        canvas->Nodes().Clear();
+        canvas->setxZoom(150);
+        canvas->setyZoom(150);
+        w->ZoomToPages(2);
+        QCOMPARE(canvas->xZoom(), 150);
+        QVERIFY(!window.document.Dirty);
+    }
+
+    // "PRINT" cancelled: nothing printed, the default printer untouched, the window unloads and
+    // saves its settings.
+    void printCancelled()
+    {
+        ScopedDialogUi ui;
+        HeadlessWindow window;
+        CanvasModel* canvas = window.canvases.first();
+        frmPrint* w = PreviewFixture(window);
+        QStringList printed;
+        w->PrnFlow1->setPrinterFor([&](const QString& device) {
+            printed << device;
+            return PrintTargetFor(device);
+        });
+        QSignalSpy switches(&PrinterProfile::instance(), &PrinterProfile::settingChange);
+        w->PrnFlow1->setOri(1);
+        Button(w, QStringLiteral("PRINT"))->trigger();
+        QCOMPARE(ui.ui.promptsOf(QStringLiteral("Printer")).size(), 1);
+        // The application printer took the preview's orientation before the dialog.
+        QCOMPARE(CurrentPrinter().pageLayout().orientation(), QPageLayout::Portrait);
+        QVERIFY(printed.isEmpty());
+        QCOMPARE(switches.size(), 0);
+        QVERIFY(!QFile::exists(appPdf));
+        QCOMPARE(frmPrint::Loaded(), nullptr);
+        QCOMPARE(Stored(QStringLiteral("Ori")), QStringLiteral("1"));
+        QCOMPARE(Stored(QStringLiteral("FitToPage")), QStringLiteral("True"));
+        QCOMPARE(canvas->xZoom(), 100);
+    }
+
+    // "PRINT" confirmed: the print follows the dialog (here landscape, to a file), and the stored
+    // orientation with it.
+    void printConfirmedFollowsTheDialog()
+    {
+        ScopedDialogUi ui;
+        ui.ui.onPrinter = [] {
+            CurrentPrinter().setPageOrientation(QPageLayout::Landscape);
+            return true;
+        };
+        SaveSet(QStringLiteral("FitToPage"), QStringLiteral("False"));
+        SaveSet(QStringLiteral("Ori"), QStringLiteral("1"));
+        HeadlessWindow window;
+        Button(PreviewFixture(window), QStringLiteral("PRINT"))->trigger();
+        QCOMPARE(frmPrint::Loaded(), nullptr);
+        QCOMPARE(Stored(QStringLiteral("Ori")), QStringLiteral("2"));
+        const Run info = Tool(QStringLiteral("pdfinfo"), {appPdf});
+        QVERIFY2(info.output.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n"))), qPrintable(info.output));
+        QVERIFY2(info.output.contains(QStringLiteral("792 x 612 pts")), qPrintable(info.output));
+        QVERIFY2(info.output.contains(QRegularExpression(QStringLiteral("Title:\\s+Quillmere Test\\n"))), qPrintable(info.output));
+    }
+
+    // The shared resource form may destroy the window while the print dialog is open: nothing is
+    // printed, nothing is touched afterwards, and the settings are saved as it goes.
+    void windowDestroyedDuringTheDialog()
+    {
+        ScopedDialogUi ui;
+        ui.ui.onPrinter = [] {
+            delete frmPrint::Loaded();
+            return true;
+        };
+        HeadlessWindow window;
+        CanvasModel* canvas = window.canvases.first();
+        frmPrint* w = PreviewFixture(window);
+        canvas->setxZoom(300);
+        Button(w, QStringLiteral("PRINT"))->trigger();
+        QCOMPARE(frmPrint::Loaded(), nullptr);
+        QVERIFY(!QFile::exists(appPdf));
+        QCOMPARE(Stored(QStringLiteral("FitToPage")), QStringLiteral("True"));
+        QCOMPARE(canvas->xZoom(), 100);
+    }
+
+    // The preview holds its canvas weakly: when the slice or its window goes, the print window
+    // unloads and saves its settings.
+    void canvasGoesAway_data()
+    {
+        QTest::addColumn<bool>("wholeWindow");
+        QTest::newRow("the slice") << false;
+        QTest::newRow("the window") << true;
+    }
+    void canvasGoesAway()
+    {
+        QFETCH(bool, wholeWindow);
+        auto* window = new HeadlessWindow;
+        CanvasModel* canvas = window->canvases.first();
+        const QPointer<frmPrint> w = PreviewFixture(*window);
+        w->PrnFlow1->setHeader(QStringLiteral("kept"));
+        if (wholeWindow)
+            delete window;
+        else
+            delete canvas;
+        QCOMPARE(frmPrint::Loaded(), nullptr);
+        QCOMPARE(Stored(QStringLiteral("Header")), QStringLiteral("kept"));
+        Settle();
+        QVERIFY(!w);
+        if (!wholeWindow)
+            delete window;
+    }
+
+    // Destroying the window (as the shared resource form does) or closing it unloads it.
+    void destroyedOrClosed_data()
+    {
+        QTest::addColumn<bool>("close");
+        QTest::newRow("destroyed") << false;
+        QTest::newRow("closed") << true;
+    }
+    void destroyedOrClosed()
+    {
+        QFETCH(bool, close);
+        HeadlessWindow window;
+        CanvasModel* canvas = window.canvases.first();
+        const QPointer<frmPrint> w = PreviewFixture(window);
+        canvas->setxZoom(300);
+        w->PrnFlow1->setFooter(QStringLiteral("saved"));
+        if (close)
+            w->close();
+        else
+            delete w.data();
+        Settle();
+        QVERIFY(!w);
+        QCOMPARE(frmPrint::Loaded(), nullptr);
+        QCOMPARE(Stored(QStringLiteral("Footer")), QStringLiteral("saved"));
+        QCOMPARE(canvas->xZoom(), 100);
+    }
+
+    // A window that goes while the preview command lets events run is not drawn into.
+    void windowGoesWhilePreviewCommandWaits()
+    {
+        HeadlessWindow window;
+        CanvasModel* canvas = window.canvases.first();
+        BuildTwoPagesWide(*canvas);
+        QTimer::singleShot(0, [] { delete frmPrint::Loaded(); });
+        DoPrintPreview(*canvas);
+        QCOMPARE(frmPrint::Loaded(), nullptr);
+    }
+
+    // "&Print...": prints at once with the stored settings, no dialog, the canvas zoom untouched,
+    // and the window unloads.
+    void printCommand()
+    {
+        SaveSet(QStringLiteral("Header"), QStringLiteral("Stored header"));
+        HeadlessWindow window;
+        CanvasModel* canvas = window.canvases.first();
+        BuildTwoPagesWide(*canvas);
+        canvas->setxZoom(150);
+        canvas->setyZoom(150);
+        DoPrint(*canvas);
+        QCOMPARE(frmPrint::Loaded(), nullptr);
+        QCOMPARE(canvas->xZoom(), 150);
+        QVERIFY(TestUi().promptsOf(QStringLiteral("Printer")).isEmpty());
+        const Run text = Tool(QStringLiteral("pdftotext"), {appPdf, QStringLiteral("-")});
+        QVERIFY2(text.output.contains(QStringLiteral("Stored header")), qPrintable(text.output));
+        QVERIFY(Tool(QStringLiteral("pdfinfo"), {appPdf}).output.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))));
+        QCOMPARE(Stored(QStringLiteral("Header")), QStringLiteral("Stored header"));
+    }
+
+    // "A printer is installed": the Ui service lists one.
+    void printerInstalled()
+    {
+        TestUi().printers.clear();
+        QVERIFY(!PrinterInstalled());
+        TestUi().printers << QStringLiteral("Alpha");
+        QVERIFY(PrinterInstalled());
+        TestUi().printers.clear();
+    }
+
+    // The window on the fixture, two pages across. Under Xvfb with QM_SCREENSHOT naming a file, the
+    // X screen is captured there too.
+    void previewPicture()
+    {
+        SaveSet(QStringLiteral("FitToPage"), QStringLiteral("False"));
+        HeadlessWindow window;
+        frmPrint* w = PreviewFixture(window);
+        w->resize(1000, 520);
+        QTRY_COMPARE(w->cboZoom->currentText(), QStringLiteral("100%"));
+        w->cboZoom->setCurrentIndex(w->cboZoom->findData(40));
+        QCoreApplication::processEvents();
+        const QImage shot = w->grab().toImage();
+        QVERIFY(shot.save(QStringLiteral(QM_TEST_BINARY_DIR "/print-preview.png")));
+        const QString screen = qEnvironmentVariable("QM_SCREENSHOT");
+        if (!screen.isEmpty()) {
+            QTest::qWait(500);
+            QCOMPARE(Tool(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), screen}).exitCode, 0);
+        }
+        // Two white pages side by side across the middle of the preview.
+        const QWidget* preview = w->PrnFlow1;
+        const int y = preview->mapTo(w, QPoint(0, preview->height() / 2)).y();
+        int pages = 0;
+        bool inPage = false;
+        for (int x = 0; x < shot.width(); ++x) {
+            const bool white = shot.pixelColor(x, y) == Qt::white;
+            if (white && !inPage)
+                ++pages;
+            inPage = white;
+        }
+        QVERIFY2(pages >= 2, qPrintable(QString::number(pages)));
+    }
+};
+
+QM_TEST_MAIN(TestPrintWindow)
+#include "test_printwindow.moc"
