@@ -45,8 +45,16 @@ void DoPrint(CanvasModel& canvas)
 void DoPageSetup(QWidget* owner)
 {
     PassUp("DoPageSetup", [&] {
-        frmPageSetup dialog(owner);
-        dialog.exec();
+        // The owner may go while the dialog is open, and take the dialog with it.
+        const QPointer<frmPageSetup> dialog = new frmPageSetup(owner);
+        const bool accepted = dialog->exec() == QDialog::Accepted;
+        delete dialog.data();
+        // An open preview shows the new settings at once.
+        frmPrint* window = frmPrint::Loaded();
+        if (accepted && window && window->isVisible() && window->PrnFlow1->SourceHwnd()) {
+            window->PrnFlow1->Render();
+            window->UpdatePageStatus();
+        }
     });
 }
 

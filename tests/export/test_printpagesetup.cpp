@@ -1,5 +1,6 @@
 // The page setup dialog: the fields it shows (the application printer's orientation, not the
 // control's), OK and Cancel, and loading the print window hidden when it is not loaded.
+#include "HeadlessWindow.h"
 #include "ModalDriver.h"
 #include "PrintTestKit.h"
 #include "PrnFlow.h"
@@ -11,10 +12,12 @@
 #include "regsettings.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
 
 using namespace printkit;
 
@@ -117,6 +120,28 @@ private slots:
         QTEST(GetSet(QStringLiteral("Footer")), "footer");
     }
 
+    // OK redraws an open preview with the new settings; Cancel leaves it.
+    void openPreviewFollows()
+    {
+        SaveSet(QStringLiteral("FitToPage"), QStringLiteral("False"));
+        HeadlessWindow window;
+        BuildTwoPagesWide(*window.canvases.first());
+        DoPrintPreview(*window.canvases.first());
+        frmPrint* w = frmPrint::Loaded();
+        QCOMPARE(w->PrnFlow1->PageCount(), 2);
+        RunPageSetup([](frmPageSetup* d) {
+            d->chkFit->setChecked(true);
+            d->cmdCancel->click();
+        });
+        QCOMPARE(w->PrnFlow1->PageCount(), 2);
+        RunPageSetup([](frmPageSetup* d) {
+            d->chkFit->setChecked(true);
+            d->cmdOK->click();
+        });
+        QCOMPARE(w->PrnFlow1->PageCount(), 1);
+        QCOMPARE(w->staPrint->findChild<QLabel*>(QStringLiteral("PAGE"))->text(), QStringLiteral("Pages: 1/1"));
+    }
+
     // The keys a user presses: Return takes OK, Escape cancels.
     void defaultAndCancelButtons()
     {
@@ -126,6 +151,7 @@ private slots:
         QCOMPARE(d.cmdCancel->text(), QStringLiteral("&Cancel"));
         QCOMPARE(d.windowTitle(), QStringLiteral("Page Setup"));
         d.show();
+        QVERIFY(d.grab().save(QStringLiteral(QM_TEST_BINARY_DIR "/page-setup.png")));
         QTest::keyClick(&d, Qt::Key_Escape);
         QCOMPARE(d.result(), int(QDialog::Rejected));
     }
