@@ -21,11 +21,11 @@ function(qm_add_library target)
   target_link_libraries(${target} PUBLIC ${A_LIBS})
 endfunction()
 
-# qm_add_test(<name> LABEL <folder> SOURCES <files...> LIBS <deps...>)
+# qm_add_test(<name> LABEL <labels...> SOURCES <files...> LIBS <deps...>)
 # A QtTest executable run by CTest headless, with its own config folder and
 # the build's application folder.
 function(qm_add_test name)
-  cmake_parse_arguments(A "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "TIMEOUT" "LABEL;SOURCES;LIBS" ${ARGN})
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()

@@ -56,6 +56,9 @@ int ReadOri(const QString& text, int fallback)
     return fallback;
 }
 
+// The device the application printer prints on: the queue the print dialog chose.
+QString DeviceName() { return CurrentPrinter().printerName(); }
+
 void SetApplicationOrientation(int ori)
 {
     CurrentPrinter().setPageOrientation(ori == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
@@ -399,7 +402,7 @@ void frmPrint::DoPrintFromPreview()
         PrnFlow1->setPreview(false);
         PrnFlow1->setDisplayFlag(false);
         SetApplicationOrientation(PrnFlow1->Ori());
-        const QString noted = CurrentPrinter().printerName();
+        const QString noted = DeviceName();
         const bool confirmed = ShowPrinter(this, 0);
         // The dialog lets other events run: the window may have been destroyed meanwhile.
         if (!self)
@@ -407,7 +410,7 @@ void frmPrint::DoPrintFromPreview()
         if (confirmed) {
             // Preview, print and the stored setting follow the orientation chosen in the dialog.
             PrnFlow1->setOri(CurrentPrinter().pageLayout().orientation() == QPageLayout::Landscape ? 2 : 1);
-            SetDefaultPrinterWinNT(CurrentPrinter().printerName());
+            SetDefaultPrinterWinNT(DeviceName());
             try {
                 PrnFlow1->Render();
             } catch (...) {
