@@ -109,3 +109,14 @@ void PrepFileForImport(CanvasModel& scratch, const QString& path, CanvasModel& r
         scratch.SaveFile(path);
     });
 }
+
+void FixLevelColors(CanvasModel& canvas, const cLevels& levels)
+{
+    for (CanvasNode* node : canvas.Nodes()) {
+        const QString key = GetTag(*node, QStringLiteral("LEVEL"));
+        if (key.isEmpty())
+            continue;
+        if (const auto level = levels.Item(key))
+            node->setFillColor(level->Color);
+    }
+}

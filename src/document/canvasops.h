@@ -5,6 +5,7 @@
 
 class CanvasModel;
 class DocumentWindow;
+class cLevels;
 
 // The window that shows the canvas: the first of the canvas's QObject owners that is a document
 // window (a window makes its canvases its children, or its views' children). Raises 91 when none is.
@@ -24,3 +25,7 @@ void ChangeGUIDs(CanvasModel& canvas, bool selectedOnly);
 // key, shows or hides the timeline nodes as that window shows them, and saves the scratch
 // canvas back to path. Callers pass a temporary copy, never the user's own file.
 void PrepFileForImport(CanvasModel& scratch, const QString& path, CanvasModel& receiving);
+
+// Gives every node of the canvas whose LEVEL entry names one of the levels that level's colour
+// as its fill colour; nodes without a level, or with a key of no level, keep theirs.
+void FixLevelColors(CanvasModel& canvas, const cLevels& levels);

@@ -14,6 +14,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QProcess>
 #include <QPushButton>
 #include <QUrl>
 
@@ -246,6 +247,12 @@ bool QtUi::OpenFile(const QString& path)
 
 // Linux has no one program chooser to hand a file to; the caller reports the failure.
 bool QtUi::OpenFileWith(const QString&) { return false; }
+
+bool QtUi::StartProgram(const QString& path)
+{
+    // The program runs detached: no shell reads the path, so it names one program and no more.
+    return !path.isEmpty() && QProcess::startDetached(path, {});
+}
 
 QDateTime QtUi::Now() { return QDateTime::currentDateTime(); }
 

@@ -15,6 +15,7 @@ public:
     bool ShowPrinter(QWidget* owner, long flags) override;
     bool OpenFile(const QString& path) override;
     bool OpenFileWith(const QString& path) override;
+    bool StartProgram(const QString& path) override;
     QDateTime Now() override;
     int MemoryLoad() override;
     QStringList Printers() override;

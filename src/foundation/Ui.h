@@ -80,6 +80,9 @@ public:
     virtual bool OpenFile(const QString& path) = 0;
     // Offers the system's choice of programs for a file; false when there is none to offer.
     virtual bool OpenFileWith(const QString& path) = 0;
+    // Starts the program at the path, with no arguments, and returns at once without waiting
+    // for it. False when it could not be started.
+    virtual bool StartProgram(const QString& path) = 0;
 
     virtual QDateTime Now() = 0;
     // Share of physical memory in use, as a whole percentage.

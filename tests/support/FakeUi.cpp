@@ -82,6 +82,12 @@ bool FakeUi::OpenFileWith(const QString& path)
     return openFileWithResult;
 }
 
+bool FakeUi::StartProgram(const QString& path)
+{
+    prompts << Prompt{QStringLiteral("StartProgram"), path, {}, 0, path};
+    return startProgramResult;
+}
+
 QList<FakeUi::Prompt> FakeUi::promptsOf(const QString& kind) const
 {
     QList<Prompt> r;

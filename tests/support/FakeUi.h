@@ -9,7 +9,7 @@
 class FakeUi : public Ui {
 public:
     struct Prompt {
-        QString kind; // "MsgBox", "InputBox", "Open", "Save", "Color", "Font", "Printer", "OpenFile", "OpenFileWith"
+        QString kind; // "MsgBox", "InputBox", "Open", "Save", "Color", "Font", "Printer", "OpenFile", "OpenFileWith", "StartProgram"
         QString text;
         QString title;
         int style = 0;
@@ -28,6 +28,7 @@ public:
     QQueue<bool> printerAnswers;
     bool openFileResult = true;
     bool openFileWithResult = true;
+    bool startProgramResult = true;
     QDateTime now = QDateTime(QDate(2026, 1, 15), QTime(12, 0));
     int memoryLoad = 35;
     QStringList printers;
@@ -43,6 +44,7 @@ public:
     bool ShowPrinter(QWidget* owner, long flags) override;
     bool OpenFile(const QString& path) override;
     bool OpenFileWith(const QString& path) override;
+    bool StartProgram(const QString& path) override;
     QDateTime Now() override { return now; }
     int MemoryLoad() override { return memoryLoad; }
     QStringList Printers() override { return printers; }

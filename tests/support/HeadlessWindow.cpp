@@ -2,6 +2,7 @@
 
 #include "CanvasModel.h"
 #include "anchoring.h"
+#include "canvasops.h"
 #include "defaultnodes.h"
 #include "keys.h"
 #include "showhide.h"
@@ -32,16 +33,8 @@ CanvasModel* HeadlessWindow::CurrentCanvas() { return canvases.value(currentTab,
 
 void HeadlessWindow::DoFixColors()
 {
-    CanvasModel* canvas = CurrentCanvas();
-    if (!canvas)
-        return;
-    for (CanvasNode* node : canvas->Nodes()) {
-        const QString key = GetTag(*node, QStringLiteral("LEVEL"));
-        if (key.isEmpty())
-            continue;
-        if (const auto level = document.Levels().Item(key))
-            node->setFillColor(level->Color);
-    }
+    if (CanvasModel* canvas = CurrentCanvas())
+        FixLevelColors(*canvas, document.Levels());
 }
 
 void HeadlessWindow::Tabs::setTabCount(int count)

@@ -1,11 +1,10 @@
-#include "Handler.h"
 #include "QtUi.h"
 #include "exceptionfilter.h"
-#include "keys.h"
-#include "vocabulary.h"
+#include "frmMain.h"
+#include "icons.h"
+#include "startup.h"
 
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char** argv)
 {
@@ -17,19 +16,12 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Quillmere"));
     QtUi ui;
     Ui::install(&ui);
+    UseIconTheme();
 
-    QMainWindow window;
-    RunHandler(QStringLiteral("MM_Source"), QStringLiteral("Main"), [&] {
-        lMemory = 1048576;
-        SeedRandom();
-        InstallExceptionFilter();
-        LoadTitle();
-        LoadSettings();
-        window.setWindowTitle(sTitle);
-        window.resize(1024, 720);
-        window.show();
-    });
-    if (!window.isVisible())
+    SetCommand(CommandLineText(QApplication::arguments().mid(1)));
+    Main();
+    // The process lives as long as one of its main windows does.
+    if (frmMain::Windows().isEmpty())
         return 1;
-    return app.exec();
+    return QApplication::exec();
 }

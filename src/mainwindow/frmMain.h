@@ -1,0 +1,182 @@
+#pragma once
+// The main window: one per open map. It owns the map's document state, one canvas per slice
+// (the canvases are its QObject children, so the canvas operations find their window), the slice
+// tabs, the menus with the command table behind them, the toolbars, the filter and font combos,
+// the templates bar and the status bar with its progress bar.
+//
+// A window is made and loaded by its constructor and shown by whoever made it. Every loaded
+// window counts once as a user of the shared resource form; the count drops only when a close
+// goes ahead. Closing a window never closes another; the process ends with its last window.
+//
+// The class is split by concern: frmMain.cpp (loading, layout, closing, what the document code
+// asks of a window), frmMain_Menus.cpp (command table and window menu), frmMain_Slices.cpp (tabs
+// and canvases), frmMain_Templates.cpp (templates bar), frmMain_Commands.cpp (where menu choices
+// and toolbar presses arrive).
+#include "DocumentWindow.h"
+#include "SmartMenuXP.h"
+#include "clsTabStrip.h"
+
+#include <QList>
+#include <QMainWindow>
+#include <QPointer>
+#include <memory>
+
+class CanvasModel;
+class CanvasView;
+class QAction;
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QSplitter;
+class QStackedWidget;
+class QTabBar;
+class QTimer;
+class QToolBar;
+class QToolBox;
+class clsfrmMain;
+
+class frmMain : public QMainWindow, public DocumentWindow {
+    Q_OBJECT
+public:
+    // Makes and loads a window; the caller shows it.
+    explicit frmMain(QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    // Every loaded main window, in the order they were made.
+    static QList<frmMain*> Windows();
+
+    // --- Document state, slices and canvases ---
+    clsfrmMain& clsSettings() override;
+    clsTabStrip& SSTab() override;
+    int CanvasCount() const override;
+    // The canvas of slice index; nullptr when there is none.
+    CanvasModel* AddFlow1(int index) override;
+    // The view that shows canvas index; nullptr when there is none.
+    CanvasView* AddFlow1View(int index) const;
+    // A new, empty canvas at the next index, with its view behind the others.
+    CanvasModel& LoadCanvas() override;
+    // Removes the canvas with the highest index; canvas 0 stays.
+    void UnloadLastCanvas() override;
+    CanvasModel* CurrentCanvas() override;
+    QSizeF CanvasSize(const CanvasModel& canvas) override;
+    // Brings the current slice's canvas to the front and sets View > Timeline after whether the
+    // slice shows its timeline.
+    void SSTab_Click();
+    void ClickTab() override;
+    void ShowHideTimelineNodes(CanvasModel* canvas) override;
+    bool TimelineChecked() override;
+    void LoadDefaults(CanvasModel& canvas) override;
+    // The links of the selected nodes of canvas index that end at timeline days are anchored
+    // again, and the map is marked changed.
+    void AddFlow1_AfterMove(int index) override;
+    // Shows the font of the canvas's selected node, else link, else its default font in the
+    // font combos.
+    void AddFlow1_afGotFocus(int index);
+
+    // --- Status, caption, layout ---
+    void DoStatus(const QString& sText) override;
+    void setProgress(int percent) override;
+    QString Caption() const override;
+    void setCaption(const QString& caption) override;
+    void DoResize() override;
+    void DrawMenuBar() override;
+    void Refresh() override;
+    bool Busy() const override { return m_busy; }
+    void setBusy(bool busy) override { m_busy = busy; }
+
+    // --- Menus ---
+    // Fills the command table and the timeline node popup table.
+    void BuildMenus();
+    // The check mark of a command, in the command table and in the window menu alike.
+    void setMenuChecked(const QString& key, bool checked) override;
+    bool MenuChecked(const QString& key) const;
+    // The window-menu item of that name ("mnuFileOpen", "mnuFileMRU(0)"), or nullptr.
+    QAction* MenuItem(const QString& name) const;
+    void AddRecentFile(const QString& path) override;
+
+    // --- Toolbars and filter ---
+    // The button of the main or format toolbar with the key, or nullptr.
+    QAction* ToolbarButton(QToolBar* toolbar, const QString& key) const;
+    bool FormatButtonValue(const QString& key) const override;
+    void ClickFormatButton(const QString& sKey) override;
+    void LoadCombos() override;
+    // Paints the nodes of the current slice in their level's colour; marks nothing changed.
+    void DoFixColors() override;
+
+    // --- Templates bar ---
+    // True while the templates-bar question is still asked.
+    bool RHSPrompt();
+    void LoadRadBar(bool bRebuild = false);
+
+    // --- Opening ---
+    frmMain* DoOpen(const QString& sFilename = {}, bool bNewWindow = false);
+
+    // The per-window set-up: shared resources, one tab, document state, placement.
+    void Initialize();
+
+    // Controls other code reaches by name.
+    SmartMenuXP SmartMenuXP1a;
+    SmartMenuXP SMXP;
+    QToolBar* tlbMain = nullptr;
+    QToolBar* tlbFormat = nullptr;
+    QComboBox* cboFont = nullptr;
+    QComboBox* cboFontSize = nullptr;
+    QWidget* picGroups = nullptr;
+    QWidget* picLevels = nullptr;
+    QComboBox* ssDBGroups = nullptr;
+    QComboBox* ssDBLevels = nullptr;
+    QSplitter* SSSplitter1 = nullptr;
+    QToolBox* RB = nullptr;
+    QWidget* picRHS = nullptr;
+    QTabBar* SSTab_ctl = nullptr;
+    QStatusBar* staMain = nullptr;
+    QLabel* DOING = nullptr;
+    QProgressBar* prg1 = nullptr;
+    QTimer* tmrResize = nullptr;
+    // Fills the templates bar that was opened, once the click is over.
+    QTimer* tmrBar = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // Design: the controls as every window starts.
+    void BuildWindow();
+    void BuildToolbars();
+    void BuildStatusBar();
+    void BuildSlicePanel();
+
+    void Form_Load();
+    void Form_Resize();
+    void tmrResize_Timer();
+    void Form_QueryUnload(bool& cancel);
+    void Form_Unload();
+    // Saves the map for the close question; false when it was not saved.
+    bool SaveForClose();
+
+    // A bar of the templates bar was opened: its folder is read shortly, once.
+    void RB_BarClick(int index);
+    void tmrBar_Timer();
+
+    // Where choices and presses arrive.
+    void MenuItemChosen(QAction* item);
+    void SmartMenuXP1_Click(int ID);
+    void tlbMain_ButtonClick(QAction* button);
+    void tlbFormat_ButtonClick(QAction* button);
+    void tlbFormat_ButtonMenuClick(QAction* item);
+
+    // Menu steps of the loading.
+    void ApplyVocabularyToMenu();
+    void EnablePrintItems();
+    void LoadRecentFileItems();
+    void SyncWindowMenuChecks();
+
+    std::unique_ptr<clsfrmMain> m_settings;
+    std::unique_ptr<clsTabStrip> m_tabs;
+    QStackedWidget* m_canvasStack = nullptr;
+    QList<CanvasModel*> m_canvases;
+    QList<CanvasView*> m_views;
+    bool m_busy = false;
+    bool m_usesPics = false;
+};

@@ -1,0 +1,94 @@
+#pragma once
+// Helpers of the main window's tests: windows made and closed the way the program does it, and
+// a registry that starts empty for each test.
+#include "RegistryHive.h"
+#include "TestMain.h"
+#include "clsfrmMain.h"
+#include "frmMain.h"
+#include "mapsave.h"
+#include "vocabulary.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QPointer>
+
+// The settings file of the application folder, read as start-up reads it.
+inline void LoadApplicationSettings()
+{
+    LoadTitle();
+    LoadSettings();
+}
+
+// A new main window, loaded; the test closes it (or deletes it) when done.
+inline frmMain* NewWindow() { return new frmMain; }
+
+// Writes a map of one empty slice at the path (its folder made first).
+inline void MakeMap(const QString& path)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    auto* w = new frmMain;
+    w->clsSettings().setDatabase(path);
+    DoSave(*w);
+    delete w;
+}
+
+// Closes the window as the user's close box does; true when it went.
+inline bool CloseWindow(QPointer<frmMain> w)
+{
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return w.isNull();
+}
+
+// Every main window still open, deleted without a close.
+inline void DeleteAllWindows()
+{
+    for (frmMain* w : frmMain::Windows())
+        delete w;
+}
+
+// The per-user and machine-wide registry of the test, emptied.
+inline void ClearRegistry()
+{
+    QFile::remove(registry::RegistryHive::CurrentUser().fileName());
+    QFile::remove(registry::RegistryHive::LocalMachine().fileName());
+}
+
+// A copy of the application folder's files (not the program) that a test may change; it is the
+// application folder while the object lives.
+class TempAppFolder {
+public:
+    TempAppFolder() : m_previous(qgetenv("QUILLMERE_APPDIR"))
+    {
+        const QDir from(QString::fromLocal8Bit(m_previous));
+        QDirIterator it(from.path(), QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString source = it.next();
+            if (QFileInfo(source).isExecutable())
+                continue;
+            const QString target = m_dir.filePath(from.relativeFilePath(source));
+            QDir().mkpath(QFileInfo(target).path());
+            QFile::copy(source, target);
+        }
+        qputenv("QUILLMERE_APPDIR", m_dir.path().toLocal8Bit());
+    }
+    ~TempAppFolder() { qputenv("QUILLMERE_APPDIR", m_previous); }
+    TempAppFolder(const TempAppFolder&) = delete;
+    TempAppFolder& operator=(const TempAppFolder&) = delete;
+
+    QString path(const QString& name = {}) const { return name.isEmpty() ? m_dir.path() : m_dir.filePath(name); }
+    // Writes a file (its folder made first).
+    void write(const QString& name, const QByteArray& bytes = {}) const
+    {
+        QDir().mkpath(QFileInfo(path(name)).path());
+        QFile f(path(name));
+        if (f.open(QIODevice::WriteOnly))
+            f.write(bytes);
+    }
+
+private:
+    QByteArray m_previous;
+    QTemporaryDir m_dir;
+};
