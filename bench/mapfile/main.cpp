@@ -3,6 +3,7 @@
 // writes and reads the same rows with SQLite's own API in one transaction (the floor). Prints
 // the times, best of several runs, and their ratios. Aims: save within 2 times its floor, load
 // within 3 times its floor.
+#include "AppError.h"
 #include "CanvasModel.h"
 #include "HeadlessWindow.h"
 #include "QtUi.h"
@@ -226,17 +227,15 @@ double Best(const std::function<void()>& prepare, const std::function<void()>& r
     return best;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// Every save and load must do its whole work, or the times mean nothing.
+void Must(bool done, const char* what)
 {
-    // A benchmark needs no screen: run headless unless told otherwise.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    // The program's own service: the resource guard reads the machine's memory as it does there.
-    QtUi ui;
-    Ui::install(&ui);
+    if (!done)
+        Raise(1, QStringLiteral("%1 returned false").arg(QLatin1String(what)), QLatin1String(what));
+}
+
+int Run()
+{
     QTemporaryDir dir;
     const QString map = dir.filePath(QStringLiteral("bench.qmm"));
     const QString floor = dir.filePath(QStringLiteral("floor.qmm"));
@@ -249,7 +248,7 @@ int main(int argc, char** argv)
                 built.nsecsElapsed() / 1e6);
 
     source.document.setDatabase(map);
-    const double save = Best([] {}, [&] { DoSave(source); });
+    const double save = Best([] {}, [&] { Must(DoSave(source), "DoSave"); });
     const std::vector<Rows> rows = ReadAll(map);
     size_t count = 0;
     for (const Rows& r : rows)
@@ -265,7 +264,7 @@ int main(int argc, char** argv)
     const double load = Best([&] { target = std::make_unique<HeadlessWindow>(); },
                              [&] {
                                  target->document.setDatabase(map);
-                                 DoLoad(*target);
+                                 Must(DoLoad(*target), "DoLoad");
                              });
     const double loadFloor = Best([] {}, [&] { ReadEvery(map); });
 
@@ -273,4 +272,27 @@ int main(int argc, char** argv)
     std::printf("save: DoSave %.0f ms, SQLite API %.0f ms, ratio %.2f (aim under 2)\n", save, saveFloor, save / saveFloor);
     std::printf("load: DoLoad %.0f ms, SQLite API %.0f ms, ratio %.2f (aim under 3)\n", load, loadFloor, load / loadFloor);
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // A benchmark needs no screen: run headless unless told otherwise.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The blank map and the default-node files of the build's application folder.
+    if (qEnvironmentVariableIsEmpty("QUILLMERE_APPDIR"))
+        qputenv("QUILLMERE_APPDIR", QM_APP_DIR);
+    QApplication app(argc, argv);
+    // The program's own service: the resource guard reads the machine's memory as it does there.
+    QtUi ui;
+    Ui::install(&ui);
+    try {
+        return Run();
+    } catch (...) {
+        const AppError e = CurrentError();
+        std::fprintf(stderr, "error %ld in %s: %s\n", e.Number, qPrintable(e.Source), qPrintable(e.Description));
+        return 1;
+    }
 }
