@@ -326,6 +326,7 @@ bool Load(DocumentWindow& window)
         window.AddRecentFile(doc.Database());
     }
     window.Refresh();
+    window.DrawMenuBar();
     return true;
 }
 

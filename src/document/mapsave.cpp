@@ -136,7 +136,10 @@ public:
             db_.Execute(QStringLiteral("UPDATE [Settings] SET [Modified]=?, [ModifyTime]=?"), {who, when}, dao::dbFailOnError);
     }
 
-    void Slice(int index)
+    // strip: the display of second texts was on when the save began and this canvas was not the
+    // current one, whose texts releasing the button restored; a press shows them on the current
+    // canvas only, so a canvas that was current at an earlier press may still carry them.
+    void Slice(int index, bool strip)
     {
         tabs_.setTheTab(index);
         window_.DoStatus(QStringLiteral("Saving slice name..."));
@@ -162,7 +165,7 @@ public:
                 n->setKey(GetGUID());
             nodes_.Add({n->Key(), Single(n->Top()), Single(n->Left()), Single(n->Height()), Single(n->Width()), n->Shape(),
                         n->ShapeOrientation(), n->DrawStyle(), Single(n->DrawWidth()), n->xTextMargin(), n->yTextMargin(),
-                        n->Alignment(), n->Shadow(), n->PicturePos(), index, n->Description(), FontKey(n->Font()),
+                        n->Alignment(), n->Shadow(), n->PicturePos(), index, strip ? OwnText(*n) : n->Description(), FontKey(n->Font()),
                         qint64(n->BorderColor()), qint64(n->FillColor()), qint64(n->ForeColor()), n->Hidden(), n->Selectable(),
                         PictureKey(n->Picture()), n->Tag(),
                         doc_.Groups().GroupNameForKey(GetTag(*n, QStringLiteral("GROUP"))),
@@ -255,6 +258,13 @@ public:
     }
 
 private:
+    // The node's text without the second text the display appended to it.
+    static QString OwnText(const CanvasNode& n)
+    {
+        const QString shown = QStringLiteral("\r\n") + n.Event();
+        return !n.Event().isEmpty() && n.Description().endsWith(shown) ? n.Description().chopped(shown.size()) : n.Description();
+    }
+
     void Progress(int done, int count)
     {
         const int p = int(float(done) / float(count) * 100.0f);
@@ -378,7 +388,7 @@ bool Save(DocumentWindow& window)
         writer.SettingsRow();
         const int current = tabs.TheTab();
         for (int i = 0; i < window.CanvasCount(); ++i)
-            writer.Slice(i);
+            writer.Slice(i, display && i != current);
         tabs.setTheTab(current);
         writer.Groups();
         writer.Levels();

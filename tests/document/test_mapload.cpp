@@ -117,6 +117,7 @@ private slots:
         }
         QCOMPARE(w.loadCombos, 1);
         QVERIFY(w.refreshes >= 1);
+        QVERIFY(w.menuBarDraws >= 1);
     }
 
     // Nothing of the map the window showed before stays behind to be saved into this one.

@@ -452,21 +452,29 @@ private slots:
         QCOMPARE(w.currentTab, 1);
     }
 
-    // The second texts shown by DISPLAY are not stored; the button is pressed again after.
+    // The second texts shown by DISPLAY are not stored; the button is pressed again after. A
+    // press shows them on the current slice only: one that was current at the press and is not
+    // at the save still carries them in the window, but not in the file.
     void theDisplayedSecondTextsAreNotStored_data()
     {
         QTest::addColumn<bool>("display");
-        QTest::newRow("pressed") << true;
-        QTest::newRow("released") << false;
+        QTest::addColumn<int>("savedOn");
+        QTest::newRow("pressed") << true << 0;
+        QTest::newRow("released") << false << 0;
+        QTest::newRow("pressed on another slice") << true << 1;
     }
     void theDisplayedSecondTextsAreNotStored()
     {
         QFETCH(bool, display);
+        QFETCH(int, savedOn);
         HeadlessWindow w;
+        w.AddCanvas();
+        w.tabs.setTabCount(2);
         CanvasNode* n = AddNode(*w.canvases[0], "text", 0);
         n->setEvent("second");
         if (display)
             w.ClickFormatButton("DISPLAY");
+        w.currentTab = savedOn;
         const QString path = dir_.filePath(QStringLiteral("display%1.qmm").arg(++n_));
         w.document.setDatabase(path);
         QVERIFY(DoSave(w));
