@@ -204,6 +204,10 @@ int main(int argc, char** argv)
     const QString child = qEnvironmentVariable(ChildVariable);
     if (!child.isEmpty())
         return SaveInChild(child);
+    // The forty kills take minutes on a busy machine: the test's own limit is the one CTest sets
+    // for it, not QtTest's five minutes a function.
+    if (qEnvironmentVariableIsEmpty("QTEST_FUNCTION_TIMEOUT"))
+        qputenv("QTEST_FUNCTION_TIMEOUT", "880000");
     TestMapCrash tc;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&tc, argc, argv);
