@@ -37,6 +37,9 @@ class clsfrmMain;
 
 class frmMain : public QMainWindow, public DocumentWindow {
     Q_OBJECT
+    // The dispatcher's tests give it keys no menu item carries.
+    friend class TestDispatcher;
+
 public:
     // Makes and loads a window; the caller shows it.
     explicit frmMain(QWidget* parent = nullptr);

@@ -5,12 +5,114 @@
 #include "frmMain.h"
 
 #include "AppError.h"
+#include "CanvasModel.h"
+#include "CanvasView.h"
 #include "Handler.h"
+#include "NodeCollection.h"
+#include "UndoGroup.h"
+#include "Ui.h"
+#include "WaitCursor.h"
+#include "canvasops.h"
+#include "clsfrmMain.h"
+#include "fileservices.h"
+#include "files.h"
+#include "frmAbout.h"
+#include "frmPics.h"
+#include "frmPowerPoint.h"
+#include "mapopen.h"
+#include "mapsave.h"
+#include "probe.h"
+#include "vocabulary.h"
 #include "windowmenu.h"
 
 #include <QAction>
+#include <QFile>
 #include <QHash>
 #include <QToolBar>
+
+namespace {
+const QString kRecentPrefix = QStringLiteral("mnuFileMRU|");
+
+// Says that a command whose work is not built yet cannot run.
+void NotAvailableYet(const QString& command)
+{
+    Ui::get().MsgBox(command + QStringLiteral(" is not available yet."), MsgBoxStyle::OKOnly + MsgBoxStyle::Information,
+                     sTitle);
+}
+
+bool ResourcesLow()
+{
+    if (ResourcesAllowOpening())
+        return false;
+    Ui::get().MsgBox(sMemoryText, MsgBoxStyle::OKOnly, sTitle);
+    return true;
+}
+
+// Open and the recent files load into a new window when this one holds unsaved changes or its
+// first slice holds more than its three hidden default nodes.
+bool OpenInNewWindow(frmMain& w)
+{
+    if (w.clsSettings().Dirty)
+        return true;
+    CanvasModel* first = w.AddFlow1(0);
+    return first && first->Nodes().Count() > 3;
+}
+
+CanvasModel& Current(frmMain& w)
+{
+    CanvasModel* canvas = w.CurrentCanvas();
+    if (!canvas)
+        Raise(ErrNo::ObjectNotSet, QStringLiteral("The window shows no slice"));
+    return *canvas;
+}
+
+// A file-menu service: its entry when built, else the not-available message.
+template <class Entry, class... Args>
+void Call(const Entry& entry, const QString& command, Args&&... args)
+{
+    if (entry)
+        entry(std::forward<Args>(args)...);
+    else
+        NotAvailableYet(command);
+}
+
+// The canvas file imported into the canvas through a prepared temporary copy: the user's file is
+// never written. The canvas is cleared first with replace, but only once the file has been read,
+// so a file that cannot be read leaves the slice as it was; clearing and adding are one step.
+void ImportCanvasFile(CanvasModel& canvas, const QString& path, bool replace)
+{
+    QString prefix = QStringLiteral("IMP");
+    const QString copy = GetTempFile(prefix);
+    struct Remove {
+        QString path;
+        ~Remove() { QFile::remove(path); }
+    } removeCopy{copy};
+    QFile::remove(copy);
+    if (!QFile::copy(path, copy))
+        Raise(ErrNo::PathFileAccess, QStringLiteral("Cannot read '%1'").arg(path));
+    frmPics* pics = frmPics::Load();
+    PrepFileForImport(*pics->AF, copy, canvas);
+    UndoGroup step(canvas, 0, QStringLiteral("Import"));
+    if (replace)
+        canvas.Nodes().Clear();
+    canvas.LoadFile(copy);
+}
+}
+
+FileServices& FileServices::get()
+{
+    static FileServices services = [] {
+        FileServices s;
+        s.ExportPresentation = [](frmMain& window, const QString& path) {
+            frmPowerPoint dialog(&window);
+            dialog.frmForm = &window;
+            dialog.Filename = path;
+            dialog.exec();
+        };
+        return s;
+    }();
+    return services;
+}
 
 void frmMain::MenuItemChosen(QAction* item)
 {
@@ -31,7 +133,238 @@ void frmMain::MenuItemChosen(QAction* item)
     });
 }
 
-void frmMain::SmartMenuXP1_Click(int ID) { Q_UNUSED(ID); }
+namespace {
+void FileNew(frmMain&)
+{
+    if (ResourcesLow())
+        return;
+    (new frmMain)->show();
+}
+
+void FileOpen(frmMain& w)
+{
+    const bool newWindow = OpenInNewWindow(w);
+    if (ResourcesLow())
+        return;
+    w.DoOpen(QString(), newWindow);
+}
+
+void FileSave(frmMain& w) { DoSave(w); }
+
+void FileSaveAs(frmMain& w)
+{
+    clsfrmMain& doc = w.clsSettings();
+    const QString previous = doc.Database();
+    doc.setDatabase(QString());
+    try {
+        DoSave(w);
+    } catch (...) {
+        if (doc.Database().isEmpty())
+            doc.setDatabase(previous);
+        throw;
+    }
+    if (doc.Database().isEmpty())
+        doc.setDatabase(previous);
+}
+
+void FileImport(frmMain& w)
+{
+    const QString filter = sMapWord + QStringLiteral(" Files|*.") + sMapExt + QLatin1Char('|') + sFlatWord
+        + QStringLiteral("|*.") + sFlatExt + QStringLiteral("|Text File (CSV)|*.csv");
+    int index = 0;
+    const QString path = Ui::get().ShowOpenFileDialog(
+        filter, sFlatExt, LastPath(), FileDialogFlags::FileMustExist + FileDialogFlags::HideReadOnly, &w, index);
+    if (path.isEmpty())
+        return;
+    FileServices& services = FileServices::get();
+    if (index == 1) {
+        if (!services.DoImportMap) {
+            NotAvailableYet(QStringLiteral("Map import"));
+            return;
+        }
+        services.DoImportMap(w, path);
+        w.clsSettings().Dirty = true;
+        return;
+    }
+    const QString question = QStringLiteral("Would you like to REPLACE the existing map or create a NEW ") + sMapWord
+        + QStringLiteral(" to import into?\r\rYES to REPLACE\rNO to import into a NEW ") + sMapWord
+        + QStringLiteral("\rCANCEL to Cancel");
+    const int answer = Ui::get().MsgBox(question, MsgBoxStyle::YesNoCancel + MsgBoxStyle::Question,
+                                        QStringLiteral("Import ") + sMapWord);
+    if (answer == MsgBoxResult::Cancel)
+        return;
+    if (answer == MsgBoxResult::No) {
+        // The new slice comes from the slice commands, which are not built yet.
+        NotAvailableYet(QStringLiteral("Import into a new ") + sSliceWord);
+        return;
+    }
+    CanvasModel& canvas = Current(w);
+    if (index == 2) {
+        ImportCanvasFile(canvas, path, true);
+    } else {
+        if (!services.ImportMap) {
+            NotAvailableYet(QStringLiteral("Comma-separated import"));
+            return;
+        }
+        // Nothing is cleared before the import has read its file.
+        UndoGroup step(canvas, 0, QStringLiteral("Import"));
+        canvas.Nodes().Clear();
+        services.ImportMap(canvas, path);
+    }
+    w.clsSettings().Dirty = true;
+}
+
+void FileExport(frmMain& w)
+{
+    const QString filter = sFlatWord + QStringLiteral("|*.") + sFlatExt
+        + QStringLiteral("|Text File (CSV)|*.csv|Rich Text Format|*.rtf|HTML Files|*.htm;*.html"
+                         "|Microsoft PowerPoint Presentation|*.ppt");
+    int index = 5;
+    const QString path = Ui::get().ShowSaveFileDialog(
+        filter, sFlatExt, LastPath(), FileDialogFlags::PathMustExist + FileDialogFlags::OverwritePrompt, &w, index);
+    if (path.isEmpty())
+        return;
+    FileServices& services = FileServices::get();
+    switch (index) {
+    case 1:
+        Current(w).SaveFile(path);
+        break;
+    case 2:
+        Call(services.ExportMap, QStringLiteral("Comma-separated export"), Current(w), path);
+        break;
+    case 5:
+        Call(services.ExportPresentation, QStringLiteral("Presentation export"), w, path);
+        break;
+    default:
+        Call(services.ExportDocument, QStringLiteral("Rich text and HTML export"), Current(w), path);
+        break;
+    }
+}
+
+// The picture is written as SVG, the vector format the canvas writes.
+void FileExportPicture(frmMain& w)
+{
+    int index = 0;
+    const QString path = Ui::get().ShowSaveFileDialog(
+        QStringLiteral("Scalable Vector Graphics|*.svg"), QStringLiteral("svg"), GetMyDocuments(),
+        FileDialogFlags::PathMustExist + FileDialogFlags::OverwritePrompt, &w, index);
+    if (path.isEmpty())
+        return;
+    CanvasView* view = w.AddFlow1View(w.SSTab().TheTab());
+    if (!view)
+        Raise(ErrNo::ObjectNotSet, QStringLiteral("The window shows no slice"));
+    view->SaveImage(0, 0, path);
+}
+
+void FilePageSetup(frmMain& w) { Call(FileServices::get().PageSetup, QStringLiteral("Page Setup"), w); }
+void FilePrint(frmMain& w) { Call(FileServices::get().Print, QStringLiteral("Printing"), w, Current(w)); }
+void FilePrintPreview(frmMain& w)
+{
+    Call(FileServices::get().PrintPreview, QStringLiteral("Print Preview"), w, Current(w));
+}
+void FileExit(frmMain& w) { w.close(); }
+
+void EditUndo(frmMain& w) { Current(w).Undo(); }
+void EditRedo(frmMain& w) { Current(w).Redo(); }
+void EditSelectAll(frmMain& w) { DoSelectAll(Current(w), true); }
+void EditUnSelectAll(frmMain& w) { DoSelectAll(Current(w), false); }
+void HelpAbout(frmMain& w)
+{
+    frmAbout about(&w);
+    about.exec();
+}
+
+using Command = void (*)(frmMain&);
+
+// The commands by key. Keys compare exactly, letter case included.
+const QHash<QString, Command>& Commands()
+{
+    static const QHash<QString, Command> commands = {
+        {QStringLiteral("mnuFileNew"), FileNew},
+        {QStringLiteral("mnuFileOpen"), FileOpen},
+        {QStringLiteral("mnuFileSave"), FileSave},
+        {QStringLiteral("mnuFileSaveAs"), FileSaveAs},
+        {QStringLiteral("mnuFileImport"), FileImport},
+        {QStringLiteral("mnuFileExport"), FileExport},
+        {QStringLiteral("mnuFileExportPicture"), FileExportPicture},
+        {QStringLiteral("mnuFilePageSetup"), FilePageSetup},
+        {QStringLiteral("mnuFilePrint"), FilePrint},
+        {QStringLiteral("mnuFilePrintPreview"), FilePrintPreview},
+        {QStringLiteral("mnuFileExit"), FileExit},
+        {QStringLiteral("mnuEditUndo"), EditUndo},
+        {QStringLiteral("mnuEditRedo"), EditRedo},
+        {QStringLiteral("mnuEditSelectAll"), EditSelectAll},
+        {QStringLiteral("mnuEditUnSelectAll"), EditUnSelectAll},
+        {QStringLiteral("mnuHelpAbout"), HelpAbout},
+    };
+    return commands;
+}
+
+// Commands of the menu whose work is built elsewhere and not yet: their menu captions.
+const QHash<QString, QString>& PendingCommands()
+{
+    static const QHash<QString, QString> pending = {
+        {QStringLiteral("mnuFileSaveAsTemplate"), QStringLiteral("Save As Template")},
+        {QStringLiteral("mnuEditCut"), QStringLiteral("Cut")},
+        {QStringLiteral("mnuEditCopy"), QStringLiteral("Copy")},
+        {QStringLiteral("mnuEditPaste"), QStringLiteral("Paste")},
+        {QStringLiteral("mnuEditCopyClipboard"), QStringLiteral("Copy to clipboard")},
+        {QStringLiteral("mnuEditSlicesInsert"), QStringLiteral("Insert")},
+        {QStringLiteral("mnuEditSlicesDelete"), QStringLiteral("Delete")},
+        {QStringLiteral("mnuEditSlicesRename"), QStringLiteral("Rename")},
+        {QStringLiteral("mnuEditSlicesSlices"), QStringLiteral("Edit")},
+        {QStringLiteral("mnuEditProperties"), QStringLiteral("Properties")},
+        {QStringLiteral("mnuViewGrid"), QStringLiteral("Grid Lines")},
+        {QStringLiteral("mnuViewSnapGrid"), QStringLiteral("Snap to Grid")},
+        {QStringLiteral("mnuViewZoom100"), QStringLiteral("Zoom 100%")},
+        {QStringLiteral("mnuViewZoom150"), QStringLiteral("Zoom 150%")},
+        {QStringLiteral("mnuViewZoom75"), QStringLiteral("Zoom 75%")},
+        {QStringLiteral("mnuViewZoomFit"), QStringLiteral("Fit in window")},
+        {QStringLiteral("mnuViewBackgroundColor"), QStringLiteral("Background colour")},
+        {QStringLiteral("mnuViewBackgroundPicture"), QStringLiteral("Background picture")},
+        {QStringLiteral("mnuViewBackgroundClear"), QStringLiteral("Clear background")},
+        {QStringLiteral("mnuViewTimeline"), QStringLiteral("Timeline")},
+        {QStringLiteral("mnuViewTimelineSetup"), QStringLiteral("Timeline Setup")},
+        {QStringLiteral("mnuViewDefaultNode"), QStringLiteral("Default node")},
+        {QStringLiteral("mnuViewLevels"), QStringLiteral("Level Setup")},
+        {QStringLiteral("mnuViewGroups"), QStringLiteral("Group Setup")},
+        {QStringLiteral("mnuViewStartup"), QStringLiteral("Show Startup")},
+        {QStringLiteral("mnuLayoutHOptions"), QStringLiteral("Hierarchical layout options")},
+        {QStringLiteral("mnuLayoutHExecute"), QStringLiteral("Hierarchical layout")},
+        {QStringLiteral("mnuLayoutTreeOptions"), QStringLiteral("Tree layout options")},
+        {QStringLiteral("mnuLayoutTreeExecute"), QStringLiteral("Tree layout")},
+        {QStringLiteral("mnuHelpHelp"), QStringLiteral("Help")},
+        {QStringLiteral("mnuHelpWeb"), QStringLiteral("Visit Website")},
+    };
+    return pending;
+}
+}
+
+void frmMain::SmartMenuXP1_Click(int ID)
+{
+    // While a map is read or written no command may start: a save then would write a half-read
+    // map over its file.
+    if (Busy())
+        return;
+    AppError error;
+    try {
+        WaitCursor wait;
+        const QString key = SmartMenuXP1a.MenuItems.ItemKey(ID);
+        if (const Command command = Commands().value(key))
+            command(*this);
+        else if (PendingCommands().contains(key))
+            NotAvailableYet(PendingCommands().value(key));
+        else if (key.startsWith(kRecentPrefix))
+            DoOpen(key.mid(kRecentPrefix.size()), OpenInNewWindow(*this));
+        else
+            Ui::get().MsgBox(QStringLiteral("Unknown Key ") + key, MsgBoxStyle::OKOnly, sTitle);
+        return;
+    } catch (...) {
+        error = CurrentError();
+    }
+    // The cursor is back before the box shows.
+    ShowErrorBox(error, QStringLiteral("frmMain"), QStringLiteral("SmartMenuXP1_Click"));
+}
 
 void frmMain::tlbMain_ButtonClick(QAction* button)
 {

@@ -2,6 +2,10 @@
 #include "frmMain.h"
 
 #include "AppError.h"
+#include "BusyWindow.h"
+#include "CanvasModel.h"
+#include "dao.h"
+#include "maperrors.h"
 #include "Handler.h"
 #include "Ui.h"
 #include "clsPaths.h"
@@ -13,6 +17,25 @@
 #include "vocabulary.h"
 
 #include <QCoreApplication>
+
+namespace {
+// Raises, naming the file, unless it is a map or a canvas file this program can read.
+void CheckMapOrCanvasFile(const QString& path)
+{
+    QString name = path;
+    if (std::unique_ptr<dao::Database> db = OpenMapDatabase(name, false)) {
+        db->Close();
+        return;
+    }
+    CanvasModel check;
+    try {
+        check.LoadFile(path);
+    } catch (const AppError& e) {
+        Raise(MapErr::NotAMapOrCanvas,
+              QStringLiteral("'%1' is neither a %2 file nor a %3 file: %4").arg(path, sMapWord, sFlatWord, e.Description));
+    }
+}
+}
 
 frmMain* frmMain::DoOpen(const QString& sFilename, bool bNewWindow)
 {
@@ -49,9 +72,15 @@ frmMain* frmMain::DoOpen(const QString& sFilename, bool bNewWindow)
             if (answer == MsgBoxResult::Yes && !DoSave(*target))
                 return nullptr;
         }
-        target->clsSettings().setDatabase(path);
+        // A file that is no map and no canvas file is refused before the window changes.
+        CheckMapOrCanvasFile(path);
+        // From here until the map has loaded no command, save or close of the window may run:
+        // a save in between would write the old map over the file being opened. The path
+        // changes only when the loading starts.
+        BusyWindow busy(*target);
         target->show();
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        target->clsSettings().setDatabase(path);
         DoLoad(*target);
         return target;
     });

@@ -1,0 +1,376 @@
+#include "CanvasModel.h"
+#include "MainWindowTestKit.h"
+#include "NodeCollection.h"
+#include "clsMRU.h"
+#include "fileservices.h"
+
+#include <QTemporaryDir>
+
+namespace {
+// A canvas file of that many nodes.
+void MakeCanvasFile(const QString& path, int nodes)
+{
+    CanvasModel canvas;
+    for (int i = 0; i < nodes; ++i)
+        canvas.Nodes().Add(100 * i, 0, 80, 40);
+    canvas.SaveFile(path);
+}
+
+QByteArray Bytes(const QString& path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+// What the doubles of the export, import and printing services were given.
+struct ServiceCalls {
+    QStringList calls; // "<entry> <path>" or "<entry>"
+    void install()
+    {
+        FileServices& s = FileServices::get();
+        s.DoImportMap = [this](frmMain&, const QString& p) { calls << QStringLiteral("DoImportMap ") + p; };
+        s.ImportMap = [this](CanvasModel& c, const QString& p) {
+            c.Nodes().Add(0, 0, 10, 10);
+            calls << QStringLiteral("ImportMap ") + p;
+        };
+        s.ExportMap = [this](CanvasModel&, const QString& p) { calls << QStringLiteral("ExportMap ") + p; };
+        s.ExportDocument = [this](CanvasModel&, const QString& p) { calls << QStringLiteral("ExportDocument ") + p; };
+        s.ExportPresentation = [this](frmMain&, const QString& p) { calls << QStringLiteral("ExportPresentation ") + p; };
+        s.Print = [this](frmMain& w, CanvasModel& c) {
+            calls << QStringLiteral("Print") + (&c == w.CurrentCanvas() ? QString() : QStringLiteral(" wrong canvas"));
+        };
+        s.PrintPreview = [this](frmMain& w, CanvasModel& c) {
+            calls << QStringLiteral("PrintPreview")
+                    + (&c == w.CurrentCanvas() ? QString() : QStringLiteral(" wrong canvas"));
+        };
+        s.PageSetup = [this](frmMain&) { calls << QStringLiteral("PageSetup"); };
+    }
+};
+}
+
+class TestDispatcher : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+    FileServices original;
+
+    // Runs the command of the key, adding it to the window's table when no item carries it.
+    static void Run(frmMain& w, const QString& key)
+    {
+        SmartMenuXP::ItemTable& t = w.SmartMenuXP1a.MenuItems;
+        int id = t.Key2ID(key);
+        if (id == 0)
+            id = t.AddItem(QStringLiteral("mnuFile"), key, SmartMenuXP::Command, key);
+        w.SmartMenuXP1_Click(id);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        LoadApplicationSettings();
+        original = FileServices::get();
+    }
+    void init()
+    {
+        TestUi().clear();
+        TestUi().memoryLoad = 35;
+        ClearRegistry();
+        FileServices::get() = original;
+    }
+    void cleanup() { DeleteAllWindows(); }
+
+    // Every key reaches its work: the first thing the user meets is that command's.
+    void keyTable_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("kind");  // the first prompt
+        QTest::addColumn<QString>("shows"); // part of its text, filter or title
+        QTest::newRow("open asks for a map") << "mnuFileOpen" << "Open" << "*.";
+        QTest::newRow("save of an untitled map asks for a file") << "mnuFileSave" << "Save" << "*.";
+        QTest::newRow("save as asks for a file") << "mnuFileSaveAs" << "Save" << "*.";
+        QTest::newRow("import offers three kinds") << "mnuFileImport" << "Open" << "|Text File (CSV)|*.csv";
+        QTest::newRow("export offers five kinds") << "mnuFileExport" << "Save"
+                                                  << "|Microsoft PowerPoint Presentation|*.ppt";
+        QTest::newRow("picture export") << "mnuFileExportPicture" << "Save" << "*.svg";
+        QTest::newRow("page setup not built") << "mnuFilePageSetup" << "MsgBox" << "not available yet";
+        QTest::newRow("print not built") << "mnuFilePrint" << "MsgBox" << "not available yet";
+        QTest::newRow("print preview not built") << "mnuFilePrintPreview" << "MsgBox" << "not available yet";
+        QTest::newRow("cut not built") << "mnuEditCut" << "MsgBox" << "not available yet";
+        QTest::newRow("grid not built") << "mnuViewGrid" << "MsgBox" << "not available yet";
+        QTest::newRow("tree layout not built") << "mnuLayoutTreeExecute" << "MsgBox" << "not available yet";
+        QTest::newRow("unknown key") << "mnuNothing" << "MsgBox" << "Unknown Key mnuNothing";
+        QTest::newRow("keys keep their case") << "mnufileopen" << "MsgBox" << "Unknown Key mnufileopen";
+        QTest::newRow("recent prefix without its bar") << "mnuFileMRU" << "MsgBox" << "Unknown Key mnuFileMRU";
+        QTest::newRow("recent file that is gone") << "mnuFileMRU|/no/such/Plan.qmap" << "MsgBox"
+                                                  << "/no/such/Plan.qmap";
+    }
+
+    void keyTable()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, kind);
+        QFETCH(QString, shows);
+        frmMain* w = NewWindow();
+        Run(*w, key);
+        QVERIFY(!TestUi().prompts.isEmpty());
+        const FakeUi::Prompt& p = TestUi().prompts.first();
+        QCOMPARE(p.kind, kind);
+        QVERIFY2((p.text + p.title + p.extra).contains(shows), qPrintable(p.text + " | " + p.title + " | " + p.extra));
+        QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    }
+
+    void errorBoxNamesTheDispatcher()
+    {
+        frmMain* w = NewWindow();
+        Run(*w, QStringLiteral("mnuFileMRU|") + dir.filePath(QStringLiteral("gone.qmap")));
+        QCOMPARE(TestUi().promptsOf(QStringLiteral("MsgBox")).size(), 1);
+        QCOMPARE(TestUi().prompts.first().title, QStringLiteral("Error in frmMain: Sub SmartMenuXP1_Click"));
+    }
+
+    void newAndOpenRespectTheResourceProbe_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("load");
+        QTest::addColumn<bool>("runs");
+        QTest::newRow("new at 80") << "mnuFileNew" << 80 << true;
+        QTest::newRow("new at 81") << "mnuFileNew" << 81 << false;
+        QTest::newRow("open at 80") << "mnuFileOpen" << 80 << true;
+        QTest::newRow("open at 81") << "mnuFileOpen" << 81 << false;
+    }
+
+    void newAndOpenRespectTheResourceProbe()
+    {
+        QFETCH(QString, key);
+        QFETCH(int, load);
+        QFETCH(bool, runs);
+        frmMain* w = NewWindow();
+        TestUi().memoryLoad = load;
+        Run(*w, key);
+        const int windows = int(frmMain::Windows().size());
+        if (runs) {
+            QVERIFY(TestUi().promptsOf(QStringLiteral("MsgBox")).isEmpty());
+            QVERIFY(windows == 2 || !TestUi().promptsOf(QStringLiteral("Open")).isEmpty());
+        } else {
+            QCOMPARE(windows, 1);
+            QCOMPARE(TestUi().prompts.size(), 1);
+            QCOMPARE(TestUi().prompts.first().text, sMemoryText);
+        }
+    }
+
+    // The recent files make no check of their own: the opening refuses.
+    void recentFileAtHighLoadIsRefusedByTheOpening()
+    {
+        const QString map = dir.filePath(QStringLiteral("Busy day.qmap"));
+        MakeMap(map);
+        frmMain* w = NewWindow();
+        TestUi().memoryLoad = 81;
+        Run(*w, QStringLiteral("mnuFileMRU|") + map);
+        QCOMPARE(TestUi().prompts.size(), 1);
+        QCOMPARE(TestUi().prompts.first().text, sMemoryText);
+        QCOMPARE(w->clsSettings().Database(), QString());
+    }
+
+    // A clean window with its three hidden default nodes takes the map; more, or changes, open
+    // a new window.
+    void openChoosesTheWindow_data()
+    {
+        QTest::addColumn<int>("extraNodes");
+        QTest::addColumn<bool>("dirty");
+        QTest::addColumn<bool>("newWindow");
+        QTest::newRow("three nodes, clean") << 0 << false << false;
+        QTest::newRow("four nodes") << 1 << false << true;
+        QTest::newRow("changed") << 0 << true << true;
+    }
+
+    void openChoosesTheWindow()
+    {
+        QFETCH(int, extraNodes);
+        QFETCH(bool, dirty);
+        QFETCH(bool, newWindow);
+        const QString map = dir.filePath(QStringLiteral("Choice.qmap"));
+        MakeMap(map);
+        frmMain* w = NewWindow();
+        while (w->AddFlow1(0)->Nodes().Count() < 3 + extraNodes)
+            w->AddFlow1(0)->Nodes().Add(10, 10, 50, 30);
+        w->clsSettings().Dirty = dirty;
+        Run(*w, QStringLiteral("mnuFileMRU|") + map);
+        QCOMPARE(frmMain::Windows().size(), newWindow ? 2 : 1);
+        QCOMPARE(frmMain::Windows().last()->clsSettings().Database(), map);
+        QVERIFY(TestUi().promptsOf(QStringLiteral("MsgBox")).isEmpty());
+    }
+
+    void saveAsCancelledKeepsThePath_data()
+    {
+        QTest::addColumn<bool>("titled");
+        QTest::newRow("titled") << true;
+        QTest::newRow("untitled") << false;
+    }
+
+    void saveAsCancelledKeepsThePath()
+    {
+        QFETCH(bool, titled);
+        const QString map = dir.filePath(QStringLiteral("Kept.qmap"));
+        frmMain* w = NewWindow();
+        if (titled) {
+            w->clsSettings().setDatabase(map);
+            DoSave(*w);
+        }
+        const QString before = w->clsSettings().Database();
+        TestUi().fileAnswers.enqueue(QString());
+        Run(*w, QStringLiteral("mnuFileSaveAs"));
+        QCOMPARE(w->clsSettings().Database(), before);
+        QCOMPARE(TestUi().promptsOf(QStringLiteral("Save")).size(), 1);
+    }
+
+    void saveAsWritesTheNewFile()
+    {
+        const QString first = dir.filePath(QStringLiteral("First.qmap"));
+        const QString second = dir.filePath(QStringLiteral("Second copy.qmap"));
+        frmMain* w = NewWindow();
+        w->clsSettings().setDatabase(first);
+        DoSave(*w);
+        w->clsSettings().Dirty = true;
+        TestUi().fileAnswers.enqueue(second);
+        Run(*w, QStringLiteral("mnuFileSaveAs"));
+        QCOMPARE(w->clsSettings().Database(), second);
+        QVERIFY(QFile::exists(second));
+        QVERIFY(!w->clsSettings().Dirty);
+    }
+
+    // Replacing with a canvas file: the slice holds the file's nodes, the map is changed and the
+    // chosen file is untouched.
+    void importCanvasFileReplacesTheSlice()
+    {
+        const QString file = dir.filePath(QStringLiteral("two.qfl"));
+        MakeCanvasFile(file, 2);
+        const QByteArray before = Bytes(file);
+        frmMain* w = NewWindow();
+        w->CurrentCanvas()->Nodes().Add(500, 500, 40, 40);
+        TestUi().fileAnswers.enqueue(file);
+        TestUi().filterIndexAnswers.enqueue(2);
+        TestUi().msgBoxAnswers.enqueue(MsgBoxResult::Yes);
+        Run(*w, QStringLiteral("mnuFileImport"));
+        QCOMPARE(w->CurrentCanvas()->Nodes().Count(), 2);
+        QVERIFY(w->clsSettings().Dirty);
+        QCOMPARE(Bytes(file), before);
+        const FakeUi::Prompt question = TestUi().promptsOf(QStringLiteral("MsgBox")).first();
+        QCOMPARE(question.title, QStringLiteral("Import ") + sMapWord);
+        QCOMPARE(question.text.count(QStringLiteral("NEW ") + sMapWord), 2);
+    }
+
+    // A file that cannot be read as a canvas file leaves the slice as it was.
+    void failedCanvasImportLeavesTheSlice()
+    {
+        const QString file = dir.filePath(QStringLiteral("broken.qfl"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("not a canvas file");
+        f.close();
+        frmMain* w = NewWindow();
+        w->CurrentCanvas()->Nodes().Add(500, 500, 40, 40);
+        const int drawn = w->CurrentCanvas()->Nodes().Count();
+        TestUi().fileAnswers.enqueue(file);
+        TestUi().filterIndexAnswers.enqueue(2);
+        TestUi().msgBoxAnswers.enqueue(MsgBoxResult::Yes);
+        Run(*w, QStringLiteral("mnuFileImport"));
+        QCOMPARE(w->CurrentCanvas()->Nodes().Count(), drawn);
+        QVERIFY(!w->clsSettings().Dirty);
+        QCOMPARE(TestUi().prompts.last().title, QStringLiteral("Error in frmMain: Sub SmartMenuXP1_Click"));
+    }
+
+    void importCancelledImportsNothing()
+    {
+        const QString file = dir.filePath(QStringLiteral("one.qfl"));
+        MakeCanvasFile(file, 1);
+        frmMain* w = NewWindow();
+        const int before = w->CurrentCanvas()->Nodes().Count();
+        TestUi().fileAnswers.enqueue(file);
+        TestUi().filterIndexAnswers.enqueue(2);
+        TestUi().msgBoxAnswers.enqueue(MsgBoxResult::Cancel);
+        Run(*w, QStringLiteral("mnuFileImport"));
+        QCOMPARE(w->CurrentCanvas()->Nodes().Count(), before);
+        QVERIFY(!w->clsSettings().Dirty);
+    }
+
+    void exportCanvasFileWritesTheSlice()
+    {
+        const QString file = dir.filePath(QStringLiteral("out.qfl"));
+        frmMain* w = NewWindow();
+        w->CurrentCanvas()->Nodes().Add(10, 10, 40, 40);
+        TestUi().fileAnswers.enqueue(file);
+        TestUi().filterIndexAnswers.enqueue(1);
+        Run(*w, QStringLiteral("mnuFileExport"));
+        CanvasModel back;
+        back.LoadFile(file);
+        QCOMPARE(back.Nodes().Count(), w->CurrentCanvas()->Nodes().Count());
+        QVERIFY(!w->clsSettings().Dirty);
+        QCOMPARE(TestUi().promptsOf(QStringLiteral("Save")).first().style, 2050);
+    }
+
+    // The commands whose work lies in export, import and printing reach it, given the path chosen
+    // and the current slice.
+    void servicesAreReached_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("filter");  // chosen in the file dialog; 0: no dialog
+        QTest::addColumn<int>("answer");  // to the import question; 0: none
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<bool>("dirty");
+        QTest::newRow("map import") << "mnuFileImport" << 1 << 0 << "DoImportMap" << true;
+        QTest::newRow("csv import, replace") << "mnuFileImport" << 3 << int(MsgBoxResult::Yes) << "ImportMap" << true;
+        QTest::newRow("csv export") << "mnuFileExport" << 2 << 0 << "ExportMap" << false;
+        QTest::newRow("rtf export") << "mnuFileExport" << 3 << 0 << "ExportDocument" << false;
+        QTest::newRow("html export") << "mnuFileExport" << 4 << 0 << "ExportDocument" << false;
+        QTest::newRow("presentation export") << "mnuFileExport" << 5 << 0 << "ExportPresentation" << false;
+        QTest::newRow("print") << "mnuFilePrint" << 0 << 0 << "Print" << false;
+        QTest::newRow("print preview") << "mnuFilePrintPreview" << 0 << 0 << "PrintPreview" << false;
+        QTest::newRow("page setup") << "mnuFilePageSetup" << 0 << 0 << "PageSetup" << false;
+    }
+
+    void servicesAreReached()
+    {
+        QFETCH(QString, key);
+        QFETCH(int, filter);
+        QFETCH(int, answer);
+        QFETCH(QString, call);
+        QFETCH(bool, dirty);
+        ServiceCalls doubles;
+        doubles.install();
+        const QString path = dir.filePath(QStringLiteral("chosen file"));
+        if (filter) {
+            TestUi().fileAnswers.enqueue(path);
+            TestUi().filterIndexAnswers.enqueue(filter);
+        }
+        if (answer)
+            TestUi().msgBoxAnswers.enqueue(answer);
+        frmMain* w = NewWindow();
+        Run(*w, key);
+        QCOMPARE(doubles.calls, QStringList{filter ? call + QLatin1Char(' ') + path : call});
+        QCOMPARE(w->clsSettings().Dirty, dirty);
+    }
+
+    // While a map is read or written no command starts.
+    void busyWindowRunsNoCommand()
+    {
+        frmMain* w = NewWindow();
+        w->setBusy(true);
+        Run(*w, QStringLiteral("mnuFileSave"));
+        Run(*w, QStringLiteral("mnuFileNew"));
+        w->setBusy(false);
+        QVERIFY(TestUi().prompts.isEmpty());
+        QCOMPARE(frmMain::Windows().size(), 1);
+    }
+
+    void exitClosesOnlyThisWindow()
+    {
+        QPointer<frmMain> a = NewWindow();
+        QPointer<frmMain> b = NewWindow();
+        Run(*a, QStringLiteral("mnuFileExit"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(a.isNull());
+        QVERIFY(!b.isNull());
+    }
+};
+
+QM_TEST_MAIN(TestDispatcher)
+#include "test_dispatcher.moc"

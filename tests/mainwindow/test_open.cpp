@@ -1,0 +1,216 @@
+#include "CanvasModel.h"
+#include "MainWindowTestKit.h"
+#include "NodeCollection.h"
+#include "mapload.h"
+
+#include <QTemporaryDir>
+
+class TestOpen : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+
+    QString map(const QString& name)
+    {
+        const QString path = dir.filePath(name);
+        if (!QFile::exists(path))
+            MakeMap(path);
+        return path;
+    }
+
+private slots:
+    void initTestCase() { LoadApplicationSettings(); }
+    void init()
+    {
+        TestUi().clear();
+        TestUi().memoryLoad = 35;
+        ClearRegistry();
+    }
+    void cleanup() { DeleteAllWindows(); }
+
+    void cancelledDialogOpensNothing()
+    {
+        frmMain* w = NewWindow();
+        TestUi().fileAnswers.enqueue(QString());
+        QCOMPARE(w->DoOpen(), nullptr);
+        QCOMPARE(frmMain::Windows().size(), 1);
+        QCOMPARE(w->clsSettings().Database(), QString());
+    }
+
+    void newWindowOrThisOne_data()
+    {
+        QTest::addColumn<bool>("newWindow");
+        QTest::newRow("this window") << false;
+        QTest::newRow("new window") << true;
+    }
+
+    void newWindowOrThisOne()
+    {
+        QFETCH(bool, newWindow);
+        const QString path = map(QStringLiteral("Target.qmap"));
+        frmMain* w = NewWindow();
+        w->CurrentCanvas()->Nodes().Add(0, 0, 10, 10);
+        const int drawn = w->CurrentCanvas()->Nodes().Count();
+        w->clsSettings().Dirty = newWindow; // a new window never asks about this one's changes
+        frmMain* target = w->DoOpen(path, newWindow);
+        QVERIFY(target);
+        QCOMPARE(target == w, !newWindow);
+        QCOMPARE(target->clsSettings().Database(), path);
+        QVERIFY(TestUi().promptsOf(QStringLiteral("MsgBox")).isEmpty());
+        if (newWindow) {
+            QCOMPARE(w->CurrentCanvas()->Nodes().Count(), drawn);
+            QVERIFY(w->clsSettings().Dirty);
+        }
+    }
+
+    // A window that shows the file comes forward; with changes it offers to revert.
+    void openMapIsBroughtForward_data()
+    {
+        QTest::addColumn<bool>("dirty");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("reloaded");
+        QTest::newRow("clean") << false << 0 << false;
+        QTest::newRow("changed, revert") << true << int(MsgBoxResult::Yes) << true;
+        QTest::newRow("changed, keep") << true << int(MsgBoxResult::No) << false;
+    }
+
+    void openMapIsBroughtForward()
+    {
+        QFETCH(bool, dirty);
+        QFETCH(int, answer);
+        QFETCH(bool, reloaded);
+        const QString path = map(QStringLiteral("Shown.qmap"));
+        frmMain* shows = NewWindow();
+        QCOMPARE(shows->DoOpen(path, false), shows);
+        const int saved = shows->CurrentCanvas()->Nodes().Count();
+        shows->CurrentCanvas()->Nodes().Add(0, 0, 10, 10);
+        shows->clsSettings().Dirty = dirty;
+        if (answer)
+            TestUi().msgBoxAnswers.enqueue(answer);
+        frmMain* other = NewWindow();
+        QCOMPARE(other->DoOpen(path, true), shows);
+        QCOMPARE(frmMain::Windows().size(), 2);
+        QCOMPARE(other->clsSettings().Database(), QString());
+        QCOMPARE(TestUi().promptsOf(QStringLiteral("MsgBox")).size(), dirty ? 1 : 0);
+        QCOMPARE(shows->CurrentCanvas()->Nodes().Count(), reloaded ? saved : saved + 1);
+        QCOMPARE(shows->clsSettings().Dirty, dirty && !reloaded);
+    }
+
+    void resourceGuard_data()
+    {
+        QTest::addColumn<int>("load");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("80 opens") << 80 << true;
+        QTest::newRow("81 refuses") << 81 << false;
+    }
+
+    void resourceGuard()
+    {
+        QFETCH(int, load);
+        QFETCH(bool, opens);
+        const QString old = map(QStringLiteral("Before.qmap"));
+        const QString path = map(QStringLiteral("Guarded.qmap"));
+        frmMain* w = NewWindow();
+        w->DoOpen(old, false);
+        TestUi().memoryLoad = load;
+        w->DoOpen(path, false);
+        // At 80 the opening goes on and the loading, which needs less than 80, stops at once and
+        // leaves the window untitled; at 81 the opening refuses and the window keeps its map.
+        QCOMPARE(w->clsSettings().Database(), opens ? QString() : old);
+        QCOMPARE(TestUi().promptsOf(QStringLiteral("MsgBox")).size(), 1);
+        QCOMPARE(TestUi().prompts.first().text, sMemoryText);
+    }
+
+    void saveQuestion_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("cancel keeps everything") << int(MsgBoxResult::Cancel) << false;
+        QTest::newRow("no discards the changes") << int(MsgBoxResult::No) << true;
+    }
+
+    void saveQuestion()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, opens);
+        const QString old = map(QStringLiteral("Old.qmap"));
+        const QString next = map(QStringLiteral("Next.qmap"));
+        frmMain* w = NewWindow();
+        w->DoOpen(old, false);
+        w->CurrentCanvas()->Nodes().Add(0, 0, 10, 10);
+        w->clsSettings().Dirty = true;
+        TestUi().msgBoxAnswers.enqueue(answer);
+        const int drawn = w->CurrentCanvas()->Nodes().Count();
+        QCOMPARE(w->DoOpen(next, false) != nullptr, opens);
+        QCOMPARE(w->clsSettings().Database(), opens ? next : old);
+        QCOMPARE(w->CurrentCanvas()->Nodes().Count(), opens ? drawn - 1 : drawn);
+    }
+
+    // Bad files give one message naming the file; the window keeps its map and path, and no
+    // file is written.
+    void badInputKeepsTheWindow_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("folder");
+        QTest::newRow("text file") << "notes.txt" << QByteArray("just some words\n") << false;
+        QTest::newRow("empty file") << "empty.qmap" << QByteArray() << false;
+        QTest::newRow("folder") << "a folder.qmap" << QByteArray() << true;
+        QTest::newRow("missing file") << "never made.qmap" << QByteArray() << false;
+        QTest::newRow("blanks and non-ASCII") << "Übersicht der Pläne ü.qmap" << QByteArray("\x01\x02garbage") << false;
+    }
+
+    void badInputKeepsTheWindow()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, folder);
+        const QString path = dir.filePath(name);
+        if (folder) {
+            QVERIFY(QDir().mkpath(path));
+        } else if (!name.startsWith(QLatin1String("never"))) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+        const QString old = map(QStringLiteral("Kept.qmap"));
+        frmMain* w = NewWindow();
+        w->DoOpen(old, false);
+        w->CurrentCanvas()->Nodes().Add(0, 0, 10, 10);
+        const int drawn = w->CurrentCanvas()->Nodes().Count();
+        const QByteArray oldBytes = [&] {
+            QFile f(old);
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }();
+        bool raised = false;
+        try {
+            w->DoOpen(path, false);
+        } catch (const AppError& e) {
+            raised = true;
+            QVERIFY2(e.Description.contains(path), qPrintable(e.Description));
+        }
+        QVERIFY(raised);
+        QCOMPARE(w->clsSettings().Database(), old);
+        QCOMPARE(w->CurrentCanvas()->Nodes().Count(), drawn);
+        QVERIFY(!w->Busy());
+        QFile f(old);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), oldBytes);
+        if (!folder && QFile::exists(path)) {
+            QFile bad(path);
+            QVERIFY(bad.open(QIODevice::ReadOnly));
+            QCOMPARE(bad.readAll(), bytes);
+        }
+    }
+
+    void mapInAPathWithBlanksAndNonAsciiOpens()
+    {
+        const QString path = map(QStringLiteral("Mein Plan – ü/Große Karte.qmap"));
+        frmMain* w = NewWindow();
+        QCOMPARE(w->DoOpen(path, false), w);
+        QCOMPARE(w->clsSettings().Database(), path);
+    }
+};
+
+QM_TEST_MAIN(TestOpen)
+#include "test_open.moc"
