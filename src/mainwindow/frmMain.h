@@ -147,6 +147,8 @@ private:
     // Design: the controls as every window starts.
     void BuildWindow();
     void BuildToolbars();
+    // Undo and select all typed in the font combos reach the window's commands.
+    void RouteComboShortcuts();
     void BuildStatusBar();
     void BuildSlicePanel();
 

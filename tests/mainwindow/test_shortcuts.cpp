@@ -1,0 +1,134 @@
+#include "CanvasModel.h"
+#include "CanvasNode.h"
+#include "CanvasView.h"
+#include "MainWindowTestKit.h"
+#include "NodeCollection.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
+
+namespace {
+// A shown, active window with the keyboard in the canvas.
+frmMain* ActiveWindow()
+{
+    frmMain* w = NewWindow();
+    w->show();
+    QApplication::setActiveWindow(w);
+    if (!QTest::qWaitForWindowActive(w))
+        return nullptr;
+    w->AddFlow1View(0)->setFocus();
+    return w;
+}
+
+QStringList MessageTexts()
+{
+    QStringList texts;
+    for (const FakeUi::Prompt& p : TestUi().promptsOf(QStringLiteral("MsgBox")))
+        texts << p.text;
+    return texts;
+}
+}
+
+class TestShortcuts : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { LoadApplicationSettings(); }
+    void init()
+    {
+        TestUi().clear();
+        TestUi().memoryLoad = 35;
+        TestUi().printers = QStringList{QStringLiteral("Office")};
+        ClearRegistry();
+    }
+    void cleanup() { DeleteAllWindows(); }
+
+    // Each shortcut runs its command without any menu being opened.
+    void shortcutTable_data()
+    {
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::addColumn<QString>("kind"); // the first prompt the command shows
+        QTest::addColumn<QString>("shows");
+        QTest::newRow("Ctrl+O open") << QKeySequence(QStringLiteral("Ctrl+O")) << "Open" << "*.";
+        QTest::newRow("Ctrl+S save") << QKeySequence(QStringLiteral("Ctrl+S")) << "Save" << "*.";
+        QTest::newRow("Ctrl+P print") << QKeySequence(QStringLiteral("Ctrl+P")) << "MsgBox" << "Printing";
+        QTest::newRow("Ctrl+X cut") << QKeySequence(QStringLiteral("Ctrl+X")) << "MsgBox" << "Cut";
+        QTest::newRow("Ctrl+C copy") << QKeySequence(QStringLiteral("Ctrl+C")) << "MsgBox" << "Copy";
+        QTest::newRow("Ctrl+V paste") << QKeySequence(QStringLiteral("Ctrl+V")) << "MsgBox" << "Paste";
+        QTest::newRow("F1 help") << QKeySequence(QStringLiteral("F1")) << "MsgBox" << "Help";
+    }
+
+    void shortcutTable()
+    {
+        QFETCH(QKeySequence, keys);
+        QFETCH(QString, kind);
+        QFETCH(QString, shows);
+        frmMain* w = ActiveWindow();
+        QVERIFY(w);
+        QTest::keySequence(w->AddFlow1View(0), keys);
+        QVERIFY(!TestUi().prompts.isEmpty());
+        QCOMPARE(TestUi().prompts.first().kind, kind);
+        const FakeUi::Prompt& p = TestUi().prompts.first();
+        QVERIFY2((p.text + p.extra).contains(shows), qPrintable(p.text + p.extra));
+    }
+
+    void ctrlNMakesANewWindow()
+    {
+        frmMain* w = ActiveWindow();
+        QVERIFY(w);
+        QTest::keySequence(w->AddFlow1View(0), QKeySequence(QStringLiteral("Ctrl+N")));
+        QCOMPARE(frmMain::Windows().size(), 2);
+    }
+
+    void ctrlZAndCtrlAReachTheCanvas_data()
+    {
+        QTest::addColumn<bool>("inFontCombo");
+        QTest::newRow("keyboard in the canvas") << false;
+        QTest::newRow("keyboard in the font combo") << true;
+    }
+
+    // Undo and select all work on the canvas also from the font combo's text field.
+    void ctrlZAndCtrlAReachTheCanvas()
+    {
+        QFETCH(bool, inFontCombo);
+        frmMain* w = ActiveWindow();
+        QVERIFY(w);
+        CanvasModel* canvas = w->CurrentCanvas();
+        const int before = canvas->Nodes().Count();
+        canvas->Nodes().Add(10, 10, 60, 30);
+        canvas->Nodes().Add(100, 10, 60, 30);
+        QWidget* target = w->AddFlow1View(0);
+        if (inFontCombo) {
+            target = w->cboFont->lineEdit();
+            target->setFocus();
+        }
+        QTest::keySequence(target, QKeySequence(QStringLiteral("Ctrl+Z")));
+        QCOMPARE(canvas->Nodes().Count(), before + 1);
+        QTest::keySequence(target, QKeySequence(QStringLiteral("Ctrl+A")));
+        QVERIFY(canvas->Nodes().at(canvas->Nodes().Count() - 1)->IsSelected());
+        QCOMPARE(MessageTexts(), QStringList());
+    }
+
+    // Cut, copy and paste in the font combo's text field act on its text.
+    void clipboardKeysActOnTheFontField()
+    {
+        frmMain* w = ActiveWindow();
+        QVERIFY(w);
+        QLineEdit* field = w->cboFont->lineEdit();
+        field->setFocus();
+        field->setText(QStringLiteral("Serif"));
+        field->selectAll();
+        QTest::keySequence(field, QKeySequence(QStringLiteral("Ctrl+C")));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Serif"));
+        QTest::keySequence(field, QKeySequence(QStringLiteral("Ctrl+X")));
+        QCOMPARE(field->text(), QString());
+        QTest::keySequence(field, QKeySequence(QStringLiteral("Ctrl+V")));
+        QCOMPARE(field->text(), QStringLiteral("Serif"));
+        QCOMPARE(MessageTexts(), QStringList());
+    }
+};
+
+QM_TEST_MAIN(TestShortcuts)
+#include "test_shortcuts.moc"
