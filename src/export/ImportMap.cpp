@@ -105,7 +105,7 @@ void ImportMap(CanvasModel& canvas, const ExchangeFile& file, bool replace)
     PassUp("ImportMap", [&] { BuildChecked(canvas, file, replace); });
 }
 
-void ImportMap(CanvasModel& canvas, const QString& path)
+void ImportMap(CanvasModel& canvas, const QString& path, bool replace)
 {
     DocumentWindow& window = PassUp("ImportMap", [&]() -> DocumentWindow& { return WindowOf(canvas); });
     window.DoStatus(QStringLiteral("Opening input file..."));
@@ -116,5 +116,5 @@ void ImportMap(CanvasModel& canvas, const QString& path)
         window.DoStatus(QString());
         throw;
     }
-    ImportMap(canvas, file, false);
+    ImportMap(canvas, file, replace);
 }

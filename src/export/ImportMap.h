@@ -15,4 +15,4 @@ class CanvasModel;
 // Errors pass up with "ImportMap".
 void ImportMap(CanvasModel& canvas, const ExchangeFile& file, bool replace = false);
 // Reads and checks the file at path, then builds it onto the canvas as above.
-void ImportMap(CanvasModel& canvas, const QString& path);
+void ImportMap(CanvasModel& canvas, const QString& path, bool replace = false);

@@ -1,8 +1,7 @@
 #pragma once
 // What the File menu reaches of map import, comma-separated import and export, the rich-text
-// and HTML export, the presentation export and printing. Each entry is set where that work is
-// built; an entry left empty makes its command say that it is not available yet. Tests put
-// doubles in the entries.
+// and HTML export, the presentation export and printing: one table, so that tests can put
+// doubles in its entries (and put the program's own back afterwards).
 #include <QString>
 
 #include <functional>
@@ -13,8 +12,9 @@ class frmMain;
 struct FileServices {
     // The map file's slices become new slices of the window.
     std::function<void(frmMain& window, const QString& path)> DoImportMap;
-    // The comma-separated file's nodes and links join the canvas.
-    std::function<void(CanvasModel& canvas, const QString& path)> ImportMap;
+    // The comma-separated file's nodes and links join the canvas; with replace they take the
+    // place of the canvas's own, once the whole file has been read and checked.
+    std::function<void(CanvasModel& canvas, const QString& path, bool replace)> ImportMap;
     // The canvas's nodes and links, as the saved map holds them, to a comma-separated file.
     std::function<void(CanvasModel& canvas, const QString& path)> ExportMap;
     // The canvas as rich text (a name ending in "rtf", any case) or HTML.
@@ -28,6 +28,6 @@ struct FileServices {
     // The page setup dialog of printing.
     std::function<void(frmMain& window)> PageSetup;
 
-    // The entries in use: the program's own, as far as they are built.
+    // The entries in use: the program's own unless a test changed them.
     static FileServices& get();
 };

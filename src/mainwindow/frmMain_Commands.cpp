@@ -7,12 +7,16 @@
 #include "AppError.h"
 #include "CanvasModel.h"
 #include "CanvasView.h"
+#include "ExportMap.h"
 #include "Handler.h"
+#include "ImportMap.h"
+#include "MapImport.h"
 #include "NodeCollection.h"
 #include "UndoGroup.h"
 #include "Ui.h"
 #include "WaitCursor.h"
 #include "canvasops.h"
+#include "clsExport.h"
 #include "clsfrmMain.h"
 #include "fileservices.h"
 #include "files.h"
@@ -21,6 +25,7 @@
 #include "frmPowerPoint.h"
 #include "mapopen.h"
 #include "mapsave.h"
+#include "printcommands.h"
 #include "probe.h"
 #include "vocabulary.h"
 #include "windowmenu.h"
@@ -66,16 +71,6 @@ CanvasModel& Current(frmMain& w)
     return *canvas;
 }
 
-// A file-menu service: its entry when built, else the not-available message.
-template <class Entry, class... Args>
-void Call(const Entry& entry, const QString& command, Args&&... args)
-{
-    if (entry)
-        entry(std::forward<Args>(args)...);
-    else
-        NotAvailableYet(command);
-}
-
 // The canvas file imported into the canvas through a prepared temporary copy: the user's file is
 // never written. The canvas is cleared first with replace, but only once the file has been read,
 // so a file that cannot be read leaves the slice as it was; clearing and adding are one step.
@@ -91,7 +86,13 @@ void ImportCanvasFile(CanvasModel& canvas, const QString& path, bool replace)
     if (!QFile::copy(path, copy))
         Raise(ErrNo::PathFileAccess, QStringLiteral("Cannot read '%1'").arg(path));
     frmPics* pics = frmPics::Load();
-    PrepFileForImport(*pics->AF, copy, canvas);
+    try {
+        PrepFileForImport(*pics->AF, copy, canvas);
+    } catch (AppError& e) {
+        // The reader saw only the temporary copy; the user knows the file by its own name.
+        e.Description = QStringLiteral("Cannot import '%1': ").arg(path) + e.Description;
+        throw;
+    }
     UndoGroup step(canvas, 0, QStringLiteral("Import"));
     if (replace)
         canvas.Nodes().Clear();
@@ -103,12 +104,26 @@ FileServices& FileServices::get()
 {
     static FileServices services = [] {
         FileServices s;
+        s.DoImportMap = [](frmMain& window, const QString& path) { ::DoImportMap(window, path); };
+        s.ImportMap = [](CanvasModel& canvas, const QString& path, bool replace) {
+            ::ImportMap(canvas, path, replace);
+        };
+        s.ExportMap = [](CanvasModel& canvas, const QString& path) { ::ExportMap(canvas, path); };
+        s.ExportDocument = [](CanvasModel& canvas, const QString& path) {
+            clsExport exporter;
+            exporter.setAF(&canvas);
+            exporter.setFilename(path);
+            exporter.ShowDialog();
+        };
         s.ExportPresentation = [](frmMain& window, const QString& path) {
             frmPowerPoint dialog(&window);
             dialog.frmForm = &window;
             dialog.Filename = path;
             dialog.exec();
         };
+        s.Print = [](frmMain&, CanvasModel& canvas) { ::DoPrint(canvas); };
+        s.PrintPreview = [](frmMain&, CanvasModel& canvas) { ::DoPrintPreview(canvas); };
+        s.PageSetup = [](frmMain& window) { ::DoPageSetup(&window); };
         return s;
     }();
     return services;
@@ -178,10 +193,6 @@ void FileImport(frmMain& w)
         return;
     FileServices& services = FileServices::get();
     if (index == 1) {
-        if (!services.DoImportMap) {
-            NotAvailableYet(QStringLiteral("Map import"));
-            return;
-        }
         services.DoImportMap(w, path);
         w.clsSettings().Dirty = true;
         return;
@@ -199,18 +210,10 @@ void FileImport(frmMain& w)
         return;
     }
     CanvasModel& canvas = Current(w);
-    if (index == 2) {
+    if (index == 2)
         ImportCanvasFile(canvas, path, true);
-    } else {
-        if (!services.ImportMap) {
-            NotAvailableYet(QStringLiteral("Comma-separated import"));
-            return;
-        }
-        // Nothing is cleared before the import has read its file.
-        UndoGroup step(canvas, 0, QStringLiteral("Import"));
-        canvas.Nodes().Clear();
-        services.ImportMap(canvas, path);
-    }
+    else
+        services.ImportMap(canvas, path, true);
     w.clsSettings().Dirty = true;
 }
 
@@ -230,13 +233,13 @@ void FileExport(frmMain& w)
         Current(w).SaveFile(path);
         break;
     case 2:
-        Call(services.ExportMap, QStringLiteral("Comma-separated export"), Current(w), path);
+        services.ExportMap(Current(w), path);
         break;
     case 5:
-        Call(services.ExportPresentation, QStringLiteral("Presentation export"), w, path);
+        services.ExportPresentation(w, path);
         break;
     default:
-        Call(services.ExportDocument, QStringLiteral("Rich text and HTML export"), Current(w), path);
+        services.ExportDocument(Current(w), path);
         break;
     }
 }
@@ -256,12 +259,9 @@ void FileExportPicture(frmMain& w)
     view->SaveImage(0, 0, path);
 }
 
-void FilePageSetup(frmMain& w) { Call(FileServices::get().PageSetup, QStringLiteral("Page Setup"), w); }
-void FilePrint(frmMain& w) { Call(FileServices::get().Print, QStringLiteral("Printing"), w, Current(w)); }
-void FilePrintPreview(frmMain& w)
-{
-    Call(FileServices::get().PrintPreview, QStringLiteral("Print Preview"), w, Current(w));
-}
+void FilePageSetup(frmMain& w) { FileServices::get().PageSetup(w); }
+void FilePrint(frmMain& w) { FileServices::get().Print(w, Current(w)); }
+void FilePrintPreview(frmMain& w) { FileServices::get().PrintPreview(w, Current(w)); }
 void FileExit(frmMain& w) { w.close(); }
 
 void EditUndo(frmMain& w) { Current(w).Undo(); }

@@ -4,9 +4,9 @@
 
 #include "AppError.h"
 
-#include "Ui.h"
 #include "clsMRU.h"
 #include "clsPaths.h"
+#include "printcommands.h"
 #include "startup.h"
 #include "vocabulary.h"
 #include "windowmenu.h"
@@ -25,8 +25,6 @@ QString RecentFileCaption(const QString& path)
     const QString longName = clsPaths().LongName(path);
     return path.size() <= 25 ? longName : QStringLiteral("...") + longName.right(25);
 }
-
-bool PrinterInstalled() { return !Ui::get().Printers().isEmpty(); }
 }
 
 void frmMain::BuildMenus()

@@ -5,6 +5,7 @@
 #include "fileservices.h"
 
 #include <QTemporaryDir>
+#include <QUndoStack>
 
 namespace {
 // A canvas file of that many nodes.
@@ -30,9 +31,9 @@ struct ServiceCalls {
     {
         FileServices& s = FileServices::get();
         s.DoImportMap = [this](frmMain&, const QString& p) { calls << QStringLiteral("DoImportMap ") + p; };
-        s.ImportMap = [this](CanvasModel& c, const QString& p) {
+        s.ImportMap = [this](CanvasModel& c, const QString& p, bool replace) {
             c.Nodes().Add(0, 0, 10, 10);
-            calls << QStringLiteral("ImportMap ") + p;
+            calls << QStringLiteral("ImportMap ") + p + (replace ? QString() : QStringLiteral(" adding"));
         };
         s.ExportMap = [this](CanvasModel&, const QString& p) { calls << QStringLiteral("ExportMap ") + p; };
         s.ExportDocument = [this](CanvasModel&, const QString& p) { calls << QStringLiteral("ExportDocument ") + p; };
@@ -92,9 +93,6 @@ private slots:
         QTest::newRow("export offers five kinds") << "mnuFileExport" << "Save"
                                                   << "|Microsoft PowerPoint Presentation|*.ppt";
         QTest::newRow("picture export") << "mnuFileExportPicture" << "Save" << "*.svg";
-        QTest::newRow("page setup not built") << "mnuFilePageSetup" << "MsgBox" << "not available yet";
-        QTest::newRow("print not built") << "mnuFilePrint" << "MsgBox" << "not available yet";
-        QTest::newRow("print preview not built") << "mnuFilePrintPreview" << "MsgBox" << "not available yet";
         QTest::newRow("cut not built") << "mnuEditCut" << "MsgBox" << "not available yet";
         QTest::newRow("grid not built") << "mnuViewGrid" << "MsgBox" << "not available yet";
         QTest::newRow("tree layout not built") << "mnuLayoutTreeExecute" << "MsgBox" << "not available yet";
@@ -258,24 +256,42 @@ private slots:
         QCOMPARE(question.text.count(QStringLiteral("NEW ") + sMapWord), 2);
     }
 
-    // A file that cannot be read as a canvas file leaves the slice as it was.
-    void failedCanvasImportLeavesTheSlice()
+    // A file that cannot be read as the kind chosen is reported, naming it, and the slice keeps
+    // what it had: nothing cleared, no undo step, the map unchanged.
+    void failedImportLeavesTheSlice_data()
     {
-        const QString file = dir.filePath(QStringLiteral("broken.qfl"));
+        QTest::addColumn<int>("filter");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("canvas file") << 2 << "broken.qfl" << QByteArray("not a canvas file");
+        QTest::newRow("comma-separated file") << 3 << "broken.csv" << QByteArray("Type,Nothing\r\nNode,1\r\n");
+    }
+
+    void failedImportLeavesTheSlice()
+    {
+        QFETCH(int, filter);
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        const QString file = dir.filePath(name);
         QFile f(file);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("not a canvas file");
+        f.write(bytes);
         f.close();
         frmMain* w = NewWindow();
-        w->CurrentCanvas()->Nodes().Add(500, 500, 40, 40);
-        const int drawn = w->CurrentCanvas()->Nodes().Count();
+        CanvasModel& canvas = *w->CurrentCanvas();
+        canvas.Nodes().Add(500, 500, 40, 40);
+        const int drawn = canvas.Nodes().Count();
+        const int steps = canvas.undoStack()->count();
         TestUi().fileAnswers.enqueue(file);
-        TestUi().filterIndexAnswers.enqueue(2);
+        TestUi().filterIndexAnswers.enqueue(filter);
         TestUi().msgBoxAnswers.enqueue(MsgBoxResult::Yes);
         Run(*w, QStringLiteral("mnuFileImport"));
-        QCOMPARE(w->CurrentCanvas()->Nodes().Count(), drawn);
+        QCOMPARE(canvas.Nodes().Count(), drawn);
+        QCOMPARE(canvas.undoStack()->count(), steps);
         QVERIFY(!w->clsSettings().Dirty);
-        QCOMPARE(TestUi().prompts.last().title, QStringLiteral("Error in frmMain: Sub SmartMenuXP1_Click"));
+        const FakeUi::Prompt error = TestUi().prompts.last();
+        QCOMPARE(error.title, QStringLiteral("Error in frmMain: Sub SmartMenuXP1_Click"));
+        QVERIFY2(error.text.contains(name), qPrintable(error.text));
     }
 
     void importCancelledImportsNothing()

@@ -3,6 +3,7 @@
 #include "CanvasView.h"
 #include "MainWindowTestKit.h"
 #include "NodeCollection.h"
+#include "fileservices.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -53,7 +54,6 @@ private slots:
         QTest::addColumn<QString>("shows");
         QTest::newRow("Ctrl+O open") << QKeySequence(QStringLiteral("Ctrl+O")) << "Open" << "*.";
         QTest::newRow("Ctrl+S save") << QKeySequence(QStringLiteral("Ctrl+S")) << "Save" << "*.";
-        QTest::newRow("Ctrl+P print") << QKeySequence(QStringLiteral("Ctrl+P")) << "MsgBox" << "Printing";
         QTest::newRow("Ctrl+X cut") << QKeySequence(QStringLiteral("Ctrl+X")) << "MsgBox" << "Cut";
         QTest::newRow("Ctrl+C copy") << QKeySequence(QStringLiteral("Ctrl+C")) << "MsgBox" << "Copy";
         QTest::newRow("Ctrl+V paste") << QKeySequence(QStringLiteral("Ctrl+V")) << "MsgBox" << "Paste";
@@ -72,6 +72,22 @@ private slots:
         QCOMPARE(TestUi().prompts.first().kind, kind);
         const FakeUi::Prompt& p = TestUi().prompts.first();
         QVERIFY2((p.text + p.extra).contains(shows), qPrintable(p.text + p.extra));
+    }
+
+    // Ctrl+P prints the current slice at once (the printing itself is a double here).
+    void ctrlPPrintsTheCurrentSlice()
+    {
+        const FileServices original = FileServices::get();
+        QStringList printed;
+        FileServices::get().Print = [&](frmMain& w, CanvasModel& canvas) {
+            printed << (&canvas == w.CurrentCanvas() ? QStringLiteral("current") : QStringLiteral("other"));
+        };
+        frmMain* w = ActiveWindow();
+        QVERIFY(w);
+        QTest::keySequence(w->AddFlow1View(0), QKeySequence(QStringLiteral("Ctrl+P")));
+        FileServices::get() = original;
+        QCOMPARE(printed, QStringList{QStringLiteral("current")});
+        QCOMPARE(MessageTexts(), QStringList());
     }
 
     void ctrlNMakesANewWindow()

@@ -1,0 +1,201 @@
+// The File menu's import, export and printing commands through the program's own work (the
+// dispatcher's own table is tested with doubles in test_dispatcher).
+#include "CanvasModel.h"
+#include "CanvasNode.h"
+#include "MainWindowTestKit.h"
+#include "ModalDriver.h"
+#include "NodeCollection.h"
+#include "PrinterProfile.h"
+#include "frmExport.h"
+#include "frmPageSetup.h"
+#include "frmPowerPoint.h"
+#include "frmPrint.h"
+#include "printer.h"
+
+#include <QPrinter>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QUndoStack>
+
+namespace {
+QByteArray Bytes(const QString& path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+// The texts of the canvas's visible nodes, in order (the hidden default nodes left out).
+QStringList Texts(CanvasModel& canvas)
+{
+    QStringList texts;
+    for (int i = 0; i < canvas.Nodes().Count(); ++i)
+        if (!canvas.Nodes().at(i)->Hidden())
+            texts << canvas.Nodes().at(i)->Description();
+    return texts;
+}
+
+// A window with a saved map whose one slice holds nodes of these texts.
+frmMain* SavedWindow(const QString& path, const QStringList& texts)
+{
+    frmMain* w = NewWindow();
+    for (const QString& text : texts)
+        w->CurrentCanvas()->Nodes().Add(500 * texts.indexOf(text), 300, 1200, 600)->setDescription(text);
+    w->clsSettings().setDatabase(path);
+    DoSave(*w);
+    return w;
+}
+
+// Runs the window's command of that key as its menu item does.
+void Run(frmMain& w, const QString& key)
+{
+    QAction* item = w.MenuItem(key);
+    QVERIFY2(item, qPrintable(key));
+    item->trigger();
+}
+
+// Answers the file dialog with path under that filter.
+void ChooseFile(const QString& path, int filter)
+{
+    TestUi().fileAnswers.enqueue(path);
+    TestUi().filterIndexAnswers.enqueue(filter);
+}
+}
+
+class TestCommands : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+
+private slots:
+    void initTestCase() { LoadApplicationSettings(); }
+    void init()
+    {
+        TestUi().clear();
+        TestUi().memoryLoad = 35;
+        ClearRegistry();
+    }
+    void cleanup()
+    {
+        delete frmPrint::Loaded();
+        DeleteAllWindows();
+    }
+
+    // A slice exported to a comma-separated file and imported over another window's slice
+    // arrives whole, as one undo step that marks the map changed.
+    void commaSeparatedRoundTrip()
+    {
+        frmMain* from = SavedWindow(dir.filePath(QStringLiteral("Trip from.qmap")), {"Alpha", "Beta", "Gamma"});
+        const QString csv = dir.filePath(QStringLiteral("trip file.csv"));
+        ChooseFile(csv, 2);
+        Run(*from, QStringLiteral("mnuFileExport"));
+        QVERIFY(QFile::exists(csv));
+        QVERIFY(!from->clsSettings().Dirty);
+
+        frmMain* to = NewWindow();
+        CanvasModel& canvas = *to->CurrentCanvas();
+        canvas.Nodes().Add(0, 0, 500, 500)->setDescription(QStringLiteral("Replaced"));
+        const int steps = canvas.undoStack()->count();
+        ChooseFile(csv, 3);
+        TestUi().msgBoxAnswers.enqueue(MsgBoxResult::Yes);
+        Run(*to, QStringLiteral("mnuFileImport"));
+        QCOMPARE(Texts(canvas), (QStringList{"Alpha", "Beta", "Gamma"}));
+        QVERIFY(to->clsSettings().Dirty);
+        QCOMPARE(canvas.undoStack()->count(), steps + 1);
+        canvas.Undo();
+        QCOMPARE(Texts(canvas), QStringList{"Replaced"});
+    }
+
+    // Another map's slices become new slices of this window.
+    void mapImportAddsItsSlices()
+    {
+        const QString source = dir.filePath(QStringLiteral("Other map.qmap"));
+        delete SavedWindow(source, {"Imported"});
+        frmMain* w = NewWindow();
+        ChooseFile(source, 1);
+        Run(*w, QStringLiteral("mnuFileImport"));
+        QCOMPARE(w->SSTab().TabCount(), 2);
+        QCOMPARE(Texts(*w->AddFlow1(1)), QStringList{"Imported"});
+        QVERIFY(w->clsSettings().Dirty);
+        QCOMPARE(TestUi().promptsOf(QStringLiteral("MsgBox")).size(), 0);
+    }
+
+    // The report and presentation exports open their dialog; its OK writes the chosen file.
+    void dialogExportsWriteTheChosenFile_data()
+    {
+        QTest::addColumn<int>("filter");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QByteArray>("starts");
+        QTest::newRow("rich text") << 3 << "Report.rtf" << "Report.rtf" << QByteArray("{\\rtf");
+        QTest::newRow("presentation") << 5 << "Slides.ppt" << "Slides.ppt.pptx" << QByteArray("PK");
+    }
+
+    void dialogExportsWriteTheChosenFile()
+    {
+        QFETCH(int, filter);
+        QFETCH(QString, name);
+        QFETCH(QString, written);
+        QFETCH(QByteArray, starts);
+        frmMain* w = SavedWindow(dir.filePath(QStringLiteral("Reported.qmap")), {"Reported"});
+        const QString path = dir.filePath(name);
+        ChooseFile(path, filter);
+        ModalDriver ok([](QWidget* dialog) {
+            if (auto* report = qobject_cast<frmExport*>(dialog))
+                report->cmdOK->click();
+            else if (auto* slides = qobject_cast<frmPowerPoint*>(dialog))
+                slides->cmdOK->click();
+        });
+        Run(*w, QStringLiteral("mnuFileExport"));
+        QVERIFY(ok.ran());
+        QVERIFY(!ok.timedOut());
+        QVERIFY2(Bytes(dir.filePath(written)).startsWith(starts), qPrintable(written));
+        QVERIFY(!w->clsSettings().Dirty);
+    }
+
+    // Printing goes to the default printer at once, with no dialog, and unloads the print window.
+    void printWritesTheSlice()
+    {
+        const QString pdf = dir.filePath(QStringLiteral("printed.pdf"));
+        CurrentPrinter().setOutputFileName(pdf);
+        PrinterProfile::instance().setQueueSource([] { return QStringList{QStringLiteral("Office")}; },
+                                                  [] { return QStringLiteral("Office"); });
+        TestUi().printers = QStringList{QStringLiteral("Office")};
+        frmMain* w = NewWindow();
+        w->CurrentCanvas()->Nodes().Add(0, 0, 1500, 900)->setDescription(QStringLiteral("On paper"));
+        Run(*w, QStringLiteral("mnuFilePrint"));
+        CurrentPrinter().setOutputFileName(QString());
+        QVERIFY(Bytes(pdf).startsWith("%PDF"));
+        QCOMPARE(frmPrint::Loaded(), nullptr);
+        QVERIFY(TestUi().prompts.isEmpty());
+    }
+
+    // The preview stays open beside the window, on the current slice.
+    void printPreviewShowsTheCurrentSlice()
+    {
+        TestUi().printers = QStringList{QStringLiteral("Office")};
+        frmMain* w = NewWindow();
+        Run(*w, QStringLiteral("mnuFilePrintPreview"));
+        frmPrint* preview = frmPrint::Loaded();
+        QVERIFY(preview);
+        QVERIFY(preview->isVisible());
+        QCOMPARE(preview->AF(), w->CurrentCanvas());
+        QVERIFY(TestUi().prompts.isEmpty());
+    }
+
+    void pageSetupIsModal()
+    {
+        TestUi().printers = QStringList{QStringLiteral("Office")};
+        frmMain* w = NewWindow();
+        QString shown;
+        ModalDriver cancel([&](QWidget* dialog) {
+            shown = QString::fromLatin1(dialog->metaObject()->className());
+            static_cast<QDialog*>(dialog)->reject();
+        });
+        Run(*w, QStringLiteral("mnuFilePageSetup"));
+        QCOMPARE(shown, QStringLiteral("frmPageSetup"));
+        QVERIFY(!cancel.timedOut());
+    }
+};
+
+QM_TEST_MAIN(TestCommands)
+#include "test_commands.moc"
