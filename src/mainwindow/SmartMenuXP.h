@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QList>
 #include <QString>
+#include <functional>
 
 class SmartMenuXP {
 public:
@@ -53,4 +54,7 @@ public:
     };
 
     ItemTable MenuItems;
+    // The control's Click event: raised with the item's number when the user chooses an item of
+    // a popup made from this table. Nothing happens while it is empty.
+    std::function<void(int ID)> Click;
 };

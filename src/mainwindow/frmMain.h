@@ -21,8 +21,11 @@
 #include <QPointer>
 #include <memory>
 
+class CanvasLink;
 class CanvasModel;
+class CanvasNode;
 class CanvasView;
+class cHyperlink;
 class QAction;
 class QComboBox;
 class QLabel;
@@ -75,6 +78,41 @@ public:
     // Shows the font of the canvas's selected node, else link, else its default font in the
     // font combos.
     void AddFlow1_afGotFocus(int index);
+
+    // --- Canvas events ---
+    // Every canvas view's events arrive here with the canvas's index (connected as each canvas
+    // is made). The handlers keep the document in step with the drawing: the After... events
+    // mark the map changed, new nodes get the default group, level and colour, hidden items
+    // leave the selection, Delete asks before it removes, a double click follows the node's
+    // hyperlink and a right click opens the properties of what lies under the mouse.
+    void AddFlow1_Click(int index);
+    void AddFlow1_AfterAddLink(int index, CanvasLink* link);
+    // Also the toolbar's new-node command: the node gets the first selected (else first) group
+    // and level, and the level's colour, as one undo step; the map is marked changed.
+    void AddFlow1_AfterAddNode(int index, CanvasNode* node);
+    void AddFlow1_AfterEdit(int index);
+    void AddFlow1_AfterResize(int index);
+    void AddFlow1_AfterSelect(int index);
+    void AddFlow1_AfterStretch(int index);
+    void AddFlow1_DblClick(int index);
+    // A failed gesture: shown in the program's error box, never dropped.
+    void AddFlow1_Error(int index, long number, const QString& description);
+    void AddFlow1_KeyDown(int index, int keyCode, int shift);
+    void AddFlow1_KeyUp(int index, int keyCode, int shift);
+    // x, y: twips from the top left corner of the visible part of the canvas.
+    void AddFlow1_MouseDown(int index, int button, int shift, double x, double y);
+    void AddFlow1_MouseMove(int index, int button, int shift, double x, double y);
+    // The node properties dialog on oNode (of the current slice), or for a timeline date node
+    // the date-node popup at X, Y (twips from the top left corner of the visible part).
+    void ShowNodeProperties(CanvasNode* oNode, double X, double Y);
+    // The link properties dialog on oLink; it changes every selected link when oLink is one.
+    void ShowLinkProperties(CanvasLink* oLink);
+    // Whether the collection holds that very item.
+    static bool NodeIsInCollection(const CanvasNode* oNode, const QList<CanvasNode*>& collection);
+    static bool LinkIsInCollection(const CanvasLink* oLink, const QList<CanvasLink*>& collection);
+    // The date node the date-node popup was last opened on. It may have gone since: it is gone
+    // when it no longer locks or has no canvas (model() is nullptr).
+    std::weak_ptr<CanvasNode> oDateNode;
 
     // --- Status, caption, layout ---
     void DoStatus(const QString& sText) override;
@@ -184,4 +222,16 @@ private:
     QList<CanvasView*> m_views;
     bool m_busy = false;
     bool m_usesPics = false;
+
+    // Canvas events: the view's signals to the handlers, each run as an event handler.
+    void ConnectCanvasEvents(CanvasView* view);
+    // The canvas of the index, else raises 91.
+    CanvasModel& EventCanvas(int index);
+    CanvasView& EventView(int index);
+    // Delete: asks about the selected nodes, then about the links still selected.
+    void ConfirmDelete(CanvasModel& canvas);
+    // Selects the tab of a hyperlink, or says that the hyperlink leads to no tab.
+    void FollowHyperlink(const cHyperlink& link);
+    // The date-node popup at a point of the current canvas (twips from its visible corner).
+    void OpenDateNodePopup(CanvasNode* oNode, double X, double Y);
 };

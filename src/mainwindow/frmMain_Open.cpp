@@ -64,6 +64,8 @@ frmMain* frmMain::DoOpen(const QString& sFilename, bool bNewWindow)
             }
         }
         frmMain* target = bNewWindow ? new frmMain : this;
+        // A new window goes again when the file is refused before it could load.
+        std::unique_ptr<frmMain> unused(bNewWindow ? target : nullptr);
         if (target->clsSettings().Dirty) {
             const int answer = Ui::get().MsgBox(QStringLiteral("Save Changes"),
                                                 MsgBoxStyle::YesNoCancel + MsgBoxStyle::Question, sTitle);
@@ -74,6 +76,7 @@ frmMain* frmMain::DoOpen(const QString& sFilename, bool bNewWindow)
         }
         // A file that is no map and no canvas file is refused before the window changes.
         CheckMapOrCanvasFile(path);
+        unused.release();
         // From here until the map has loaded no command, save or close of the window may run:
         // a save in between would write the old map over the file being opened. The path
         // changes only when the loading starts.

@@ -41,6 +41,7 @@ CanvasModel& frmMain::LoadCanvas()
     m_canvases.append(canvas);
     m_views.append(view);
     m_canvasStack->addWidget(view);
+    ConnectCanvasEvents(view);
     return *canvas;
 }
 
