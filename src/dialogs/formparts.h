@@ -1,9 +1,11 @@
 #pragma once
-// Small pieces the property dialogs build their forms from: a drop-down list that does not take
-// typed text, a caption that is the buddy label of its control (its mnemonic moves the focus
-// there), and a colour swatch with its "..." button.
+// Small pieces the dialogs build their forms from: a drop-down list that does not take typed
+// text, a caption that is the buddy label of its control (its mnemonic moves the focus there),
+// the OK and Cancel buttons, and a colour swatch with its "..." button.
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QString>
 
 inline QComboBox* DropDown(QWidget* parent, const char* name)
@@ -20,6 +22,23 @@ inline QLabel* BuddyCaption(const QString& text, QWidget* buddy, QWidget* parent
     auto* label = new QLabel(text, parent);
     label->setBuddy(buddy);
     return label;
+}
+
+// A dialog's OK and Cancel buttons, named "cmdOK" and "cmdCancel", OK the default, in a button
+// box that accepts and rejects through them.
+inline QDialogButtonBox* OkCancelButtons(QWidget* parent, QPushButton*& ok, QPushButton*& cancel,
+                                         const QString& okCaption = QStringLiteral("&OK"),
+                                         Qt::Orientation orientation = Qt::Horizontal)
+{
+    ok = new QPushButton(okCaption, parent);
+    ok->setObjectName(QStringLiteral("cmdOK"));
+    ok->setDefault(true);
+    cancel = new QPushButton(QStringLiteral("&Cancel"), parent);
+    cancel->setObjectName(QStringLiteral("cmdCancel"));
+    auto* buttons = new QDialogButtonBox(orientation, parent);
+    buttons->addButton(ok, QDialogButtonBox::AcceptRole);
+    buttons->addButton(cancel, QDialogButtonBox::RejectRole);
+    return buttons;
 }
 
 class ColorSwatch;

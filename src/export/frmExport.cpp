@@ -16,6 +16,7 @@
 #include "clsExport.h"
 #include "clsfrmMain.h"
 #include "exportfiles.h"
+#include "formparts.h"
 #include "keys.h"
 #include "tags.h"
 #include "vocabulary.h"
@@ -138,14 +139,7 @@ frmExport::frmExport(clsExport& exp, QWidget* parent) : QDialog(parent), cExp(&e
     m_panels->addWidget(picDoing);
     m_panels->setCurrentWidget(fraOutput);
 
-    cmdOK = new QPushButton(QStringLiteral("O&K"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setDefault(true);
-    cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    auto* buttons = new QDialogButtonBox(Qt::Vertical, this);
-    buttons->addButton(cmdOK, QDialogButtonBox::AcceptRole);
-    buttons->addButton(cmdCancel, QDialogButtonBox::RejectRole);
+    auto* buttons = OkCancelButtons(this, cmdOK, cmdCancel, QStringLiteral("O&K"), Qt::Vertical);
 
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(m_panels, 1);

@@ -2,6 +2,7 @@
 
 #include "AppError.h"
 #include "Handler.h"
+#include "formparts.h"
 #include "PrnFlow.h"
 #include "frmPrint.h"
 #include "printer.h"
@@ -48,14 +49,7 @@ frmPageSetup::frmPageSetup(QWidget* parent) : QDialog(parent)
     chkFit = new QCheckBox(QStringLiteral("Fit to One Page"), this);
     chkFit->setObjectName(QStringLiteral("chkFit"));
 
-    cmdOK = new QPushButton(QStringLiteral("&OK"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setDefault(true);
-    cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(cmdOK, QDialogButtonBox::AcceptRole);
-    buttons->addButton(cmdCancel, QDialogButtonBox::RejectRole);
+    auto* buttons = OkCancelButtons(this, cmdOK, cmdCancel);
 
     auto* fields = new QFormLayout;
     fields->addRow(lblHeader, txtHeader);

@@ -2,6 +2,7 @@
 
 #include "AppError.h"
 #include "Handler.h"
+#include "formparts.h"
 #include "modPowerPoint.h"
 #include "vocabulary.h"
 
@@ -22,14 +23,7 @@ frmPowerPoint::frmPowerPoint(QWidget* parent) : QDialog(parent)
     chkTitle = new QCheckBox(QStringLiteral("Include title in slide"), this);
     chkTitle->setObjectName(QStringLiteral("chkTitle"));
 
-    cmdOK = new QPushButton(QStringLiteral("&OK"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setDefault(true);
-    cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(cmdOK, QDialogButtonBox::AcceptRole);
-    buttons->addButton(cmdCancel, QDialogButtonBox::RejectRole);
+    auto* buttons = OkCancelButtons(this, cmdOK, cmdCancel);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(chkAll);
