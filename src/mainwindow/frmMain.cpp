@@ -266,6 +266,7 @@ void frmMain::BuildToolbars()
         RunHandler(Owner, QStringLiteral("tlbFormat_ButtonClick"), [&] { tlbFormat_ButtonClick(button); });
     });
     RouteComboShortcuts();
+    ConnectFormatControls();
 }
 
 void frmMain::BuildSlicePanel()

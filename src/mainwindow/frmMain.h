@@ -143,6 +143,27 @@ public:
     void LoadCombos() override;
     // Paints the nodes of the current slice in their level's colour; marks nothing changed.
     void DoFixColors() override;
+    // An entry chosen in a font combo: the selected items of the current slice take its font
+    // name or size, unless the combos are being filled from code.
+    void cboFont_Click();
+    void cboFontSize_Click();
+
+private:
+    // The font combos reach their handlers; called as the toolbars are built.
+    void ConnectFormatControls();
+    // The second-text display: a press appends each node's second text to its text on the
+    // current slice; the release takes off what was appended, on every slice a press changed.
+    void ShowSecondTexts(CanvasModel& canvas);
+    void HideSecondTexts();
+    struct ShownSecondText {
+        QPointer<CanvasModel> canvas;
+        QString key;
+        QString text;     // the node's text before the press
+        QString appended; // what the press appended to it
+    };
+    QList<ShownSecondText> m_secondTexts;
+
+public:
 
     // --- Templates bar ---
     // True while the templates-bar question is still asked.

@@ -1,6 +1,9 @@
 #pragma once
 // Helpers of the main window's tests: windows made and closed the way the program does it, and
 // a registry that starts empty for each test.
+#include "CanvasModel.h"
+#include "CanvasNode.h"
+#include "NodeCollection.h"
 #include "RegistryHive.h"
 #include "TestMain.h"
 #include "clsfrmMain.h"
@@ -32,6 +35,19 @@ inline void MakeMap(const QString& path)
     w->clsSettings().setDatabase(path);
     DoSave(*w);
     delete w;
+}
+
+// The texts of the canvas's visible nodes in order (the hidden default nodes left out), each
+// followed by "|" and its second text when asked.
+inline QStringList VisibleTexts(CanvasModel& canvas, bool withSecondText = false)
+{
+    QStringList texts;
+    for (int i = 0; i < canvas.Nodes().Count(); ++i) {
+        const CanvasNode* node = canvas.Nodes().at(i);
+        if (!node->Hidden())
+            texts << node->Description() + (withSecondText ? QLatin1Char('|') + node->Event() : QString());
+    }
+    return texts;
 }
 
 // Closes the window as the user's close box does; true when it went.

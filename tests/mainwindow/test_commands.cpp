@@ -25,15 +25,6 @@ QByteArray Bytes(const QString& path)
     return f.readAll();
 }
 
-// The texts of the canvas's visible nodes, in order (the hidden default nodes left out).
-QStringList Texts(CanvasModel& canvas)
-{
-    QStringList texts;
-    for (int i = 0; i < canvas.Nodes().Count(); ++i)
-        if (!canvas.Nodes().at(i)->Hidden())
-            texts << canvas.Nodes().at(i)->Description();
-    return texts;
-}
 
 // A window with a saved map whose one slice holds nodes of these texts.
 frmMain* SavedWindow(const QString& path, const QStringList& texts)
@@ -98,11 +89,11 @@ private slots:
         ChooseFile(csv, 3);
         TestUi().msgBoxAnswers.enqueue(MsgBoxResult::Yes);
         Run(*to, QStringLiteral("mnuFileImport"));
-        QCOMPARE(Texts(canvas), (QStringList{"Alpha", "Beta", "Gamma"}));
+        QCOMPARE(VisibleTexts(canvas), (QStringList{"Alpha", "Beta", "Gamma"}));
         QVERIFY(to->clsSettings().Dirty);
         QCOMPARE(canvas.undoStack()->count(), steps + 1);
         canvas.Undo();
-        QCOMPARE(Texts(canvas), QStringList{"Replaced"});
+        QCOMPARE(VisibleTexts(canvas), QStringList{"Replaced"});
     }
 
     // Another map's slices become new slices of this window.
@@ -114,7 +105,7 @@ private slots:
         ChooseFile(source, 1);
         Run(*w, QStringLiteral("mnuFileImport"));
         QCOMPARE(w->SSTab().TabCount(), 2);
-        QCOMPARE(Texts(*w->AddFlow1(1)), QStringList{"Imported"});
+        QCOMPARE(VisibleTexts(*w->AddFlow1(1)), QStringList{"Imported"});
         QVERIFY(w->clsSettings().Dirty);
         QCOMPARE(TestUi().promptsOf(QStringLiteral("MsgBox")).size(), 0);
     }
