@@ -84,21 +84,13 @@ void SelectForDialog(T* item, const QList<T*>& selected, bool takeOutside)
     item->setIsSelected(true);
 }
 
-// Unselects the hidden items of the list, one at a time from the first: the list is live.
+// Unselects the hidden items of the list (live: taken first).
 template <class T>
 void UnselectHidden(const QList<T*>& selected)
 {
-    for (;;) {
-        T* hidden = nullptr;
-        for (T* item : selected)
-            if (item->Hidden()) {
-                hidden = item;
-                break;
-            }
-        if (!hidden)
-            return;
-        hidden->setIsSelected(false);
-    }
+    for (T* item : QList<T*>(selected))
+        if (item->Hidden())
+            item->setIsSelected(false);
 }
 }
 
@@ -379,6 +371,8 @@ void frmMain::ShowNodeProperties(CanvasNode* oNode, double X, double Y)
             display.restore();
         }
         SSTab_Click();
+        // The font combos follow the selection the click made and what the dialog changed.
+        AddFlow1_afGotFocus(SSTab().TheTab());
     });
 }
 
@@ -401,6 +395,7 @@ void frmMain::ShowLinkProperties(CanvasLink* oLink)
                 dialog.oLinks = selected;
         }
         dialog.exec();
+        AddFlow1_afGotFocus(SSTab().TheTab());
     });
 }
 

@@ -629,21 +629,26 @@ private slots:
     {
         QTest::addColumn<QList<int>>("selected"); // nodes 1 to 4; the clicked one is node 0
         QTest::addColumn<QList<int>>("after");
-        QTest::newRow("none selected") << QList<int>{} << QList<int>{0};
-        QTest::newRow("another selected") << QList<int>{2} << QList<int>{0};
-        QTest::newRow("three others selected") << QList<int>{1, 2, 3} << QList<int>{0};
-        QTest::newRow("among three selected") << QList<int>{1, 0, 3} << QList<int>{1, 0, 3};
+        QTest::addColumn<QString>("font"); // the font combo's text afterwards: the last selected node's
+        QTest::newRow("none selected") << QList<int>{} << QList<int>{0} << "Courier New";
+        QTest::newRow("another selected") << QList<int>{2} << QList<int>{0} << "Courier New";
+        QTest::newRow("three others selected") << QList<int>{1, 2, 3} << QList<int>{0} << "Courier New";
+        QTest::newRow("among three selected") << QList<int>{1, 0, 3} << QList<int>{1, 0, 3} << "Arial";
     }
     void nodeDialogSelection()
     {
         QFETCH(QList<int>, selected);
         QFETCH(QList<int>, after);
+        QFETCH(QString, font);
         Window win;
         QList<CanvasNode*> nodes;
         for (int i = 0; i < 5; ++i)
             nodes << Box(win.c(), 2000.0 * i, 0);
         for (int i : selected)
             nodes[i]->setIsSelected(true);
+        ::Font clickedFont;
+        clickedFont.Name = QStringLiteral("Courier New");
+        nodes[0]->setFont(clickedFont);
         QList<CanvasNode*> selectedInDialog;
         Opened result;
         ModalDriver driver([&](QWidget* modal) {
@@ -660,6 +665,7 @@ private slots:
         for (int i : after)
             expected << nodes[i];
         QCOMPARE(selectedInDialog, expected);
+        QCOMPARE(win.w->cboFont->currentText(), font);
     }
 
     // The second texts are off while the node dialog shows, and on again after it.
