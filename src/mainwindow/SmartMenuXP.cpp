@@ -2,6 +2,8 @@
 
 #include "AppError.h"
 
+#include <QMenu>
+
 int SmartMenuXP::ItemTable::AddItem(const QString& parent, const QString& key, int kind, const QString& caption,
                                     const QIcon& picture, int shortcutModifier, int shortcutKey, int value,
                                     bool enabled, bool last)
@@ -43,4 +45,28 @@ QIcon SmartMenuXP::ItemTable::ItemPicture(const QString& key) const
 {
     const int id = Key2ID(key);
     return id ? at(id).Picture : QIcon();
+}
+
+QMenu* SmartMenuXP::ShowPopup(const QString& key, const QPoint& globalPos, QWidget* parent)
+{
+    auto* popup = new QMenu(parent);
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    for (int id = 1; id <= MenuItems.Count(); ++id) {
+        const Item& item = MenuItems.at(id);
+        if (item.Parent != key)
+            continue;
+        if (item.Kind == Separator) {
+            popup->addSeparator();
+            continue;
+        }
+        QAction* action = popup->addAction(item.Picture, item.Caption);
+        action->setObjectName(item.Key);
+        action->setEnabled(item.Enabled);
+        QObject::connect(action, &QAction::triggered, popup, [this, id] {
+            if (Click)
+                Click(id);
+        });
+    }
+    popup->popup(globalPos);
+    return popup;
 }

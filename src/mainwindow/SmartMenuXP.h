@@ -8,6 +8,10 @@
 #include <QString>
 #include <functional>
 
+class QMenu;
+class QPoint;
+class QWidget;
+
 class SmartMenuXP {
 public:
     // Kinds of item.
@@ -54,7 +58,11 @@ public:
     };
 
     ItemTable MenuItems;
+    // Opens, at a point of the screen, a popup of the items under the key as they stand now
+    // (captions, pictures, separators, enabled flags); it goes when it closes. Choosing an item
+    // raises Click.
+    QMenu* ShowPopup(const QString& key, const QPoint& globalPos, QWidget* parent);
     // The control's Click event: raised with the item's number when the user chooses an item of
-    // a popup made from this table. Nothing happens while it is empty.
+    // a popup. Nothing happens while it is empty.
     std::function<void(int ID)> Click;
 };

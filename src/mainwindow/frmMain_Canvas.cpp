@@ -422,28 +422,8 @@ void frmMain::OpenDateNodePopup(CanvasNode* oNode, double X, double Y)
     items.setEnabled(items.Key2ID(QStringLiteral("mnuTemplateNodeHide")), shown > 1);
     oDateNode = canvas.sharedNode(oNode);
 
-    // The popup is made from the table's items under "mnuTemplateNode", as they stand now.
-    const QString root = QStringLiteral("mnuTemplateNode");
-    auto* popup = new QMenu(this);
-    popup->setObjectName(QStringLiteral("SMXP"));
-    popup->setAttribute(Qt::WA_DeleteOnClose);
-    for (int id = 1; id <= items.Count(); ++id) {
-        const SmartMenuXP::Item& item = items.at(id);
-        if (item.Parent != root)
-            continue;
-        if (item.Kind == SmartMenuXP::Separator) {
-            popup->addSeparator();
-            continue;
-        }
-        QAction* action = popup->addAction(item.Picture, item.Caption);
-        action->setObjectName(item.Key);
-        action->setEnabled(item.Enabled);
-        connect(action, &QAction::triggered, this, [this, id] {
-            if (SMXP.Click)
-                SMXP.Click(id);
-        });
-    }
     // Where the user clicked: the event's point is measured from the canvas's visible corner.
     const QPointF at = view.toViewport(QPointF(X + view.ScrollX(), Y + view.ScrollY()));
-    popup->popup(view.viewport()->mapToGlobal(at.toPoint()));
+    SMXP.ShowPopup(QStringLiteral("mnuTemplateNode"), view.viewport()->mapToGlobal(at.toPoint()), this)
+        ->setObjectName(QStringLiteral("SMXP"));
 }

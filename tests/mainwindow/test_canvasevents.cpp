@@ -614,6 +614,11 @@ private slots:
         QAction* hide = popup->findChild<QAction*>(QStringLiteral("mnuTemplateNodeHide"));
         QVERIFY(hide);
         QCOMPARE(hide->isEnabled(), hideEnabled);
+        // A choice reaches the popup's Click with the item's number.
+        int chosen = 0;
+        win.w->SMXP.Click = [&](int id) { chosen = id; };
+        popup->findChild<QAction*>(QStringLiteral("mnuTemplateNodeUnHide"))->trigger();
+        QCOMPARE(chosen, win.w->SMXP.MenuItems.Key2ID(QStringLiteral("mnuTemplateNodeUnHide")));
         // The node is remembered, never selected; the window does not keep it alive.
         QCOMPARE(win.w->oDateNode.lock().get(), months.first());
         QCOMPARE(win.c().SelNodes().Count(), 0);
