@@ -313,6 +313,35 @@ private slots:
         QCOMPARE(boxes[0].text, QStringLiteral("Invalid property value\r\r(Error #380)"));
     }
 
+    // An error inside a handler ends it with one box named after it: no retry, nothing silent.
+    void aHandlerErrorShowsOneBox_data()
+    {
+        QTest::addColumn<QString>("event");
+        for (const char* e : {"MouseDown", "KeyDown", "DblClick", "AfterSelect", "AfterAddNode", "Click"})
+            QTest::newRow(e) << e;
+    }
+    void aHandlerErrorShowsOneBox()
+    {
+        QFETCH(QString, event);
+        Window win;
+        CanvasView& v = win.view();
+        CanvasNode* n = Box(win.c(), 0, 0);
+        const int none = 7; // names no canvas
+        const QHash<QString, std::function<void()>> raise = {
+            {QStringLiteral("MouseDown"), [&] { emit v.MouseDown(none, 2, 0, 10, 10); }},
+            {QStringLiteral("KeyDown"), [&] { emit v.KeyDown(none, 46, 0); }},
+            {QStringLiteral("DblClick"), [&] { emit v.DblClick(none); }},
+            {QStringLiteral("AfterSelect"), [&] { emit v.AfterSelect(none); }},
+            {QStringLiteral("AfterAddNode"), [&] { emit v.AfterAddNode(none, n); }},
+            {QStringLiteral("Click"), [&] { emit v.Click(none); }},
+        };
+        raise.value(event)();
+        const QList<FakeUi::Prompt> boxes = TestUi().promptsOf(QStringLiteral("MsgBox"));
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].title, QStringLiteral("Error in frmMain: Sub AddFlow1_") + event);
+        QVERIFY2(boxes[0].text.endsWith(QStringLiteral("(Error #91)")), qPrintable(boxes[0].text));
+    }
+
     void shiftKeySetsShiftMode()
     {
         Window win;
