@@ -1,15 +1,28 @@
 // Times both layouts on a random tree of 2,000 nodes (fixed seed) without cross links, then
-// with 200 and with 500 random ones, and prints the best and the median of a few runs, in
-// wall-clock and in processor seconds (the second is steadier on a busy machine).
-// Aim: the hierarchical layout under 1 s with 200 cross links.
+// with 200 and with 500 random ones: the layout engine alone, LayoutExecute on a slice (the
+// engine and moving the nodes and links, one undo step), the whole menu command (with the
+// timeline's arrangement after it) and the Undo of that command. Prints the best and the median
+// of a few runs, in wall-clock and in processor seconds (the second is steadier on a busy
+// machine). Aim: the hierarchical layout under 1 s with 200 cross links.
+#include "CanvasModel.h"
+#include "QtUi.h"
+#include "UndoGroup.h"
+#include "clsfrmMain.h"
+#include "frmMain.h"
+#include "frmPics.h"
 #include "layouts.h"
+#include "menucommands.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <vector>
 
 using namespace layout;
@@ -35,30 +48,93 @@ LayoutGraph RandomTree(int crossLinks)
     return g;
 }
 
+// The graph as nodes and links of the canvas, the nodes in rows as a user might leave them.
+void Fill(CanvasModel& canvas, const LayoutGraph& g)
+{
+    UndoSuspend quiet(canvas);
+    const int first = canvas.nodeCount();
+    for (int i = 0; i < g.Nodes.size(); ++i)
+        canvas.Nodes().Add((i % 50) * 3000, (i / 50) * 1500, g.Nodes[i].Width, g.Nodes[i].Height);
+    for (const LayoutEdge& e : g.Edges)
+        canvas.AddLink(canvas.nodeAt(first + int(e.From)), canvas.nodeAt(first + int(e.To)));
 }
 
-int main()
+// A message box would wait for a user no one is: the benchmark stops with its text.
+class BenchUi : public QtUi {
+public:
+    int MsgBox(const QString& prompt, int, const QString&) override
+    {
+        std::fprintf(stderr, "%s\n", qPrintable(prompt));
+        std::exit(1);
+    }
+};
+
+struct Figures {
+    double best = 1e9, median = 0, bestCpu = 1e9;
+};
+
+// Runs body kRuns times, each after prepare (not timed).
+Figures Time(const std::function<void()>& prepare, const std::function<void()>& body)
 {
-    std::printf("%-14s %11s %10s %10s %10s\n", "layout", "cross links", "best s", "median s", "best cpu s");
+    std::vector<double> seconds, cpu;
+    for (int run = 0; run < kRuns; ++run) {
+        prepare();
+        QElapsedTimer timer;
+        timer.start();
+        const std::clock_t started = std::clock();
+        body();
+        cpu.push_back(double(std::clock() - started) / CLOCKS_PER_SEC);
+        seconds.push_back(double(timer.nsecsElapsed()) / 1e9);
+    }
+    std::sort(seconds.begin(), seconds.end());
+    std::sort(cpu.begin(), cpu.end());
+    return {seconds.front(), seconds[seconds.size() / 2], cpu.front()};
+}
+
+void Print(const char* layout, int crossLinks, const char* what, const Figures& f)
+{
+    std::printf("%-13s %11d  %-15s %8.3f %9.3f %10.3f\n", layout, crossLinks, what, f.best, f.median, f.bestCpu);
+    std::fflush(stdout);
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir work;
+    qputenv("XDG_CONFIG_HOME", QDir(work.path()).filePath(QStringLiteral("user")).toLocal8Bit());
+    qputenv("XDG_CONFIG_DIRS", QDir(work.path()).filePath(QStringLiteral("machine")).toLocal8Bit());
+    qputenv("QUILLMERE_APPDIR", QM_APP_DIR);
+    QApplication app(argc, argv);
+    BenchUi ui;
+    Ui::install(&ui);
+
+    std::printf("%-13s %11s  %-15s %8s %9s %10s\n", "layout", "cross links", "step", "best s", "median s",
+                "best cpu s");
     for (int crossLinks : {0, 200, 500}) {
         const LayoutGraph g = RandomTree(crossLinks);
         for (auto [style, name] : {std::pair{LayoutStyle::Hierarchical, "hierarchical"}, std::pair{LayoutStyle::Tree, "tree"}}) {
-            std::vector<double> seconds, cpu;
-            for (int run = 0; run < kRuns; ++run) {
-                QElapsedTimer timer;
-                timer.start();
-                const std::clock_t started = std::clock();
-                const LayoutResult r = Arrange(style, g);
-                cpu.push_back(double(std::clock() - started) / CLOCKS_PER_SEC);
-                seconds.push_back(double(timer.nsecsElapsed()) / 1e9);
-                if (r.TopLeft.size() != g.Nodes.size())
-                    return 1;
-            }
-            std::sort(seconds.begin(), seconds.end());
-            std::sort(cpu.begin(), cpu.end());
-            std::printf("%-14s %11d %10.3f %10.3f %10.3f\n", name, crossLinks, seconds.front(), seconds[seconds.size() / 2], cpu.front());
-            std::fflush(stdout);
+            auto* w = new frmMain;
+            CanvasModel& canvas = *w->CurrentCanvas();
+            Fill(canvas, g);
+            const LayoutFlow& flow = style == LayoutStyle::Hierarchical ? frmPics::Load()->HFlow1 : frmPics::Load()->TFlow1;
+            const auto command = style == LayoutStyle::Hierarchical ? LayoutHExecute : LayoutTreeExecute;
+            const auto nothing = [] {};
+            const auto undone = [&canvas] {
+                if (canvas.undoStack()->canUndo())
+                    canvas.Undo();
+            };
+
+            Print(name, crossLinks, "engine", Time(nothing, [&] { Arrange(style, g); }));
+            Print(name, crossLinks, "LayoutExecute", Time(undone, [&] { flow.LayoutExecute(canvas); }));
+            Print(name, crossLinks, "command", Time(undone, [&] { command(*w); }));
+            Print(name, crossLinks, "Undo", Time([&] { command(*w); }, [&] { canvas.Undo(); }));
+
+            w->clsSettings().Dirty = false;
+            delete w;
         }
     }
+    std::printf("aim: hierarchical command under 1 s with 200 cross links\n");
     return 0;
 }

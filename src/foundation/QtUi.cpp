@@ -254,6 +254,8 @@ bool QtUi::StartProgram(const QString& path)
     return !path.isEmpty() && QProcess::startDetached(path, {});
 }
 
+bool QtUi::OpenUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
+
 QDateTime QtUi::Now() { return QDateTime::currentDateTime(); }
 
 int QtUi::MemoryLoadFromMeminfo(const QByteArray& meminfo)

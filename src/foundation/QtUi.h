@@ -16,6 +16,7 @@ public:
     bool OpenFile(const QString& path) override;
     bool OpenFileWith(const QString& path) override;
     bool StartProgram(const QString& path) override;
+    bool OpenUrl(const QUrl& url) override;
     QDateTime Now() override;
     int MemoryLoad() override;
     QStringList Printers() override;

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <optional>
 
+class QUrl;
 class QWidget;
 
 // Buttons, icon and default button of a message box, combined by adding.
@@ -83,6 +84,8 @@ public:
     // Starts the program at the path, with no arguments, and returns at once without waiting
     // for it. False when it could not be started.
     virtual bool StartProgram(const QString& path) = 0;
+    // Hands a web address to the system's web browser. False when that could not be done.
+    virtual bool OpenUrl(const QUrl& url) = 0;
 
     virtual QDateTime Now() = 0;
     // Share of physical memory in use, as a whole percentage.

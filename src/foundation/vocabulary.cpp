@@ -37,6 +37,7 @@ bool bExportDataItalic = false;
 bool bExportDataUnderline = false;
 double dExportDataSize = 0;
 QString sExportDataFont;
+QString sWebAddress;
 
 namespace {
 
@@ -217,7 +218,7 @@ struct ExportFontValues {
 struct SettingsValues {
     QString title, sliceWord, mapWord, mapExt, templateExt, nodeWord, linkWord, flatWord, flatExt;
     bool author = false;
-    QString memoryText;
+    QString memoryText, webAddress;
     std::optional<qint32> memory;
     ExportFontValues body, header, data;
 };
@@ -242,6 +243,7 @@ SettingsValues ReadSettings(const QDomDocument& d)
             Raise(ErrNo::Overflow, QStringLiteral("Overflow"));
         v.memory = qint32(whole);
     }
+    v.webAddress = GetXMLNodeText(QStringLiteral("WEB"), d);
     v.body = ExportFontValues::Read(QStringLiteral("EXPORT/"), d);
     v.header = ExportFontValues::Read(QStringLiteral("EXPORT/HEADER/"), d);
     v.data = ExportFontValues::Read(QStringLiteral("EXPORT/DATA/"), d);
@@ -280,6 +282,7 @@ void LoadSettings()
         sFlatExt = v.flatExt;
         bAuthor = v.author;
         sMemoryText = v.memoryText;
+        sWebAddress = v.webAddress;
         if (v.memory)
             lMemory = *v.memory;
         v.body.AssignTo(bExportBold, bExportItalic, bExportUnderline, dExportSize, sExportFont);

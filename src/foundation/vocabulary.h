@@ -32,6 +32,8 @@ extern bool bExportDataItalic;
 extern bool bExportDataUnderline;
 extern double dExportDataSize;
 extern QString sExportDataFont;
+// The maker's web site, opened by Help > Visit Website; empty when none is set up.
+extern QString sWebAddress;
 
 // The text of the first element at "SETTINGS/" + key ("EXPORT/HEADER/FONT" goes two levels
 // down); the empty text when there is none.

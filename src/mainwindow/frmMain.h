@@ -135,6 +135,15 @@ public:
     QAction* MenuItem(const QString& name) const;
     void AddRecentFile(const QString& path) override;
 
+    // --- Edit, View, Layout and Help commands (menucommands.h), the timeline node popup ---
+    // The date node the date-node popup was last opened on. It may have gone since: it is gone
+    // when it no longer locks or has no canvas (model() is nullptr).
+    std::weak_ptr<CanvasNode> oDateNode;
+    // A choice in the timeline node popup SMXP, by the item's number in SMXP's table.
+    void SMXP_Click(int ID);
+    // View > Grid Lines and Snap to Grid show the current slice's settings.
+    void SyncGridChecks();
+
     // --- Toolbars and filter ---
     // The button of the main or format toolbar with the key, or nullptr.
     QAction* ToolbarButton(QToolBar* toolbar, const QString& key) const;
@@ -208,6 +217,8 @@ private:
     void BuildToolbars();
     // Undo and select all typed in the font combos reach the window's commands.
     void RouteComboShortcuts();
+    // The command tests run keys through the dispatcher as the menus do.
+    friend struct CommandTestAccess;
     void BuildStatusBar();
     void BuildSlicePanel();
 

@@ -25,6 +25,7 @@
 #include "frmPowerPoint.h"
 #include "mapopen.h"
 #include "mapsave.h"
+#include "menucommands.h"
 #include "printcommands.h"
 #include "probe.h"
 #include "vocabulary.h"
@@ -63,13 +64,7 @@ bool OpenInNewWindow(frmMain& w)
     return first && first->Nodes().Count() > 3;
 }
 
-CanvasModel& Current(frmMain& w)
-{
-    CanvasModel* canvas = w.CurrentCanvas();
-    if (!canvas)
-        Raise(ErrNo::ObjectNotSet, QStringLiteral("The window shows no slice"));
-    return *canvas;
-}
+CanvasModel& Current(frmMain& w) { return CurrentCanvasOf(w); }
 
 // The canvas file imported into the canvas through a prepared temporary copy: the user's file is
 // never written. The canvas is cleared first with replace, but only once the file has been read,
@@ -264,8 +259,6 @@ void FilePrint(frmMain& w) { FileServices::get().Print(w, Current(w)); }
 void FilePrintPreview(frmMain& w) { FileServices::get().PrintPreview(w, Current(w)); }
 void FileExit(frmMain& w) { w.close(); }
 
-void EditUndo(frmMain& w) { Current(w).Undo(); }
-void EditRedo(frmMain& w) { Current(w).Redo(); }
 void EditSelectAll(frmMain& w) { DoSelectAll(Current(w), true); }
 void EditUnSelectAll(frmMain& w) { DoSelectAll(Current(w), false); }
 void HelpAbout(frmMain& w)
@@ -295,6 +288,31 @@ const QHash<QString, Command>& Commands()
         {QStringLiteral("mnuEditRedo"), EditRedo},
         {QStringLiteral("mnuEditSelectAll"), EditSelectAll},
         {QStringLiteral("mnuEditUnSelectAll"), EditUnSelectAll},
+        {QStringLiteral("mnuEditCut"), EditCut},
+        {QStringLiteral("mnuEditCopy"), EditCopy},
+        {QStringLiteral("mnuEditPaste"), EditPaste},
+        {QStringLiteral("mnuEditCopyClipboard"), EditCopyClipboard},
+        {QStringLiteral("mnuViewGrid"), ViewGrid},
+        {QStringLiteral("mnuViewSnapGrid"), ViewSnapGrid},
+        {QStringLiteral("mnuViewZoom100"), ViewZoom100},
+        {QStringLiteral("mnuViewZoom150"), ViewZoom150},
+        {QStringLiteral("mnuViewZoom75"), ViewZoom75},
+        {QStringLiteral("mnuViewZoomFit"), ViewZoomFit},
+        {QStringLiteral("mnuViewBackgroundColor"), ViewBackgroundColor},
+        {QStringLiteral("mnuViewBackgroundPicture"), ViewBackgroundPicture},
+        {QStringLiteral("mnuViewBackgroundClear"), ViewBackgroundClear},
+        {QStringLiteral("mnuViewTimeline"), ViewTimeline},
+        {QStringLiteral("mnuViewTimelineSetup"), ViewTimelineSetup},
+        {QStringLiteral("mnuViewDefaultNode"), ViewDefaultNode},
+        {QStringLiteral("mnuViewLevels"), ViewLevels},
+        {QStringLiteral("mnuViewGroups"), ViewGroups},
+        {QStringLiteral("mnuViewStartup"), ViewStartup},
+        {QStringLiteral("mnuLayoutHOptions"), LayoutHOptions},
+        {QStringLiteral("mnuLayoutHExecute"), LayoutHExecute},
+        {QStringLiteral("mnuLayoutTreeOptions"), LayoutTreeOptions},
+        {QStringLiteral("mnuLayoutTreeExecute"), LayoutTreeExecute},
+        {QStringLiteral("mnuHelpHelp"), HelpHelp},
+        {QStringLiteral("mnuHelpWeb"), HelpWeb},
         {QStringLiteral("mnuHelpAbout"), HelpAbout},
     };
     return commands;
@@ -305,36 +323,11 @@ const QHash<QString, QString>& PendingCommands()
 {
     static const QHash<QString, QString> pending = {
         {QStringLiteral("mnuFileSaveAsTemplate"), QStringLiteral("Save As Template")},
-        {QStringLiteral("mnuEditCut"), QStringLiteral("Cut")},
-        {QStringLiteral("mnuEditCopy"), QStringLiteral("Copy")},
-        {QStringLiteral("mnuEditPaste"), QStringLiteral("Paste")},
-        {QStringLiteral("mnuEditCopyClipboard"), QStringLiteral("Copy to clipboard")},
         {QStringLiteral("mnuEditSlicesInsert"), QStringLiteral("Insert")},
         {QStringLiteral("mnuEditSlicesDelete"), QStringLiteral("Delete")},
         {QStringLiteral("mnuEditSlicesRename"), QStringLiteral("Rename")},
         {QStringLiteral("mnuEditSlicesSlices"), QStringLiteral("Edit")},
         {QStringLiteral("mnuEditProperties"), QStringLiteral("Properties")},
-        {QStringLiteral("mnuViewGrid"), QStringLiteral("Grid Lines")},
-        {QStringLiteral("mnuViewSnapGrid"), QStringLiteral("Snap to Grid")},
-        {QStringLiteral("mnuViewZoom100"), QStringLiteral("Zoom 100%")},
-        {QStringLiteral("mnuViewZoom150"), QStringLiteral("Zoom 150%")},
-        {QStringLiteral("mnuViewZoom75"), QStringLiteral("Zoom 75%")},
-        {QStringLiteral("mnuViewZoomFit"), QStringLiteral("Fit in window")},
-        {QStringLiteral("mnuViewBackgroundColor"), QStringLiteral("Background colour")},
-        {QStringLiteral("mnuViewBackgroundPicture"), QStringLiteral("Background picture")},
-        {QStringLiteral("mnuViewBackgroundClear"), QStringLiteral("Clear background")},
-        {QStringLiteral("mnuViewTimeline"), QStringLiteral("Timeline")},
-        {QStringLiteral("mnuViewTimelineSetup"), QStringLiteral("Timeline Setup")},
-        {QStringLiteral("mnuViewDefaultNode"), QStringLiteral("Default node")},
-        {QStringLiteral("mnuViewLevels"), QStringLiteral("Level Setup")},
-        {QStringLiteral("mnuViewGroups"), QStringLiteral("Group Setup")},
-        {QStringLiteral("mnuViewStartup"), QStringLiteral("Show Startup")},
-        {QStringLiteral("mnuLayoutHOptions"), QStringLiteral("Hierarchical layout options")},
-        {QStringLiteral("mnuLayoutHExecute"), QStringLiteral("Hierarchical layout")},
-        {QStringLiteral("mnuLayoutTreeOptions"), QStringLiteral("Tree layout options")},
-        {QStringLiteral("mnuLayoutTreeExecute"), QStringLiteral("Tree layout")},
-        {QStringLiteral("mnuHelpHelp"), QStringLiteral("Help")},
-        {QStringLiteral("mnuHelpWeb"), QStringLiteral("Visit Website")},
     };
     return pending;
 }

@@ -84,6 +84,7 @@ void frmMain::SSTab_Click()
             setMenuChecked(QStringLiteral("mnuViewTimeline"), true);
             break;
         }
+    SyncGridChecks();
 }
 
 void frmMain::ClickTab()

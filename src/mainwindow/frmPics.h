@@ -1,11 +1,12 @@
 #pragma once
 // The hidden window whose resources all main windows share: the toolbar images (ilsMain), the
-// templates bar's pictures (MilRB), the font names and sizes, the scratch canvas AF and the icon
-// of the program's windows. It is never shown. It counts the main windows that use it: the first
-// one loads it, the last one to let go destroys it, and when a main window lets go while others
-// remain, tmrEnd tidies the other shared windows (export host, print preview, splash) half a
-// second later.
+// templates bar's pictures (MilRB), the font names and sizes, the scratch canvas AF, the two
+// layouts (HFlow1, TFlow1) and the icon of the program's windows. It is never shown. It counts
+// the main windows that use it: the first one loads it, the last one to let go destroys it, and
+// when a main window lets go while others remain, tmrEnd tidies the other shared windows (export
+// host, print preview, splash) half a second later.
 #include "ImageList.h"
+#include "LayoutFlow.h"
 
 #include <QWidget>
 
@@ -40,6 +41,9 @@ public:
     CanvasModel* AF = nullptr;
     // Started by RemoveUsage while other users remain; fires once, 500 ms later.
     QTimer* tmrEnd = nullptr;
+    // The hierarchical (ranks from top to bottom) and the tree (from left to right) layout.
+    const LayoutFlow HFlow1{layout::LayoutStyle::Hierarchical};
+    const LayoutFlow TFlow1{layout::LayoutStyle::Tree};
 
 private:
     frmPics();

@@ -65,6 +65,20 @@ inline void DeleteAllWindows()
         delete w;
 }
 
+// Runs a command key through the window's dispatcher, as a menu choice does (a key no menu item
+// carries is added to the command table first).
+struct CommandTestAccess {
+    static void Run(frmMain& w, const QString& key)
+    {
+        SmartMenuXP::ItemTable& t = w.SmartMenuXP1a.MenuItems;
+        int id = t.Key2ID(key);
+        if (id == 0)
+            id = t.AddItem(QStringLiteral("mnuFile"), key, SmartMenuXP::Command, key);
+        w.SmartMenuXP1_Click(id);
+    }
+};
+inline void RunCommand(frmMain& w, const QString& key) { CommandTestAccess::Run(w, key); }
+
 // The per-user and machine-wide registry of the test, emptied.
 inline void ClearRegistry()
 {

@@ -56,14 +56,7 @@ class TestDispatcher : public QObject {
     FileServices original;
 
     // Runs the command of the key, adding it to the window's table when no item carries it.
-    static void Run(frmMain& w, const QString& key)
-    {
-        SmartMenuXP::ItemTable& t = w.SmartMenuXP1a.MenuItems;
-        int id = t.Key2ID(key);
-        if (id == 0)
-            id = t.AddItem(QStringLiteral("mnuFile"), key, SmartMenuXP::Command, key);
-        w.SmartMenuXP1_Click(id);
-    }
+    static void Run(frmMain& w, const QString& key) { RunCommand(w, key); }
 
 private slots:
     void initTestCase()
@@ -93,9 +86,10 @@ private slots:
         QTest::newRow("export offers five kinds") << "mnuFileExport" << "Save"
                                                   << "|Microsoft PowerPoint Presentation|*.ppt";
         QTest::newRow("picture export") << "mnuFileExportPicture" << "Save" << "*.svg";
-        QTest::newRow("cut not built") << "mnuEditCut" << "MsgBox" << "not available yet";
-        QTest::newRow("grid not built") << "mnuViewGrid" << "MsgBox" << "not available yet";
-        QTest::newRow("tree layout not built") << "mnuLayoutTreeExecute" << "MsgBox" << "not available yet";
+        QTest::newRow("background colour asks for a colour") << "mnuViewBackgroundColor" << "Color" << "";
+        QTest::newRow("background picture asks for a picture") << "mnuViewBackgroundPicture" << "Open"
+                                                               << "All Picture Files|*.jpg;*.jpeg;*.bmp";
+        QTest::newRow("help opens the help file") << "mnuHelpHelp" << "OpenFile" << "/help.pdf";
         QTest::newRow("unknown key") << "mnuNothing" << "MsgBox" << "Unknown Key mnuNothing";
         QTest::newRow("keys keep their case") << "mnufileopen" << "MsgBox" << "Unknown Key mnufileopen";
         QTest::newRow("recent prefix without its bar") << "mnuFileMRU" << "MsgBox" << "Unknown Key mnuFileMRU";

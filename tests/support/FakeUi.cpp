@@ -1,5 +1,7 @@
 #include "FakeUi.h"
 
+#include <QUrl>
+
 namespace {
 int FirstButton(int style)
 {
@@ -86,6 +88,12 @@ bool FakeUi::StartProgram(const QString& path)
 {
     prompts << Prompt{QStringLiteral("StartProgram"), path, {}, 0, path};
     return startProgramResult;
+}
+
+bool FakeUi::OpenUrl(const QUrl& url)
+{
+    prompts << Prompt{QStringLiteral("OpenUrl"), url.toString(), {}, 0, url.toString()};
+    return openUrlResult;
 }
 
 QList<FakeUi::Prompt> FakeUi::promptsOf(const QString& kind) const

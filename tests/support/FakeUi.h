@@ -9,7 +9,7 @@
 class FakeUi : public Ui {
 public:
     struct Prompt {
-        QString kind; // "MsgBox", "InputBox", "Open", "Save", "Color", "Font", "Printer", "OpenFile", "OpenFileWith", "StartProgram"
+        QString kind; // "MsgBox", "InputBox", "Open", "Save", "Color", "Font", "Printer", "OpenFile", "OpenFileWith", "StartProgram", "OpenUrl"
         QString text;
         QString title;
         int style = 0;
@@ -29,6 +29,7 @@ public:
     bool openFileResult = true;
     bool openFileWithResult = true;
     bool startProgramResult = true;
+    bool openUrlResult = true;
     QDateTime now = QDateTime(QDate(2026, 1, 15), QTime(12, 0));
     int memoryLoad = 35;
     QStringList printers;
@@ -45,6 +46,7 @@ public:
     bool OpenFile(const QString& path) override;
     bool OpenFileWith(const QString& path) override;
     bool StartProgram(const QString& path) override;
+    bool OpenUrl(const QUrl& url) override;
     QDateTime Now() override { return now; }
     int MemoryLoad() override { return memoryLoad; }
     QStringList Printers() override { return printers; }
