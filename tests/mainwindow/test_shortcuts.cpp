@@ -54,10 +54,7 @@ private slots:
         QTest::addColumn<QString>("shows");
         QTest::newRow("Ctrl+O open") << QKeySequence(QStringLiteral("Ctrl+O")) << "Open" << "*.";
         QTest::newRow("Ctrl+S save") << QKeySequence(QStringLiteral("Ctrl+S")) << "Save" << "*.";
-        QTest::newRow("Ctrl+X cut") << QKeySequence(QStringLiteral("Ctrl+X")) << "MsgBox" << "Cut";
-        QTest::newRow("Ctrl+C copy") << QKeySequence(QStringLiteral("Ctrl+C")) << "MsgBox" << "Copy";
-        QTest::newRow("Ctrl+V paste") << QKeySequence(QStringLiteral("Ctrl+V")) << "MsgBox" << "Paste";
-        QTest::newRow("F1 help") << QKeySequence(QStringLiteral("F1")) << "MsgBox" << "Help";
+        QTest::newRow("F1 help") << QKeySequence(QStringLiteral("F1")) << "OpenFile" << "/help.pdf";
     }
 
     void shortcutTable()
@@ -124,6 +121,31 @@ private slots:
         QCOMPARE(canvas->Nodes().Count(), before + 1);
         QTest::keySequence(target, QKeySequence(QStringLiteral("Ctrl+A")));
         QVERIFY(canvas->Nodes().at(canvas->Nodes().Count() - 1)->IsSelected());
+        QCOMPARE(MessageTexts(), QStringList());
+    }
+
+    // Cut, copy and paste with the keyboard in the canvas act on its selected node.
+    void clipboardKeysReachTheCanvas_data()
+    {
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<int>("added"); // nodes, against the start
+        QTest::newRow("Ctrl+C, Ctrl+V") << QStringList{"Ctrl+C", "Ctrl+V"} << 1;
+        QTest::newRow("Ctrl+X") << QStringList{"Ctrl+X"} << -1;
+        QTest::newRow("Ctrl+X, Ctrl+V") << QStringList{"Ctrl+X", "Ctrl+V"} << 0;
+    }
+
+    void clipboardKeysReachTheCanvas()
+    {
+        QFETCH(QStringList, keys);
+        QFETCH(int, added);
+        frmMain* w = ActiveWindow();
+        QVERIFY(w);
+        CanvasModel* canvas = w->CurrentCanvas();
+        const int before = canvas->Nodes().Count();
+        canvas->Nodes().Add(10, 10, 600, 300)->setIsSelected(true);
+        for (const QString& key : keys)
+            QTest::keySequence(w->AddFlow1View(0), QKeySequence(key));
+        QCOMPARE(canvas->Nodes().Count(), before + 1 + added);
         QCOMPARE(MessageTexts(), QStringList());
     }
 
