@@ -136,9 +136,6 @@ public:
     void AddRecentFile(const QString& path) override;
 
     // --- Edit, View, Layout and Help commands (menucommands.h), the timeline node popup ---
-    // The date node the date-node popup was last opened on. It may have gone since: it is gone
-    // when it no longer locks or has no canvas (model() is nullptr).
-    std::weak_ptr<CanvasNode> oDateNode;
     // A choice in the timeline node popup SMXP, by the item's number in SMXP's table.
     void SMXP_Click(int ID);
     // View > Grid Lines and Snap to Grid show the current slice's settings.

@@ -292,6 +292,7 @@ const QHash<QString, Command>& Commands()
         {QStringLiteral("mnuEditCopy"), EditCopy},
         {QStringLiteral("mnuEditPaste"), EditPaste},
         {QStringLiteral("mnuEditCopyClipboard"), EditCopyClipboard},
+        {QStringLiteral("mnuEditProperties"), EditProperties},
         {QStringLiteral("mnuViewGrid"), ViewGrid},
         {QStringLiteral("mnuViewSnapGrid"), ViewSnapGrid},
         {QStringLiteral("mnuViewZoom100"), ViewZoom100},
@@ -327,7 +328,6 @@ const QHash<QString, QString>& PendingCommands()
         {QStringLiteral("mnuEditSlicesDelete"), QStringLiteral("Delete")},
         {QStringLiteral("mnuEditSlicesRename"), QStringLiteral("Rename")},
         {QStringLiteral("mnuEditSlicesSlices"), QStringLiteral("Edit")},
-        {QStringLiteral("mnuEditProperties"), QStringLiteral("Properties")},
     };
     return pending;
 }

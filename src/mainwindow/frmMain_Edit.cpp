@@ -12,6 +12,8 @@
 #include "clsfrmMain.h"
 #include "focus.h"
 #include "frmMain.h"
+#include "Ui.h"
+#include "vocabulary.h"
 
 #include <QAbstractSpinBox>
 #include <QClipboard>
@@ -128,6 +130,18 @@ void EditPaste(frmMain& w)
     }
     if (added)
         w.clsSettings().Dirty = true;
+}
+
+void EditProperties(frmMain& w)
+{
+    CanvasModel& canvas = CurrentCanvasOf(w);
+    if (CanvasNode* node = canvas.SelectedNode())
+        w.ShowNodeProperties(node, 10, 10);
+    else if (CanvasLink* link = canvas.SelectedLink())
+        w.ShowLinkProperties(link);
+    else
+        Ui::get().MsgBox(QStringLiteral("Please select a node or a link."),
+                         MsgBoxStyle::OKOnly + MsgBoxStyle::Information, sTitle);
 }
 
 void EditCopyClipboard(frmMain& w)

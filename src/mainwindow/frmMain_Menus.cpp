@@ -130,6 +130,7 @@ void frmMain::BuildMenus()
         popup.AddItem(s("mnuTemplateNode"), {}, K::Separator, {});
         popup.AddItem(s("mnuTemplateNode"), s("mnuTemplateNodeHide"), K::Command, s("Hide"));
         popup.AddItem(s("mnuTemplateNode"), s("mnuTemplateNodeUnHide"), K::Command, s("UnHide"));
+        SMXP.Click = [this](int ID) { SMXP_Click(ID); };
 
         // The window menu offers no command the table lacks, and shows the table's checks.
         for (QAction* item : WindowMenuItems(*menuBar()))

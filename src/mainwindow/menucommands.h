@@ -13,6 +13,8 @@ void EditCut(frmMain& w);
 void EditCopy(frmMain& w);
 void EditPaste(frmMain& w);
 void EditCopyClipboard(frmMain& w);
+// The properties of the current slice's selected node, else of its selected link.
+void EditProperties(frmMain& w);
 
 // View (frmMain_View.cpp).
 void ViewGrid(frmMain& w);

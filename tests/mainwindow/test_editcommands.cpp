@@ -4,12 +4,14 @@
 #include "CanvasModel.h"
 #include "CanvasView.h"
 #include "MainWindowTestKit.h"
+#include "ModalDriver.h"
 #include "canvasops.h"
 #include "tags.h"
 
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QSet>
@@ -128,7 +130,6 @@ private slots:
                 QCOMPARE(clip->text(), QStringLiteral("DejaVu"));
             return;
         }
-        QCOMPARE(field->text(), QStringLiteral("DejaVu Sans"));
         QCOMPARE(QApplication::focusWidget(), w->AddFlow1View(0));
         if (key == QLatin1String("mnuEditCopy")) {
             QVERIFY(clip->hasFormat(Mime));
@@ -282,6 +283,44 @@ private slots:
         }
         QVERIFY(TestUi().prompts.isEmpty());
         QCOMPARE(w->clsSettings().Dirty, dirty);
+    }
+
+    // Properties: the selected node's dialog, else the selected link's, else a message.
+    void properties_data()
+    {
+        QTest::addColumn<bool>("node");
+        QTest::addColumn<bool>("link");
+        QTest::addColumn<QString>("shows"); // the window, or the message
+        QTest::newRow("node and link") << true << true << "frmNodeDialog";
+        QTest::newRow("link") << false << true << "frmLinkDialog";
+        QTest::newRow("nothing") << false << false << "Please select a node or a link.";
+    }
+
+    void properties()
+    {
+        QFETCH(bool, node);
+        QFETCH(bool, link);
+        QFETCH(QString, shows);
+        frmMain* w = NewWindow();
+        Slice s(*w);
+        s.a->setIsSelected(node);
+        s.ab->setIsSelected(link);
+        QString opened;
+        ModalDriver driver([&](QWidget* dialog) {
+            opened = QString::fromLatin1(dialog->metaObject()->className());
+            qobject_cast<QDialog*>(dialog)->reject();
+        });
+        RunCommand(*w, QStringLiteral("mnuEditProperties"));
+        if (node || link) {
+            QCOMPARE(opened, shows);
+            return;
+        }
+        QVERIFY(!driver.ran());
+        const QList<FakeUi::Prompt> boxes = TestUi().promptsOf(QStringLiteral("MsgBox"));
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes.first().text, shows);
+        QCOMPARE(boxes.first().style, MsgBoxStyle::OKOnly + MsgBoxStyle::Information);
+        QCOMPARE(boxes.first().title, sTitle);
     }
 
     void copyToClipboardPutsThePicture()

@@ -40,7 +40,7 @@ int Item(frmMain& w, const QString& key) { return w.SMXP.MenuItems.Key2ID(key); 
 void Choose(frmMain& w, CanvasNode* node, const QString& key)
 {
     w.oDateNode = w.CurrentCanvas()->sharedNode(node);
-    w.SMXP_Click(Item(w, key));
+    w.SMXP.Click(Item(w, key));
 }
 }
 
