@@ -133,14 +133,15 @@ private slots:
         QVERIFY(text.startsWith(sTitle + QStringLiteral(" Help")));
     }
 
-    // Other words in the settings file make a help document in those words.
+    // Other words in the settings file make a help document in those words; the file is found
+    // whatever the case of its name, as the program finds it.
     void followsTheSettingsFile()
     {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QByteArray settings = OtherWords();
         QVERIFY(settings.contains("<NODE>Bubble</NODE>"));
-        QVERIFY(Write(dir.filePath(QStringLiteral("Settings.nml")), settings));
+        QVERIFY(Write(dir.filePath(QStringLiteral("SETTINGS.NML")), settings));
         const QString pdf = dir.filePath(QStringLiteral("help.pdf"));
         const printkit::Run run = BuildHelp(QStringLiteral(QM_HELP_SOURCE), dir.path(), pdf);
         QCOMPARE(run.exitCode, 0);

@@ -4,10 +4,10 @@
 // document and the windows always agree.
 // Usage: qm_helpdoc <Markdown source> <folder of Settings.nml> <help.pdf>. The document replaces the
 // old one only when it is complete.
+#include "AppFolder.h"
 #include "vocabulary.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -195,12 +195,12 @@ int main(int argc, char** argv)
         return 1;
     }
     const QString markdown = QString::fromUtf8(source.readAll());
-    if (!QFileInfo(QDir(settingsFolder), QStringLiteral("Settings.nml")).isFile()) {
+    // The settings file is found and read as the program finds and reads it, in the folder given.
+    qputenv("QUILLMERE_APPDIR", QFile::encodeName(settingsFolder));
+    if (!QFileInfo(AppFile(QStringLiteral("Settings.nml"))).isFile()) {
         Fail(QStringLiteral("there is no Settings.nml in %1").arg(settingsFolder));
         return 1;
     }
-    // The settings file is read by the program's own reader, from the folder given.
-    qputenv("QUILLMERE_APPDIR", QFile::encodeName(settingsFolder));
     LoadTitle();
     LoadSettings();
     const QString title = sTitle + QStringLiteral(" Help");
