@@ -11,7 +11,8 @@
 // The class is split by concern: frmMain.cpp (loading, layout, closing, what the document code
 // asks of a window), frmMain_Menus.cpp (command table and window menu), frmMain_Slices.cpp (tabs
 // and canvases), frmMain_Templates.cpp (templates bar), frmMain_Commands.cpp (where menu choices
-// and toolbar presses arrive).
+// and toolbar presses arrive), frmMain_Canvas.cpp (the canvases' events and the property dialogs
+// and popup a right click opens).
 #include "DocumentWindow.h"
 #include "SmartMenuXP.h"
 #include "clsTabStrip.h"

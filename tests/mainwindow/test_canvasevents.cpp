@@ -409,24 +409,29 @@ private slots:
     // that is missing is reported by name and opens nothing.
     void hyperlinkToAnotherMap_data()
     {
-        QTest::addColumn<bool>("exists");
+        QTest::addColumn<QString>("file"); // map, missing, or junk (no map)
         QTest::addColumn<int>("slice");
         QTest::addColumn<int>("tab"); // expected in the new window; -1 none opened
-        QTest::newRow("slice 3 is the fourth tab") << true << 3 << 3;
-        QTest::newRow("slice 0") << true << 0 << 0;
-        QTest::newRow("missing map") << false << 1 << -1;
+        QTest::newRow("slice 3 is the fourth tab") << "map" << 3 << 3;
+        QTest::newRow("slice 0") << "map" << 0 << 0;
+        QTest::newRow("missing map") << "missing" << 1 << -1;
+        QTest::newRow("a file that is no map") << "junk" << 1 << -1;
     }
     void hyperlinkToAnotherMap()
     {
-        QFETCH(bool, exists);
+        QFETCH(QString, file);
         QFETCH(int, slice);
         QFETCH(int, tab);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("Other.qmap"));
-        if (exists) {
+        if (file == QStringLiteral("map")) {
             Window other(4);
             other.w->clsSettings().setDatabase(path);
             QVERIFY(DoSave(*other.w));
+        } else if (file == QStringLiteral("junk")) {
+            QFile junk(path);
+            QVERIFY(junk.open(QIODevice::WriteOnly));
+            junk.write("not a map");
         }
         Window win;
         CanvasNode* node = Box(win.c(), 1500, 1500);
