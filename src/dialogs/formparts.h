@@ -4,6 +4,7 @@
 // the OK and Cancel buttons, and a colour swatch with its "..." button.
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QList>
 #include <QLabel>
 #include <QPushButton>
 #include <QString>
@@ -43,7 +44,15 @@ inline QDialogButtonBox* OkCancelButtons(QWidget* parent, QPushButton*& ok, QPus
 
 class ColorSwatch;
 struct Font;
+class QDialog;
+class QLayout;
 class QWidget;
+
+// The form of a list editor: the list on the left taking the room, its buttons beside it on the
+// right, OK and Cancel at the bottom right.
+void ListEditorLayout(QDialog* dialog, QWidget* list, QLayout* sideButtons, QPushButton* ok, QPushButton* cancel);
+// Tab moves through the widgets in the order given.
+void ChainTabOrder(const QList<QWidget*>& widgets);
 
 // The font dialog on a text's font and colour together: the font chosen replaces font (a cancel
 // gives it back unchanged) and the swatch takes the colour the dialog leaves.

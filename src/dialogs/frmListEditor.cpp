@@ -4,6 +4,7 @@
 #include "appfolderwrites.h"
 #include "blankmap.h"
 #include "dao.h"
+#include "formparts.h"
 #include "vocabulary.h"
 
 #include <QGroupBox>
@@ -96,18 +97,7 @@ frmListEditor::frmListEditor(const Design& design, QWidget* parent) : QDialog(pa
         m_sideButtons->addWidget(b);
     m_sideButtons->addStretch(1);
 
-    auto* top = new QHBoxLayout;
-    top->addWidget(fraList, 1);
-    top->addLayout(m_sideButtons);
-
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch(1);
-    bottom->addWidget(cmdOK);
-    bottom->addWidget(cmdCancel);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top, 1);
-    layout->addLayout(bottom);
+    ListEditorLayout(this, fraList, m_sideButtons, cmdOK, cmdCancel);
 
     connect(cmdNew, &QPushButton::clicked, this, [this] { cmdNew_Click(); });
     connect(cmdEdit, &QPushButton::clicked, this, [this] { cmdEdit_Click(); });
@@ -135,14 +125,11 @@ void frmListEditor::showEvent(QShowEvent* event)
         Form_Load();
     QDialog::showEvent(event);
     // Tab order follows the layout: the list, the side buttons from the top, then OK and Cancel.
-    QWidget* previous = lvwColor;
+    QList<QWidget*> order{lvwColor};
     for (int i = 0; i < m_sideButtons->count(); ++i)
-        if (QWidget* w = m_sideButtons->itemAt(i)->widget()) {
-            setTabOrder(previous, w);
-            previous = w;
-        }
-    setTabOrder(previous, cmdOK);
-    setTabOrder(cmdOK, cmdCancel);
+        if (QWidget* w = m_sideButtons->itemAt(i)->widget())
+            order << w;
+    ChainTabOrder(order << cmdOK << cmdCancel);
 }
 
 void frmListEditor::Form_Load()

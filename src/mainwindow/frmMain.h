@@ -15,6 +15,7 @@
 // and popup a right click opens).
 #include "DocumentWindow.h"
 #include "SmartMenuXP.h"
+#include "cSlice.h"
 #include "clsTabStrip.h"
 
 #include <QList>
@@ -183,6 +184,23 @@ public:
     // The per-window set-up: shared resources, one tab, document state, placement.
     void Initialize();
 
+    // --- Slice editing (frmMain_Slices.cpp) ---
+    // The slice list editor, shown; then the tabs and canvases follow the list it gives back.
+    void DoEditSlices();
+    // The editor driven unseen: a new last slice named as the user types (none when the name is
+    // left empty; the current tab stays), a new name for the current slice, or the current slice
+    // deleted after the user confirms. The prompts reach the user as in the shown editor.
+    void DoInsertSlice();
+    void DoRenameSlice();
+    void DoDeleteSlice();
+    // Puts the window's slices in the order of an edited slice list: canvases move whole (with
+    // their background, tag list, grid, zoom and undo history), each tab keeps its key, deleted
+    // slices go, rows without a key become empty slices, hyperlinks follow. A list that does not
+    // describe the slices raises 5 and changes nothing. Marks the map changed.
+    void RebuildSlices(const QList<cSlice>& rows);
+    // The slices as the editor takes them: one row per tab, in tab order, keyed by tab key.
+    QList<cSlice> SliceList();
+
     // Controls other code reaches by name.
     SmartMenuXP SmartMenuXP1a;
     SmartMenuXP SMXP;
@@ -225,6 +243,10 @@ private:
     void tmrResize_Timer();
     void Form_QueryUnload(bool& cancel);
     void Form_Unload();
+
+    // Slice editing: mode 0 shows the editor, 1 to 3 press New, Edit or Delete unseen, then OK.
+    void DoEditSlices(short mode);
+
     // Saves the map for the close question; false when it was not saved.
     bool SaveForClose();
 

@@ -200,9 +200,12 @@ void FileImport(frmMain& w)
     if (answer == MsgBoxResult::Cancel)
         return;
     if (answer == MsgBoxResult::No) {
-        // The new slice comes from the slice commands, which are not built yet.
-        NotAvailableYet(QStringLiteral("Import into a new ") + sSliceWord);
-        return;
+        // The import goes into a new last slice; a name left empty adds none and imports nothing.
+        const int tabs = w.SSTab().TabCount();
+        w.DoInsertSlice();
+        if (w.SSTab().TabCount() == tabs)
+            return;
+        w.SSTab().setTheTab(w.SSTab().TabCount() - 1);
     }
     CanvasModel& canvas = Current(w);
     if (index == 2)
@@ -314,6 +317,10 @@ const QHash<QString, Command>& Commands()
         {QStringLiteral("mnuLayoutTreeExecute"), LayoutTreeExecute},
         {QStringLiteral("mnuHelpHelp"), HelpHelp},
         {QStringLiteral("mnuHelpWeb"), HelpWeb},
+        {QStringLiteral("mnuEditSlicesInsert"), [](frmMain& w) { w.DoInsertSlice(); }},
+        {QStringLiteral("mnuEditSlicesDelete"), [](frmMain& w) { w.DoDeleteSlice(); }},
+        {QStringLiteral("mnuEditSlicesRename"), [](frmMain& w) { w.DoRenameSlice(); }},
+        {QStringLiteral("mnuEditSlicesSlices"), [](frmMain& w) { w.DoEditSlices(); }},
         {QStringLiteral("mnuHelpAbout"), HelpAbout},
     };
     return commands;
@@ -324,10 +331,6 @@ const QHash<QString, QString>& PendingCommands()
 {
     static const QHash<QString, QString> pending = {
         {QStringLiteral("mnuFileSaveAsTemplate"), QStringLiteral("Save As Template")},
-        {QStringLiteral("mnuEditSlicesInsert"), QStringLiteral("Insert")},
-        {QStringLiteral("mnuEditSlicesDelete"), QStringLiteral("Delete")},
-        {QStringLiteral("mnuEditSlicesRename"), QStringLiteral("Rename")},
-        {QStringLiteral("mnuEditSlicesSlices"), QStringLiteral("Edit")},
     };
     return pending;
 }

@@ -1,5 +1,5 @@
-// The main window's slices: the tab strip, one canvas and view per slice, and what the window
-// does for the canvas of the current slice.
+// The main window's slices: the tab strip, one canvas and view per slice, slice editing, and
+// what the window does for the canvas of the current slice.
 #include "frmMain.h"
 
 #include "AppError.h"
@@ -9,16 +9,20 @@
 #include "Units.h"
 #include "anchoring.h"
 #include "clsTabStrip.h"
+#include "clsLockWindowUpdate.h"
 #include "clsfrmMain.h"
 #include "defaultnodes.h"
+#include "frmLayers.h"
 #include "lists.h"
 #include "showhide.h"
+#include "sliceedit.h"
 #include "tags.h"
 #include "timelinenodes.h"
 #include "undo.h"
 #include "vocabulary.h"
 
 #include <QComboBox>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 
 clsTabStrip& frmMain::SSTab() { return *m_tabs; }
@@ -135,4 +139,149 @@ void frmMain::AddFlow1_afGotFocus(int index)
     DoSetIndex2(cboFont, font.Name, true);
     DoSetIndex2(cboFontSize, QString::number(std::nearbyint(font.Size)), true);
     cboFont->setProperty("Tag", QString());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Slice editing
+
+QList<cSlice> frmMain::SliceList()
+{
+    QList<cSlice> rows;
+    for (int i = 0; i < SSTab().TabCount(); ++i) {
+        cSlice row;
+        row.iIndex = short(i);
+        row.SliceName = SSTab().TabCaption(i + 1);
+        row.Key = SSTab().TabKey(i);
+        rows.append(row);
+    }
+    return rows;
+}
+
+void frmMain::DoEditSlices()
+{
+    PassUp("DoEditSlices", [&] { DoEditSlices(0); });
+}
+
+void frmMain::DoInsertSlice()
+{
+    PassUp("DoInsertSlice", [&] { DoEditSlices(1); });
+}
+
+void frmMain::DoRenameSlice()
+{
+    PassUp("DoRenameSlice", [&] { DoEditSlices(2); });
+}
+
+void frmMain::DoDeleteSlice()
+{
+    PassUp("DoDeleteSlice", [&] { DoEditSlices(3); });
+}
+
+void frmMain::DoEditSlices(short mode)
+{
+    PassUp("DoEditSlices", [&] {
+        QList<cSlice> rows = SliceList();
+        frmLayers editor(this);
+        editor.cLayers = &rows;
+        editor.iSelectedItem = short(SSTab().TheTab());
+        if (mode == 0) {
+            editor.exec();
+        } else {
+            editor.Form_Load();
+            if (mode == 1)
+                editor.cmdNew_Click();
+            else if (mode == 2)
+                editor.cmdEdit_Click();
+            else
+                editor.cmdDelete_Click();
+            editor.cmdOK_Click();
+        }
+        // After Cancel the list still describes the slices as they are.
+        RebuildSlices(rows);
+    });
+}
+
+void frmMain::RebuildSlices(const QList<cSlice>& rows)
+{
+    PassUp("RebuildSlices", [&] {
+        const int before = SSTab().TabCount();
+        QStringList keys;
+        for (int i = 0; i < before; ++i)
+            keys << SSTab().TabKey(i);
+        const QList<SlicePlace> plan = PlanSlices(rows, keys);
+        const int current = SSTab().TheTab();
+
+        clsLockWindowUpdate freeze;
+        freeze.setHwnd(this);
+
+        // The new slices' canvases come first, so that nothing has moved if one cannot be made.
+        int made = 0;
+        try {
+            for (const SlicePlace& place : plan)
+                if (place.from < 0) {
+                    LoadCanvas();
+                    ++made;
+                }
+        } catch (...) {
+            while (made-- > 0)
+                UnloadLastCanvas();
+            throw;
+        }
+
+        // From here on nothing can fail: canvases and views change places, the deleted ones go.
+        QList<CanvasModel*> canvases;
+        QList<CanvasView*> views;
+        int next = before;
+        for (const SlicePlace& place : plan) {
+            const int at = place.from >= 0 ? place.from : next++;
+            canvases.append(m_canvases[at]);
+            views.append(m_views[at]);
+        }
+        for (int i = 0; i < before; ++i)
+            if (!canvases.contains(m_canvases[i])) {
+                m_canvasStack->removeWidget(m_views[i]);
+                delete m_views[i];
+                delete m_canvases[i];
+            }
+        m_canvases = canvases;
+        m_views = views;
+        for (int i = 0; i < m_canvases.size(); ++i) {
+            m_canvases[i]->setObjectName(QStringLiteral("AddFlow1(%1)").arg(i));
+            m_views[i]->setIndex(i);
+        }
+
+        // Tabs move as their slices do, so each keeps its key; a tab is told by its former
+        // position, a new one by -1 minus its new position.
+        {
+            const QSignalBlocker quiet(SSTab_ctl);
+            QList<int> ids;
+            for (int i = 0; i < before; ++i)
+                ids.append(i);
+            for (int i = before - 1; i >= 0; --i)
+                if (std::none_of(plan.begin(), plan.end(), [i](const SlicePlace& p) { return p.from == i; })) {
+                    SSTab_ctl->removeTab(i);
+                    ids.removeAt(i);
+                }
+            for (int j = 0; j < plan.size(); ++j)
+                if (plan[j].from < 0) {
+                    SSTab_ctl->addTab(QString());
+                    ids.append(-1 - j);
+                }
+            for (int j = 0; j < plan.size(); ++j) {
+                const int at = int(ids.indexOf(plan[j].from >= 0 ? plan[j].from : -1 - j));
+                if (at != j) {
+                    SSTab_ctl->moveTab(at, j);
+                    ids.move(at, j);
+                }
+                SSTab_ctl->setTabText(j, plan[j].name);
+            }
+            SSTab_ctl->updateGeometry();
+        }
+        FollowSlices(clsSettings().Hyperlinks(), keys, plan);
+
+        clsSettings().Dirty = true;
+        // The same position stays current when there still is one, else the last.
+        SSTab().setTheTab(std::min(current, int(plan.size()) - 1));
+        DoResize();
+    });
 }
