@@ -3,6 +3,7 @@
 // best of five runs each. The splash's minimum time on screen (half a second or more, a wait by
 // design) is left out: the clock given to start-up has always passed it.
 #include "CanvasModel.h"
+#include "OffscreenRun.h"
 #include "UndoGroup.h"
 #include "QtUi.h"
 #include "clsTabStrip.h"
@@ -13,10 +14,7 @@
 #include "startup.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QEventLoop>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <chrono>
 #include <cstdio>
@@ -46,13 +44,6 @@ void MakeBigMap(const QString& path)
     w->clsSettings().Dirty = false;
     w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-void DrainEvents()
-{
-    QEventLoop loop;
-    QTimer::singleShot(0, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 void CloseAll()
@@ -90,11 +81,8 @@ double StartUp(const QString& command, int expectedSlices)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir work;
-    qputenv("XDG_CONFIG_HOME", QDir(work.path()).filePath(QStringLiteral("user")).toLocal8Bit());
-    qputenv("XDG_CONFIG_DIRS", QDir(work.path()).filePath(QStringLiteral("machine")).toLocal8Bit());
-    qputenv("QUILLMERE_APPDIR", QM_APP_DIR);
+    PrepareOffscreenRun(work, QM_APP_DIR);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillmere"));
     QtUi ui;

@@ -1,6 +1,7 @@
 #include "frmMain.h"
 
 #include "AppError.h"
+#include "CheckListCombo.h"
 
 #include "CanvasModel.h"
 #include "CanvasView.h"
@@ -184,23 +185,22 @@ void frmMain::BuildToolbars()
     // The group and level filter.
     picGroups = new QWidget(this);
     picGroups->setObjectName(QStringLiteral("picGroups"));
-    ssDBGroups = new QComboBox(picGroups);
+    ssDBGroups = new CheckListCombo(picGroups);
     ssDBGroups->setObjectName(QStringLiteral("ssDBGroups"));
     picLevels = new QWidget(this);
     picLevels->setObjectName(QStringLiteral("picLevels"));
-    ssDBLevels = new QComboBox(picLevels);
+    ssDBLevels = new CheckListCombo(picLevels);
     ssDBLevels->setObjectName(QStringLiteral("ssDBLevels"));
     for (auto [panel, combo] : {std::pair{picGroups, ssDBGroups}, std::pair{picLevels, ssDBLevels}}) {
         auto* layout = new QHBoxLayout(panel);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(combo);
-        combo->setEditable(true);
-        combo->lineEdit()->setReadOnly(true);
         combo->setMinimumContentsLength(18);
         combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     }
     AddBand(this, QStringLiteral("picGroups"), QStringLiteral("Groups"), picGroups);
     AddBand(this, QStringLiteral("picLevels"), QStringLiteral("Levels"), picLevels);
+    ConnectFilter();
     addToolBarBreak(Qt::TopToolBarArea);
 
     // The font combos.

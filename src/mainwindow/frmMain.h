@@ -27,6 +27,7 @@ class CanvasLink;
 class CanvasModel;
 class CanvasNode;
 class CanvasView;
+class CheckListCombo;
 class cHyperlink;
 class QAction;
 class QComboBox;
@@ -201,6 +202,14 @@ public:
     // The slices as the editor takes them: one row per tab, in tab order, keyed by tab key.
     QList<cSlice> SliceList();
 
+    // --- Group and level filter (frmMain_Filter.cpp) ---
+    // Refill one filter list from the document's groups or levels.
+    void LoadGroupCombo();
+    void LoadLevelCombo();
+    // A filter list closed: the filter runs over every slice.
+    void ssDBGroups_CloseUp();
+    void ssDBLevels_CloseUp();
+
     // Controls other code reaches by name.
     SmartMenuXP SmartMenuXP1a;
     SmartMenuXP SMXP;
@@ -210,8 +219,8 @@ public:
     QComboBox* cboFontSize = nullptr;
     QWidget* picGroups = nullptr;
     QWidget* picLevels = nullptr;
-    QComboBox* ssDBGroups = nullptr;
-    QComboBox* ssDBLevels = nullptr;
+    CheckListCombo* ssDBGroups = nullptr;
+    CheckListCombo* ssDBLevels = nullptr;
     QSplitter* SSSplitter1 = nullptr;
     QToolBox* RB = nullptr;
     QWidget* picRHS = nullptr;
@@ -246,6 +255,10 @@ private:
 
     // Slice editing: mode 0 shows the editor, 1 to 3 press New, Edit or Delete unseen, then OK.
     void DoEditSlices(short mode);
+    // A row of a filter list was clicked: its tick and its member's Selected flag flip.
+    void ssDBGroups_Click(int row);
+    void ssDBLevels_Click(int row);
+    void ConnectFilter();
 
     // Saves the map for the close question; false when it was not saved.
     bool SaveForClose();

@@ -1,45 +1,68 @@
-// The main window's group and level filter combos.
+// The main window's group and level filter: two drop-down check lists. A click on a row ticks
+// it (the list stays open), and the filter runs over every slice when a list closes.
 #include "frmMain.h"
 
 #include "AppError.h"
-
+#include "CheckListCombo.h"
+#include "Handler.h"
+#include "WaitCursor.h"
 #include "canvasops.h"
 #include "clsfrmMain.h"
+#include "filter.h"
 
-#include <QComboBox>
-#include <QLineEdit>
 #include <QStandardItemModel>
 
 namespace {
-// One row per group or level: its name, checked when it is selected, its key in the item data;
-// the combo's text names the selected ones, joined by ",".
-template <class Collection, class Name>
-void LoadCombo(QComboBox* combo, const Collection& items, Name name)
-{
-    combo->clear();
-    auto* model = qobject_cast<QStandardItemModel*>(combo->model());
-    QStringList selected;
-    for (int i = 1; i <= items.count(); ++i) {
-        const auto& item = *items.Item(i);
-        auto* row = new QStandardItem(name(item));
-        row->setData(item.Key, Qt::UserRole);
-        row->setCheckable(true);
-        row->setCheckState(item.Selected ? Qt::Checked : Qt::Unchecked);
-        model->appendRow(row);
-        if (item.Selected)
-            selected << name(item);
-    }
-    combo->lineEdit()->setText(selected.join(QLatin1Char(',')));
+const QString Owner = QStringLiteral("frmMain");
 }
+
+void frmMain::ConnectFilter()
+{
+    connect(ssDBGroups, &CheckListCombo::Click, this,
+            [this](int row) { RunHandler(Owner, QStringLiteral("ssDBGroups_Click"), [&] { ssDBGroups_Click(row); }); });
+    connect(ssDBLevels, &CheckListCombo::Click, this,
+            [this](int row) { RunHandler(Owner, QStringLiteral("ssDBLevels_Click"), [&] { ssDBLevels_Click(row); }); });
+    connect(ssDBGroups, &CheckListCombo::CloseUp, this,
+            [this] { RunHandler(Owner, QStringLiteral("ssDBGroups_CloseUp"), [&] { ssDBGroups_CloseUp(); }); });
+    connect(ssDBLevels, &CheckListCombo::CloseUp, this,
+            [this] { RunHandler(Owner, QStringLiteral("ssDBLevels_CloseUp"), [&] { ssDBLevels_CloseUp(); }); });
 }
 
 void frmMain::LoadCombos()
 {
     PassUp("LoadCombos", [&] {
-        LoadCombo(ssDBGroups, clsSettings().Groups(), [](const cGroup& g) { return g.GroupName; });
-        LoadCombo(ssDBLevels, clsSettings().Levels(), [](const cLevel& l) { return l.LevelName; });
+        LoadGroupCombo();
+        LoadLevelCombo();
     });
 }
+
+void frmMain::LoadGroupCombo()
+{
+    PassUp("LoadGroupCombo", [&] { ssDBGroups->setText(LoadCombo(ssDBGroups->rows(), clsSettings().Groups())); });
+}
+
+void frmMain::LoadLevelCombo()
+{
+    PassUp("LoadLevelCombo", [&] { ssDBLevels->setText(LoadCombo(ssDBLevels->rows(), clsSettings().Levels())); });
+}
+
+void frmMain::ssDBGroups_Click(int row)
+{
+    ssDBGroups->setText(ClickRow(ssDBGroups->rows(), row, clsSettings().Groups()));
+}
+
+void frmMain::ssDBLevels_Click(int row)
+{
+    ssDBLevels->setText(ClickRow(ssDBLevels->rows(), row, clsSettings().Levels()));
+}
+
+void frmMain::ssDBGroups_CloseUp()
+{
+    WaitCursor wait;
+    ApplyFilter(*this);
+}
+
+void frmMain::ssDBLevels_CloseUp() { ssDBGroups_CloseUp(); }
 
 void frmMain::DoFixColors()
 {

@@ -1,5 +1,6 @@
 #include "CanvasModel.h"
 #include "CanvasView.h"
+#include "CheckListCombo.h"
 #include "FailureHelpers.h"
 #include "MainWindowTestKit.h"
 #include "cRegistry.h"
@@ -215,8 +216,8 @@ private slots:
         QVERIFY(LocateTemplateNode(*w->AddFlow1(0), false));
         QVERIFY(LocateTimeLineTemplateNode(*w->AddFlow1(0), false));
         QCOMPARE(w->ssDBGroups->count(), w->clsSettings().Groups().count());
-        QCOMPARE(w->ssDBGroups->currentText(), QStringLiteral("General"));
-        QCOMPARE(w->ssDBLevels->currentText(), QStringLiteral("Normal"));
+        QCOMPARE(w->ssDBGroups->text(), QStringLiteral("General"));
+        QCOMPARE(w->ssDBLevels->text(), QStringLiteral("Normal"));
         QCOMPARE(w->cboFont->currentText(), w->AddFlow1(0)->DefaultFont().Name);
         QVERIFY(w->cboFont->count() > 1);
         QCOMPARE(w->cboFontSize->itemText(0), QStringLiteral("8"));
