@@ -1,7 +1,8 @@
 // The group and level filter and slice editing on a big map: 20 slices of 2,000 nodes and 2,000
 // links, five groups and five levels with every other one ticked. Times the filter over every
-// slice, the level colours of one slice, and moving the first slice to the end. Offscreen, a
-// shown window, best of five runs each. Aims: the filter under 100 ms, the move under 50 ms.
+// slice (until the window has caught up), the level colours of one slice, what follows a select
+// all on a filtered slice, and moving the first slice to the end. Offscreen, a shown window, best
+// of five runs each. Aims: the filter under 100 ms, the move under 50 ms.
 #include "CanvasModel.h"
 #include "OffscreenRun.h"
 #include "QtUi.h"
@@ -103,6 +104,7 @@ int main(int argc, char** argv)
         for (CanvasNode* n : w->AddFlow1(s)->Nodes())
             hidden += n->Hidden() ? 1 : 0;
     const double colours = Best([&] { w->AddFlow1(0)->nodeAt(0)->setFillColor(0); }, [&] { w->DoFixColors(); });
+    const double selectAll = Best([&] { w->AddFlow1(0)->SelectAll(); }, [&] { w->AddFlow1_AfterSelect(0); });
     const double move = Best([] {}, [&] {
         QList<cSlice> rows = w->SliceList();
         for (cSlice& row : rows)
@@ -115,6 +117,7 @@ int main(int argc, char** argv)
     std::printf("  filter over every slice:     %8.1f ms  (aim under 100 ms; %d of %d nodes hidden)\n", filter,
                 hidden, Slices * NodesPerSlice);
     std::printf("  level colours of one slice:  %8.1f ms\n", colours);
+    std::printf("  after select all on a slice: %8.1f ms\n", selectAll);
     std::printf("  first slice moved to the end: %7.1f ms  (aim under 50 ms)\n", move);
     w->clsSettings().Dirty = false;
     delete w;

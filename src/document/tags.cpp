@@ -4,6 +4,24 @@
 
 namespace {
 
+// Whether an entry's key, upper-cased, is KEY; without a copy when the key is plain ASCII.
+bool SameKey(QStringView name, const QString& KEY)
+{
+    bool ascii = true;
+    for (QChar c : name)
+        ascii = ascii && c.unicode() < 0x80;
+    if (!ascii)
+        return name.toString().toUpper() == KEY;
+    if (name.size() != KEY.size())
+        return false;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name[i].unicode();
+        if ((c >= u'a' && c <= u'z' ? char16_t(c - 32) : c) != KEY[i].unicode())
+            return false;
+    }
+    return true;
+}
+
 // The position of the last entry of the parts whose key (the text before its first "=", upper-cased)
 // is KEY; -1 when none is. parts[0], the text before the first "|", is no entry.
 qsizetype LastEntry(const QStringList& parts, const QString& KEY)
@@ -11,7 +29,7 @@ qsizetype LastEntry(const QStringList& parts, const QString& KEY)
     for (qsizetype i = parts.size() - 1; i >= 1; --i) {
         const QString& part = parts[i];
         const qsizetype eq = part.indexOf(QLatin1Char('='));
-        if ((eq < 0 ? part : part.left(eq)).toUpper() == KEY)
+        if (SameKey(eq < 0 ? QStringView(part) : QStringView(part).left(eq), KEY))
             return i;
     }
     return -1;
@@ -22,15 +40,18 @@ qsizetype LastEntry(const QStringList& parts, const QString& KEY)
 QString GetTag(const QString& tag, const QString& key)
 {
     return PassUp("GetTag", [&]() -> QString {
-        if (tag.isEmpty())
-            return {};
-        const QStringList parts = tag.split(QLatin1Char('|'));
-        const qsizetype at = LastEntry(parts, key.toUpper());
-        if (at < 0)
-            return {};
-        const QString& part = parts[at];
-        const qsizetype eq = part.indexOf(QLatin1Char('='));
-        return eq < 0 ? part : part.mid(eq + 1);
+        // Read in place, from the last entry back: the filter reads two entries of every node.
+        const QString KEY = key.toUpper();
+        const QStringView all(tag);
+        qsizetype end = all.size();
+        for (qsizetype bar = all.lastIndexOf(QLatin1Char('|')); bar >= 0;
+             end = bar, bar = bar > 0 ? all.lastIndexOf(QLatin1Char('|'), bar - 1) : -1) {
+            const QStringView part = all.mid(bar + 1, end - bar - 1);
+            const qsizetype eq = part.indexOf(QLatin1Char('='));
+            if (SameKey(eq < 0 ? part : part.left(eq), KEY))
+                return (eq < 0 ? part : part.mid(eq + 1)).toString();
+        }
+        return {};
     });
 }
 

@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QStandardItemModel>
 #include <QStringList>
+#include <QStringTokenizer>
 
 namespace {
 QString NameOf(const cGroup& g) { return g.GroupName; }
@@ -57,12 +58,12 @@ QString Click(QStandardItemModel& rows, int row, Collection& members)
     return TextOf(members);
 }
 
-// Whether any non-empty piece of the comma list satisfies ticked.
+// Whether any non-empty piece of the comma list, case-folded, satisfies ticked.
 template <class Pred>
-bool AnyKey(const QString& list, Pred ticked)
+bool AnyKey(QStringView list, Pred ticked)
 {
-    for (const QString& piece : list.split(QLatin1Char(','), Qt::SkipEmptyParts))
-        if (ticked(piece.toCaseFolded()))
+    for (QStringView piece : QStringTokenizer(list, QLatin1Char(','), Qt::SkipEmptyParts))
+        if (ticked(piece.toString().toCaseFolded()))
             return true;
     return false;
 }
@@ -107,10 +108,10 @@ void FilterCanvas(CanvasModel& canvas, const cGroups& groups, const cLevels& lev
     QList<CanvasNode*> decided;
     for (CanvasNode* node : canvas.Nodes()) {
         const QString group = GetTag(*node, QStringLiteral("GROUP"));
-        const QString level = GetTag(*node, QStringLiteral("LEVEL"));
+        QString level = GetTag(*node, QStringLiteral("LEVEL"));
         if (group.isEmpty() || level.isEmpty())
             continue;
-        const bool shown = ticked(levelTicks, level.toCaseFolded())
+        const bool shown = ticked(levelTicks, std::move(level).toCaseFolded())
             && AnyKey(group, [&](const QString& key) { return ticked(groupTicks, key); });
         Hide(*node, !shown);
         decided.append(node);

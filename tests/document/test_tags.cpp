@@ -65,6 +65,8 @@ private slots:
         QTest::newRow("value holding =") << "|DATE_FORMAT=MM=YY" << "date_format" << "MM=YY";
         QTest::newRow("text before the first bar") << "LEVEL=1|GROUP=g" << "LEVEL" << "";
         QTest::newRow("entry without =") << "|MISSING" << "missing" << "MISSING";
+        QTest::newRow("entry's key in lower case") << "|Level=4" << "LEVEL" << "4";
+        QTest::newRow("a key that upper-cases to another length") << "|straße=1|STRASS=2" << "STRASSE" << "1";
     }
 
     void getTag()

@@ -2,6 +2,7 @@
 // the filter lists' rows and texts, and the check lists in the window (a click ticks and keeps
 // the list open, closing it runs the filter over every slice, recording nothing).
 #include "CanvasModel.h"
+#include "CanvasView.h"
 #include "CheckListCombo.h"
 #include "MainWindowTestKit.h"
 #include "NodeCollection.h"
@@ -336,6 +337,18 @@ private slots:
         QTRY_COMPARE(closed.size(), 2);
         QVERIFY(!onFirst->Hidden());
         QVERIFY(!onSecond->Hidden());
+
+        // The slice behind catches up with the filter when it is shown.
+        list->showPopup();
+        QTRY_VERIFY(view->isVisible());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, row);
+        list->hidePopup();
+        QTRY_COMPARE(closed.size(), 3);
+        w->SSTab().setTheTab(1);
+        QTest::qWait(50);
+        QCOMPARE(w->AddFlow1View(1)->NodeAtPoint(300, 300), nullptr);
+        onSecond->setHidden(false);
+        QTRY_COMPARE(w->AddFlow1View(1)->NodeAtPoint(300, 300), onSecond);
     }
 };
 

@@ -313,6 +313,12 @@ void CanvasView::sync()
     m_syncPending = false;
     if (!m_model)
         return;
+    // A view put away behind another (a slice that is not the current one) catches up when it is
+    // shown again: a change to every slice at once then costs the one on screen.
+    if (isHidden() && testAttribute(Qt::WA_WState_ExplicitShowHide)) {
+        m_syncWhenShown = true;
+        return;
+    }
     if (m_layoutNeeded) {
         m_layoutNeeded = false;
         layout();
@@ -411,6 +417,13 @@ void CanvasView::scrollContentsBy(int dx, int dy)
     else
         viewport()->update();
     positionEditor();
+}
+
+void CanvasView::showEvent(QShowEvent* event)
+{
+    QAbstractScrollArea::showEvent(event);
+    if (std::exchange(m_syncWhenShown, false))
+        sync();
 }
 
 void CanvasView::resizeEvent(QResizeEvent* event)

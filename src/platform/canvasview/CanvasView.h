@@ -111,6 +111,7 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -173,6 +174,7 @@ private:
     QPointF m_scroll;
     bool m_settingBars = false;
     bool m_syncPending = false;
+    bool m_syncWhenShown = false;
     bool m_layoutNeeded = false;
     std::vector<QRectF> m_damage; // twips: changes the index does not see (selection, order)
     bool m_damageAll = false;
