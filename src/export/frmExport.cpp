@@ -297,7 +297,7 @@ RichDocument frmExport::SliceDocument(CanvasModel& AF)
               + CrLf);
         SetExportFont(false, doc);
         // Shown at three quarters of the diagram at zoom 100, within the page; drawn at twice that
-        // size, so that print stays sharp.
+        // size, so that print stays sharp. Written fast: a report is read, its bytes hardly matter.
         const QSizeF shown = SlicePictureSize(CanvasPictureArea(AF).size(), doc.printableSize());
         const QSize pixels(std::max(1, int(std::ceil(shown.width() * 2 / TwipsPerPixel))),
                            std::max(1, int(std::ceil(shown.height() * 2 / TwipsPerPixel))));
@@ -305,7 +305,7 @@ RichDocument frmExport::SliceDocument(CanvasModel& AF)
         const int dotsPerMeter = int(std::lround(2 * 96 / 0.0254));
         image.setDotsPerMeterX(dotsPerMeter);
         image.setDotsPerMeterY(dotsPerMeter);
-        const int picture = doc.insertPicture(PngBytes(image));
+        const int picture = doc.insertPicture(PngBytes(image, PngCompression::Fast));
         doc.setPictureSize(picture, shown);
     }
     return doc;

@@ -59,9 +59,29 @@ QString Style(const Font& f)
     return s;
 }
 
-void Span(QString& html, const Font& font, const QString& text)
+// The style attribute of a font, worked out once for a run of spans in one font: a report holds
+// hundreds of thousands of spans in a handful of fonts.
+class SpanStyles {
+public:
+    const QString& of(const Font& font)
+    {
+        if (!m_known || font != m_font) {
+            m_font = font;
+            m_style = Xml(Style(font));
+            m_known = true;
+        }
+        return m_style;
+    }
+
+private:
+    bool m_known = false;
+    Font m_font;
+    QString m_style;
+};
+
+void Span(QString& html, SpanStyles& styles, const Font& font, const QString& text)
 {
-    html += QLatin1String("<span style=\"") + Xml(Style(font)) + QLatin1String("\">") + Xml(text) + QLatin1String("</span>");
+    html += QLatin1String("<span style=\"") + styles.of(font) + QLatin1String("\">") + Xml(text) + QLatin1String("</span>");
 }
 
 // CSS pixels of a length in twips (15 twips a pixel at 96 dpi).
@@ -82,9 +102,10 @@ QByteArray WriteHtml(const RichDocument& doc, const QString& title, const QStrin
                           ".break { break-before: page; }</style>\n</head>\n<body>\n"
                           // Inside the div white space shows as written: no layout breaks in it.
                           "<div class=\"page\">");
+    SpanStyles styles;
     for (const RichDocument::Item& item : doc.items()) {
         switch (item.kind) {
-        case RichDocument::Item::Text: Span(html, item.font, item.text); break;
+        case RichDocument::Item::Text: Span(html, styles, item.font, item.text); break;
         case RichDocument::Item::Link: {
             const RichDocument::LinkData& link = doc.links()[size_t(item.link)];
             html += QLatin1String("<a href=\"") + Xml(EncodedFileUrl(link.target)) + u'"';
@@ -93,7 +114,7 @@ QByteArray WriteHtml(const RichDocument& doc, const QString& title, const QStrin
             if (!link.frame.isEmpty())
                 html += QLatin1String(" target=\"") + Xml(link.frame) + u'"';
             html += u'>';
-            Span(html, item.font, item.text);
+            Span(html, styles, item.font, item.text);
             html += QLatin1String("</a>");
             break;
         }
