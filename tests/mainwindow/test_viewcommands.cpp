@@ -180,6 +180,10 @@ private slots:
         QTest::newRow("JPEG") << "photo.jpg" << encoded("JPEG") << true;
         QTest::newRow("bitmap") << "photo.bmp" << encoded("BMP") << true;
         QTest::newRow("PNG") << "photo.png" << encoded("PNG") << true;
+        QTest::newRow("GIF") << "dot.gif"
+                             << QByteArray::fromHex("47494638396101000100800000000000ffffff21f904010000000"
+                                                    "02c00000000010001000002024401003b")
+                             << true;
         QTest::newRow("text named .jpg") << "notes.jpg" << QByteArray("just some words\n") << false;
         QTest::newRow("empty file") << "empty.jpg" << QByteArray() << false;
         QTest::newRow("beyond the size limit") << "huge.bmp" << HugeBitmap() << false;
