@@ -91,7 +91,6 @@ void ShowTimelineSetup(CanvasModel& canvas, CanvasNode* templateNode, bool asTem
 }
 
 // A list editor over one of the document's collections; the map is changed when it closes with OK.
-// Then the filter combos are filled again from the collections.
 template <class Editor, class Collection>
 void EditList(frmMain& w, Collection* Editor::*member, Collection& collection)
 {
@@ -104,7 +103,6 @@ void EditList(frmMain& w, Collection* Editor::*member, Collection& collection)
     }
     if (result == QDialog::Accepted)
         w.clsSettings().Dirty = true;
-    w.LoadCombos();
 }
 }
 
@@ -172,9 +170,17 @@ void ViewDefaultNode(frmMain& w)
 void ViewLevels(frmMain& w)
 {
     EditList(w, &frmLevels::cLevels, w.clsSettings().Levels());
+    w.LoadLevelCombo();
+    w.ssDBLevels_CloseUp();
     w.DoFixColors();
 }
 
-void ViewGroups(frmMain& w) { EditList(w, &frmGroups::cGroups, w.clsSettings().Groups()); }
+// The filter runs again after the group list; colours stay as they are.
+void ViewGroups(frmMain& w)
+{
+    EditList(w, &frmGroups::cGroups, w.clsSettings().Groups());
+    w.LoadGroupCombo();
+    w.ssDBLevels_CloseUp();
+}
 
 void ViewStartup(frmMain& w) { SetStartupPrompt(w.MenuChecked(QStringLiteral("mnuViewStartup"))); }

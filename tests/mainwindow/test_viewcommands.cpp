@@ -243,8 +243,8 @@ private slots:
         QCOMPARE(w->clsSettings().Dirty, answer != -1);
     }
 
-    // The level list recolours the slice's nodes after it closes, also after Cancel; the group
-    // list does not. Only OK marks the map changed.
+    // The filter runs again after either list closes, and the level list recolours the slice's
+    // nodes, also after Cancel; the group list does not. Only OK marks the map changed.
     void listEditors_data()
     {
         QTest::addColumn<QString>("key");
@@ -264,17 +264,22 @@ private slots:
         QFETCH(QString, window);
         QFETCH(bool, recoloured);
         frmMain* w = NewWindow();
-        const cLevels& levels = w->clsSettings().Levels();
+        cLevels& levels = w->clsSettings().Levels();
         QVERIFY(levels.count() > 0);
         CanvasNode* node = w->CurrentCanvas()->Nodes().Add(0, 0, 500, 500);
         node->setFillColor(RGB(1, 2, 3));
         SetTag(*node, QStringLiteral("LEVEL"), levels.Item(1)->Key);
+        SetTag(*node, QStringLiteral("GROUP"), w->clsSettings().Groups().Item(1)->Key);
+        w->clsSettings().Groups().Item(1)->Selected = true;
+        // Its level unticked: the filter hides it once it runs.
+        levels.Item(1)->Selected = false;
         CloseModal close(ok);
         RunCommand(*w, key);
         QVERIFY(close.driver.ran());
         QCOMPARE(close.shown, window);
         QCOMPARE(w->clsSettings().Dirty, ok);
         QCOMPARE(node->FillColor() == levels.Item(1)->Color, recoloured);
+        QVERIFY(node->Hidden());
     }
 
     // The slice's arrangement: its TM_ALIGN entry as a number, rounded to even, 0 without one.
