@@ -245,20 +245,24 @@ void KeepFirstCanvas(DocumentWindow& window)
     window.SSTab().setTabCount(1);
 }
 
+// Raises NotAMapOrCanvas, naming the file, unless it reads as a canvas file.
+void CheckCanvasFile(const QString& path)
+{
+    CanvasModel check;
+    try {
+        check.LoadFile(path);
+    } catch (const AppError& e) {
+        Raise(MapErr::NotAMapOrCanvas,
+              QStringLiteral("'%1' is neither a %2 file nor a %3 file: %4").arg(path, sMapWord, sFlatWord, e.Description),
+              QStringLiteral("CheckCanvasFile"));
+    }
+}
+
 // A file that is no database: read as a canvas file into the first canvas of an untitled window.
 // What the window showed goes, hyperlinks and attachments of its nodes included.
 void LoadCanvasFile(DocumentWindow& window, const QString& path)
 {
-    {
-        CanvasModel check;
-        try {
-            check.LoadFile(path);
-        } catch (const AppError& e) {
-            Raise(MapErr::NotAMapOrCanvas,
-                  QStringLiteral("'%1' is neither a %2 file nor a %3 file: %4").arg(path, sMapWord, sFlatWord, e.Description),
-                  QStringLiteral("LoadCanvasFile"));
-        }
-    }
+    CheckCanvasFile(path);
     KeepFirstCanvas(window);
     clsfrmMain& doc = window.clsSettings();
     doc.setDatabase(QString());
@@ -349,4 +353,14 @@ bool DoLoad(DocumentWindow& window)
         e.Source += QStringLiteral("\r\nDoLoad");
         throw e;
     }
+}
+
+void CheckMapOrCanvasFile(const QString& path)
+{
+    QString name = path;
+    if (std::unique_ptr<dao::Database> db = OpenMapDatabase(name, false)) {
+        db->Close();
+        return;
+    }
+    CheckCanvasFile(path);
 }

@@ -3,9 +3,6 @@
 
 #include "AppError.h"
 #include "BusyWindow.h"
-#include "CanvasModel.h"
-#include "dao.h"
-#include "maperrors.h"
 #include "Handler.h"
 #include "Ui.h"
 #include "clsPaths.h"
@@ -17,25 +14,6 @@
 #include "vocabulary.h"
 
 #include <QCoreApplication>
-
-namespace {
-// Raises, naming the file, unless it is a map or a canvas file this program can read.
-void CheckMapOrCanvasFile(const QString& path)
-{
-    QString name = path;
-    if (std::unique_ptr<dao::Database> db = OpenMapDatabase(name, false)) {
-        db->Close();
-        return;
-    }
-    CanvasModel check;
-    try {
-        check.LoadFile(path);
-    } catch (const AppError& e) {
-        Raise(MapErr::NotAMapOrCanvas,
-              QStringLiteral("'%1' is neither a %2 file nor a %3 file: %4").arg(path, sMapWord, sFlatWord, e.Description));
-    }
-}
-}
 
 frmMain* frmMain::DoOpen(const QString& sFilename, bool bNewWindow)
 {
@@ -63,9 +41,10 @@ frmMain* frmMain::DoOpen(const QString& sFilename, bool bNewWindow)
                 return w;
             }
         }
+        // A file that is no map and no canvas file is refused before any window changes or
+        // is made, and before the save question.
+        CheckMapOrCanvasFile(path);
         frmMain* target = bNewWindow ? new frmMain : this;
-        // A new window goes again when the file is refused before it could load.
-        std::unique_ptr<frmMain> unused(bNewWindow ? target : nullptr);
         if (target->clsSettings().Dirty) {
             const int answer = Ui::get().MsgBox(QStringLiteral("Save Changes"),
                                                 MsgBoxStyle::YesNoCancel + MsgBoxStyle::Question, sTitle);
@@ -74,9 +53,6 @@ frmMain* frmMain::DoOpen(const QString& sFilename, bool bNewWindow)
             if (answer == MsgBoxResult::Yes && !DoSave(*target))
                 return nullptr;
         }
-        // A file that is no map and no canvas file is refused before the window changes.
-        CheckMapOrCanvasFile(path);
-        unused.release();
         // From here until the map has loaded no command, save or close of the window may run:
         // a save in between would write the old map over the file being opened. The path
         // changes only when the loading starts.

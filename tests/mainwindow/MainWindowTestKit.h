@@ -11,6 +11,7 @@
 #include "mapsave.h"
 #include "vocabulary.h"
 
+#include <QAction>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -48,6 +49,22 @@ inline QStringList VisibleTexts(CanvasModel& canvas, bool withSecondText = false
             texts << node->Description() + (withSecondText ? QLatin1Char('|') + node->Event() : QString());
     }
     return texts;
+}
+
+// Writes the bytes as the whole file at path.
+inline void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+// Chooses the window-menu item with that name as the user does; it must be there and enabled.
+inline void ChooseMenuItem(frmMain& w, const QString& name)
+{
+    QAction* item = w.MenuItem(name);
+    QVERIFY2(item && item->isEnabled(), qPrintable(name));
+    item->trigger();
 }
 
 // Closes the window as the user's close box does; true when it went.

@@ -267,10 +267,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QByteArray, bytes);
         const QString file = dir.filePath(name);
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        f.close();
+        WriteFile(file, bytes);
         frmMain* w = NewWindow();
         CanvasModel& canvas = *w->CurrentCanvas();
         canvas.Nodes().Add(500, 500, 40, 40);

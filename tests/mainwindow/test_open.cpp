@@ -203,6 +203,28 @@ private slots:
         }
     }
 
+    // A file that cannot be opened is refused before anything is asked or made: no save
+    // question for the changes of this window, no new window left behind.
+    void badFileAsksNothingAndMakesNoWindow_data()
+    {
+        QTest::addColumn<bool>("newWindow");
+        QTest::newRow("into this window") << false;
+        QTest::newRow("into a new window") << true;
+    }
+
+    void badFileAsksNothingAndMakesNoWindow()
+    {
+        QFETCH(bool, newWindow);
+        const QString path = dir.filePath(QStringLiteral("scribble.qmap"));
+        WriteFile(path, "scribble");
+        frmMain* w = NewWindow();
+        w->clsSettings().Dirty = true;
+        QVERIFY_THROWS_EXCEPTION(AppError, w->DoOpen(path, newWindow));
+        QCOMPARE(frmMain::Windows().size(), 1);
+        QVERIFY(TestUi().prompts.isEmpty());
+        QVERIFY(w->clsSettings().Dirty);
+    }
+
     void mapInAPathWithBlanksAndNonAsciiOpens()
     {
         const QString path = map(QStringLiteral("Mein Plan – ü/Große Karte.qmap"));
