@@ -8,7 +8,6 @@
 #include "CanvasLink.h"
 #include "CanvasModel.h"
 #include "CanvasNode.h"
-#include "CanvasView.h"
 #include "Handler.h"
 #include "NodeCollection.h"
 #include "SelectionList.h"
@@ -183,11 +182,9 @@ void frmMain::tlbFormat_ButtonMenuClick(QAction* item)
     CanvasNode* node = canvas.Nodes().Add(0, 0, 1300, 1300);
     node->setShape(int(std::nearbyint(Val(item->property("Tag").toString()))));
     node->setIsSelected(true);
-    // The canvas reports the node as if it had been drawn: it takes the group, level and colour
-    // of new nodes, and the map is marked changed.
-    const int index = SSTab().TheTab();
-    if (CanvasView* view = AddFlow1View(index))
-        emit view->AfterAddNode(index, node);
+    // As if the node had been drawn: it takes the group, level and colour of new nodes, and the
+    // map is marked changed.
+    AddFlow1_AfterAddNode(SSTab().TheTab(), node);
 }
 
 // Each node of the canvas with a second text shows it below its text. What the press appended

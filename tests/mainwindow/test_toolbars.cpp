@@ -297,6 +297,10 @@ private slots:
         QCOMPARE(canvas.SelNodes().Count(), 1);
         QVERIFY(node->IsSelected());
         QVERIFY(!before->IsSelected());
+        // It is a new node as a drawn one is: the default group and level, the map changed.
+        QVERIFY(!GetTag(*node, QStringLiteral("GROUP")).isEmpty());
+        QVERIFY(!GetTag(*node, QStringLiteral("LEVEL")).isEmpty());
+        QVERIFY(w->clsSettings().Dirty);
         QCOMPARE(canvas.undoStack()->count(), steps + 1);
         canvas.Undo();
         QCOMPARE(canvas.Nodes().Count(), nodes);
