@@ -37,14 +37,6 @@ frmMain* SavedWindow(const QString& path, const QStringList& texts)
     return w;
 }
 
-// Runs the window's command of that key as its menu item does.
-void Run(frmMain& w, const QString& key)
-{
-    QAction* item = w.MenuItem(key);
-    QVERIFY2(item, qPrintable(key));
-    item->trigger();
-}
-
 // Answers the file dialog with path under that filter.
 void ChooseFile(const QString& path, int filter)
 {
@@ -78,7 +70,7 @@ private slots:
         frmMain* from = SavedWindow(dir.filePath(QStringLiteral("Trip from.qmap")), {"Alpha", "Beta", "Gamma"});
         const QString csv = dir.filePath(QStringLiteral("trip file.csv"));
         ChooseFile(csv, 2);
-        Run(*from, QStringLiteral("mnuFileExport"));
+        ChooseMenuItem(*from, QStringLiteral("mnuFileExport"));
         QVERIFY(QFile::exists(csv));
         QVERIFY(!from->clsSettings().Dirty);
 
@@ -88,7 +80,7 @@ private slots:
         const int steps = canvas.undoStack()->count();
         ChooseFile(csv, 3);
         TestUi().msgBoxAnswers.enqueue(MsgBoxResult::Yes);
-        Run(*to, QStringLiteral("mnuFileImport"));
+        ChooseMenuItem(*to, QStringLiteral("mnuFileImport"));
         QCOMPARE(VisibleTexts(canvas), (QStringList{"Alpha", "Beta", "Gamma"}));
         QVERIFY(to->clsSettings().Dirty);
         QCOMPARE(canvas.undoStack()->count(), steps + 1);
@@ -103,7 +95,7 @@ private slots:
         delete SavedWindow(source, {"Imported"});
         frmMain* w = NewWindow();
         ChooseFile(source, 1);
-        Run(*w, QStringLiteral("mnuFileImport"));
+        ChooseMenuItem(*w, QStringLiteral("mnuFileImport"));
         QCOMPARE(w->SSTab().TabCount(), 2);
         QCOMPARE(VisibleTexts(*w->AddFlow1(1)), QStringList{"Imported"});
         QVERIFY(w->clsSettings().Dirty);
@@ -136,7 +128,7 @@ private slots:
             else if (auto* slides = qobject_cast<frmPowerPoint*>(dialog))
                 slides->cmdOK->click();
         });
-        Run(*w, QStringLiteral("mnuFileExport"));
+        ChooseMenuItem(*w, QStringLiteral("mnuFileExport"));
         QVERIFY(ok.ran());
         QVERIFY(!ok.timedOut());
         QVERIFY2(Bytes(dir.filePath(written)).startsWith(starts), qPrintable(written));
@@ -153,7 +145,7 @@ private slots:
         TestUi().printers = QStringList{QStringLiteral("Office")};
         frmMain* w = NewWindow();
         w->CurrentCanvas()->Nodes().Add(0, 0, 1500, 900)->setDescription(QStringLiteral("On paper"));
-        Run(*w, QStringLiteral("mnuFilePrint"));
+        ChooseMenuItem(*w, QStringLiteral("mnuFilePrint"));
         CurrentPrinter().setOutputFileName(QString());
         QVERIFY(Bytes(pdf).startsWith("%PDF"));
         QCOMPARE(frmPrint::Loaded(), nullptr);
@@ -165,7 +157,7 @@ private slots:
     {
         TestUi().printers = QStringList{QStringLiteral("Office")};
         frmMain* w = NewWindow();
-        Run(*w, QStringLiteral("mnuFilePrintPreview"));
+        ChooseMenuItem(*w, QStringLiteral("mnuFilePrintPreview"));
         frmPrint* preview = frmPrint::Loaded();
         QVERIFY(preview);
         QVERIFY(preview->isVisible());
@@ -182,7 +174,7 @@ private slots:
             shown = QString::fromLatin1(dialog->metaObject()->className());
             static_cast<QDialog*>(dialog)->reject();
         });
-        Run(*w, QStringLiteral("mnuFilePageSetup"));
+        ChooseMenuItem(*w, QStringLiteral("mnuFilePageSetup"));
         QCOMPARE(shown, QStringLiteral("frmPageSetup"));
         QVERIFY(!cancel.timedOut());
     }

@@ -1,0 +1,138 @@
+// A user's first session, end to end: a new map from the File menu, two nodes and a link drawn
+// with the mouse, a style from the format toolbar, Save As, close, and the map opened again from
+// the recent files of a new window and from File > Open of another: each finds it as it was.
+#include "CanvasView.h"
+#include "MainWindowTestKit.h"
+#include "SelectionList.h"
+
+#include <QAction>
+#include <QToolBar>
+
+namespace {
+frmMain* Shown(frmMain* w)
+{
+    w->resize(900, 650);
+    w->show();
+    QApplication::setActiveWindow(w);
+    if (!QTest::qWaitForWindowActive(w))
+        return nullptr;
+    return w;
+}
+
+void Drag(CanvasView& view, QPoint from, QPoint to)
+{
+    QWidget* port = view.viewport();
+    QTest::mousePress(port, Qt::LeftButton, {}, from);
+    QTest::mouseMove(port, from + (to - from) / 4);
+    QTest::mouseMove(port, to);
+    QTest::mouseRelease(port, Qt::LeftButton, {}, to);
+}
+
+// What the user sees of a slice: each visible node's box, shape and bold flag, and each link's
+// ends by the nodes' places in that list.
+QStringList Drawing(CanvasModel& canvas)
+{
+    QStringList seen;
+    QList<CanvasNode*> nodes;
+    for (CanvasNode* n : canvas.Nodes().items()) {
+        if (n->Hidden())
+            continue;
+        nodes << n;
+        seen << QStringLiteral("node %1,%2 %3x%4 shape %5%6")
+                    .arg(n->Left())
+                    .arg(n->Top())
+                    .arg(n->Width())
+                    .arg(n->Height())
+                    .arg(n->Shape())
+                    .arg(n->Font().Bold ? QStringLiteral(" bold") : QString());
+    }
+    for (CanvasLink* l : canvas.links()) {
+        seen << QStringLiteral("link %1-%2").arg(nodes.indexOf(l->OriginNode())).arg(nodes.indexOf(l->DestinationNode()));
+    }
+    return seen;
+}
+}
+
+class TestEndToEnd : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+
+private slots:
+    void initTestCase() { LoadApplicationSettings(); }
+    void init()
+    {
+        TestUi().clear();
+        TestUi().memoryLoad = 35;
+        ClearRegistry();
+    }
+    void cleanup() { DeleteAllWindows(); }
+
+    void firstSession()
+    {
+        frmMain* start = Shown(NewWindow());
+        QVERIFY(start);
+        ChooseMenuItem(*start, QStringLiteral("mnuFileNew"));
+        QCOMPARE(frmMain::Windows().size(), 2);
+        QPointer<frmMain> w = Shown(frmMain::Windows().last());
+        QVERIFY(w);
+
+        // Two nodes drawn on empty canvas, a link from the first one's border to the second.
+        CanvasView& view = *w->AddFlow1View(0);
+        CanvasModel& canvas = *w->CurrentCanvas();
+        Drag(view, QPoint(60, 60), QPoint(180, 130));
+        Drag(view, QPoint(320, 200), QPoint(440, 270));
+        QList<CanvasNode*> drawn;
+        for (CanvasNode* n : canvas.Nodes().items())
+            if (!n->Hidden())
+                drawn << n;
+        QCOMPARE(drawn.size(), 2);
+        const QRect first = QRectF(view.toViewport(drawn[0]->bounds().topLeft()),
+                                   view.toViewport(drawn[0]->bounds().bottomRight()))
+                                .toRect();
+        Drag(view, QPoint(first.right() - 2, first.center().y()), view.toViewport(drawn[1]->bounds().center()).toPoint());
+        QCOMPARE(canvas.linkCount(), 1);
+
+        // The first node alone, made bold from the format toolbar.
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, first.center());
+        QCOMPARE(canvas.SelNodes().Count(), 1);
+        w->ToolbarButton(w->tlbFormat, QStringLiteral("BOLD"))->trigger();
+        QVERIFY(w->clsSettings().Dirty);
+        const QStringList made = Drawing(canvas);
+        QVERIFY2(made.first().endsWith(QLatin1String(" bold")), qPrintable(made.join('\n')));
+
+        // Saved under a name with blanks and non-ASCII letters, then closed without a question.
+        const QString path = dir.filePath(QStringLiteral("Café plan 1.qmap"));
+        TestUi().fileAnswers.enqueue(path);
+        ChooseMenuItem(*w, QStringLiteral("mnuFileSaveAs"));
+        QCOMPARE(w->clsSettings().Database(), path);
+        QVERIFY(!w->clsSettings().Dirty);
+        QVERIFY(CloseWindow(w));
+        QVERIFY(TestUi().promptsOf(QStringLiteral("MsgBox")).isEmpty());
+
+        // A new window lists the map first among its recent files and opens it in place.
+        ChooseMenuItem(*start, QStringLiteral("mnuFileNew"));
+        frmMain* again = Shown(frmMain::Windows().last());
+        QVERIFY(again);
+        QAction* recent = again->MenuItem(QStringLiteral("mnuFileMRU(0)"));
+        QVERIFY(recent && recent->isVisible());
+        QCOMPARE(recent->data().toString(), path);
+        recent->trigger();
+        QCOMPARE(frmMain::Windows().size(), 2);
+        QCOMPARE(again->clsSettings().Database(), path);
+        QCOMPARE(Drawing(*again->CurrentCanvas()), made);
+        QVERIFY(!again->clsSettings().Dirty);
+        QVERIFY(again->Caption().contains(QStringLiteral("Café plan 1")));
+
+        // Closed again, File > Open in the first window loads it there.
+        QVERIFY(CloseWindow(again));
+        TestUi().fileAnswers.enqueue(path);
+        ChooseMenuItem(*start, QStringLiteral("mnuFileOpen"));
+        QCOMPARE(frmMain::Windows().size(), 1);
+        QCOMPARE(start->clsSettings().Database(), path);
+        QCOMPARE(Drawing(*start->CurrentCanvas()), made);
+        QVERIFY(TestUi().promptsOf(QStringLiteral("MsgBox")).isEmpty());
+    }
+};
+
+QM_TEST_MAIN(TestEndToEnd)
+#include "test_endtoend.moc"
