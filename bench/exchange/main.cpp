@@ -8,6 +8,7 @@
 #include "HeadlessWindow.h"
 #include "ImportMap.h"
 #include "MapImport.h"
+#include "QtUi.h"
 #include "keys.h"
 #include "mapload.h"
 #include "mapsave.h"
@@ -95,7 +96,13 @@ Figures Exchange(const QTemporaryDir& dir, int count, QString* mapPath)
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The blank map and the default-node files of the build's application folder.
+    if (qEnvironmentVariableIsEmpty("QUILLMERE_APPDIR"))
+        qputenv("QUILLMERE_APPDIR", QM_APP_DIR);
     QApplication app(argc, argv);
+    // The program's own service: the resource guard of the loading reads the machine's memory.
+    QtUi ui;
+    Ui::install(&ui);
     QTemporaryDir dir;
     QString map;
     const Figures ten = Exchange(dir, 10000, &map);
