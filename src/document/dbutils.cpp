@@ -48,27 +48,39 @@ bool RsIsEmpty(dao::Recordset* rs)
     return PassUp("RsIsEmpty", [&] { return !rs || (rs->Bof() && rs->Eof()); });
 }
 
+namespace {
+void WriteWhole(const QString& path, const QByteArray& bytes)
+{
+    QFileDevice::FileError error = QFileDevice::NoError;
+    if (!WriteReplacing(path, bytes, &error))
+        RaiseFileError(error, path, QStringLiteral("the file could not be written"));
+}
+
+QByteArray ReadWhole(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        RaiseFileError(f.error(), path, f.errorString());
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        RaiseFileError(f.error(), path, f.errorString());
+    return bytes;
+}
+}
+
 void ReadFileIntoField(const QString& path, dao::Field& field)
 {
-    PassUp("ReadFileIntoField", [&] {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly))
-            RaiseFileError(f.error(), path, f.errorString());
-        const QByteArray bytes = f.readAll();
-        if (f.error() != QFileDevice::NoError)
-            RaiseFileError(f.error(), path, f.errorString());
-        field.AppendChunk(bytes);
-    });
+    PassUp("ReadFileIntoField", [&] { field.AppendChunk(ReadWhole(path)); });
 }
 
 void WriteFileFromField(const QString& path, dao::Field& field)
 {
-    PassUp("WriteFileFromField", [&] {
-        const QByteArray bytes = field.GetChunk(0, field.FieldSize());
-        QFileDevice::FileError error = QFileDevice::NoError;
-        if (!WriteReplacing(path, bytes, &error))
-            RaiseFileError(error, path, QStringLiteral("the file could not be written"));
-    });
+    PassUp("WriteFileFromField", [&] { WriteWhole(path, field.GetChunk(0, field.FieldSize())); });
+}
+
+void CopyFileBytes(const QString& source, const QString& target)
+{
+    PassUp("CopyFileBytes", [&] { WriteWhole(target, ReadWhole(source)); });
 }
 
 void CompactDb(const QString& path)

@@ -32,6 +32,8 @@ void ReadFileIntoField(const QString& path, dao::Field& field);
 // Makes the field's bytes the whole content of the file. The bytes are written beside the file
 // and renamed over it: a failed write leaves the old file as it was.
 void WriteFileFromField(const QString& path, dao::Field& field);
+// Makes the source file's bytes the whole content of target, written beside it and renamed over it.
+void CopyFileBytes(const QString& source, const QString& target);
 
 // Compacts the map file, which no one may have open: a compacted copy is written beside it and
 // renamed over it. The map file is never removed first; when anything fails the map stays exactly

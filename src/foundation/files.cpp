@@ -130,6 +130,18 @@ QString GetTempFile(QString& prefix)
     });
 }
 
+namespace {
+QString NewTempFile()
+{
+    QString prefix;
+    return GetTempFile(prefix);
+}
+}
+
+TemporaryFile::TemporaryFile() : path(NewTempFile()) {}
+
+TemporaryFile::~TemporaryFile() { QFile::remove(path); }
+
 QStringList GetFiles(const QString& pattern, quint32 attributes)
 {
     return PassUp("GetFiles", [&] {

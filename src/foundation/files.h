@@ -31,6 +31,15 @@ quint32 GetFileAttribs(const QString& path);
 // characters of the prefix, four hexadecimal digits and ".TMP". An empty prefix becomes "ABC"
 // in the caller's variable too. No other process can take the name over.
 QString GetTempFile(QString& prefix);
+// A file of GetTempFile (empty prefix) that is removed when the object goes, however its scope ends.
+class TemporaryFile {
+public:
+    TemporaryFile();
+    ~TemporaryFile();
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    const QString path;
+};
 // The process's private temporary folder (mode 0700, made on first use, removed at exit),
 // with a trailing "/".
 QString TempPath();

@@ -32,6 +32,7 @@ class cHyperlink;
 class QAction;
 class QComboBox;
 class QLabel;
+class QListWidgetItem;
 class QProgressBar;
 class QSplitter;
 class QStackedWidget;
@@ -178,6 +179,11 @@ public:
     // True while the templates-bar question is still asked.
     bool RHSPrompt();
     void LoadRadBar(bool bRebuild = false);
+    // A click on an item of the templates bar: the file opens in its program, or the template
+    // fills the current slice or a new one.
+    void RB_ItemClick(QListWidgetItem* item);
+    // File > Save As Template: the current slice becomes a template in every window's bar.
+    void ShowSaveAsTemplate();
 
     // --- Opening ---
     frmMain* DoOpen(const QString& sFilename = {}, bool bNewWindow = false);

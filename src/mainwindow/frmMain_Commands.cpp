@@ -283,6 +283,7 @@ const QHash<QString, Command>& Commands()
         {QStringLiteral("mnuFileImport"), FileImport},
         {QStringLiteral("mnuFileExport"), FileExport},
         {QStringLiteral("mnuFileExportPicture"), FileExportPicture},
+        {QStringLiteral("mnuFileSaveAsTemplate"), [](frmMain& w) { w.ShowSaveAsTemplate(); }},
         {QStringLiteral("mnuFilePageSetup"), FilePageSetup},
         {QStringLiteral("mnuFilePrint"), FilePrint},
         {QStringLiteral("mnuFilePrintPreview"), FilePrintPreview},
@@ -329,9 +330,7 @@ const QHash<QString, Command>& Commands()
 // Commands of the menu whose work is built elsewhere and not yet: their menu captions.
 const QHash<QString, QString>& PendingCommands()
 {
-    static const QHash<QString, QString> pending = {
-        {QStringLiteral("mnuFileSaveAsTemplate"), QStringLiteral("Save As Template")},
-    };
+    static const QHash<QString, QString> pending;
     return pending;
 }
 }

@@ -2,8 +2,11 @@
 #include "frmMain.h"
 
 #include "AppError.h"
+#include "CanvasModel.h"
 #include "Handler.h"
-#include "cRegistry.h"
+#include "applytemplate.h"
+#include "clsRB.h"
+#include "frmSaveAsTemplate.h"
 #include "files.h"
 #include "frmPics.h"
 #include "frmSplash.h"
@@ -14,20 +17,7 @@
 #include <QTimer>
 #include <QToolBox>
 
-bool frmMain::RHSPrompt()
-{
-    cRegistry reg;
-    reg.ClassKey = HKEY_CURRENT_USER;
-    reg.SectionKey = QStringLiteral("SOFTWARE\\") + sTitle;
-    reg.ValueKey = QStringLiteral("RB_Bar");
-    reg.ValueType = REG_DWORD;
-    reg.Default = -1;
-    const QVariant v = reg.Value();
-    // A value of another type is no answer: the question is still asked.
-    if (reg.ValueType != REG_DWORD && reg.ValueType != REG_DWORD_BIG_ENDIAN)
-        return true;
-    return v.toInt() == -1;
-}
+bool frmMain::RHSPrompt() { return clsRB().GetDisplayPrompt(); }
 
 void frmMain::LoadRadBar(bool bRebuild)
 {
@@ -40,6 +30,8 @@ void frmMain::LoadRadBar(bool bRebuild)
                     break;
                 }
         ::LoadRadBar(*RB, frmPics::Load()->MilRB, from, frmSplash::SetStatus);
+        for (int i = 0; i < RB->count(); ++i)
+            connect(RadBar(*RB, i), &QListWidget::itemClicked, this, &frmMain::RB_ItemClick);
         // The bar that shows open is read as if the user had opened it.
         if (RB->count() > 0)
             RB_BarClick(RB->currentIndex());
@@ -72,5 +64,33 @@ void frmMain::tmrBar_Timer()
         QApplication::restoreOverrideCursor();
         throw;
     }
+    QApplication::restoreOverrideCursor();
+}
+
+void frmMain::RB_ItemClick(QListWidgetItem* item)
+{
+    // While a map is read or written nothing may be added to it.
+    if (!item || Busy())
+        return;
+    RunHandler(QStringLiteral("frmMain"), QStringLiteral("RB_ItemClick"), [&] {
+        ApplyTemplateItem(*this, *item, *frmPics::Load()->AF, [this] { DoInsertSlice(); }, this);
+    });
+}
+
+void frmMain::ShowSaveAsTemplate()
+{
+    CanvasModel* canvas = CurrentCanvas();
+    if (!canvas)
+        Raise(ErrNo::ObjectNotSet, QStringLiteral("The window shows no slice"));
+    frmSaveAsTemplate dialog(this);
+    dialog.AF = canvas;
+    dialog.RebuildBars = [] {
+        for (frmMain* window : Windows())
+            window->LoadRadBar(true);
+    };
+    dialog.Form_Load();
+    // The user works in the dialog: no hourglass over it.
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
+    dialog.exec();
     QApplication::restoreOverrideCursor();
 }

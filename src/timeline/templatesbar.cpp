@@ -151,11 +151,7 @@ void LoadBarDetails(QListWidget& bar, const QString& folder, const QStringList& 
 {
     PassUp("LoadBarDetails", [&] {
         // One file holds one template's picture at a time on its way into the image list.
-        QString prefix;
-        const struct IconFile {
-            QString path;
-            ~IconFile() { QFile::remove(path); }
-        } iconFile{GetTempFile(prefix)};
+        const TemporaryFile iconFile;
         QStringList unreadable;
         for (const QString& name : files) {
             Status(status, QStringLiteral("Loading ") + name + QStringLiteral("..."));

@@ -21,6 +21,9 @@ namespace Timeline {
 // Marker texts.
 inline const QString TemplateText = QStringLiteral("TEMPLATE NODE");
 inline const QString TimelineTemplateText = QStringLiteral("TIMELINE TEMPLATE NODE");
+// The date text of the hidden node that carries a slice's background while the slice travels
+// as a canvas file (a template).
+inline const QString DiagramText = QStringLiteral("DIAGRAM");
 // Tag keys.
 inline const QString TheDate = QStringLiteral("THEDATE");
 inline const QString TmAlign = QStringLiteral("TM_ALIGN");

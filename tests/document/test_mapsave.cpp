@@ -1,6 +1,7 @@
 // Saving a map: a round trip of every kind of value, the document state after a save, and saves
 // that fail without touching the map file.
 #include "CanvasModel.h"
+#include "FailureHelpers.h"
 #include "HeadlessWindow.h"
 #include "MapDump.h"
 #include "MapTestKit.h"
@@ -17,9 +18,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 
-#include <linux/capability.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -185,31 +184,6 @@ QStringList Leftovers(const QString& folder, const QStringList& known)
         names.removeAll(k);
     return names;
 }
-
-// While it lives the calling thread cannot override file permissions even when it runs as root,
-// so that a read-only folder is read-only for it too.
-class WithoutPermissionOverride {
-public:
-    WithoutPermissionOverride()
-    {
-        ok_ = syscall(SYS_capget, &header_, saved_) == 0;
-        if (!ok_)
-            return;
-        __user_cap_data_struct less[2] = {saved_[0], saved_[1]};
-        less[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
-        syscall(SYS_capset, &header_, less);
-    }
-    ~WithoutPermissionOverride()
-    {
-        if (ok_)
-            syscall(SYS_capset, &header_, saved_);
-    }
-
-private:
-    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct saved_[2]{};
-    bool ok_ = false;
-};
 
 } // namespace
 

@@ -4,6 +4,9 @@
 #include "AppError.h"
 
 #include <csignal>
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <sys/resource.h>
 
 // Runs body and returns the AppError it raised (Number 0 when none).
@@ -45,3 +48,28 @@ void WithFileSizeLimit(rlim_t limit, F&& body)
     } scope(limit);
     body();
 }
+
+// While it lives the calling thread cannot override file permissions even when it runs as root,
+// so that a read-only folder is read-only for it too.
+class WithoutPermissionOverride {
+public:
+    WithoutPermissionOverride()
+    {
+        ok_ = syscall(SYS_capget, &header_, saved_) == 0;
+        if (!ok_)
+            return;
+        __user_cap_data_struct less[2] = {saved_[0], saved_[1]};
+        less[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
+        syscall(SYS_capset, &header_, less);
+    }
+    ~WithoutPermissionOverride()
+    {
+        if (ok_)
+            syscall(SYS_capset, &header_, saved_);
+    }
+
+private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2]{};
+    bool ok_ = false;
+};

@@ -692,13 +692,18 @@ bool CanvasModel::Paste(const QByteArray& bytes)
     CanvasContent content = CanvasFile::Read(bytes);
     if (content.isEmpty())
         return false;
+    adoptRecorded(content, true);
+    return true;
+}
+
+void CanvasModel::adoptRecorded(CanvasContent& content, bool pasted)
+{
     auto nodes = content.nodes;
     auto links = content.links;
     auto order = content.order;
-    adopt(content, true);
+    adopt(content, pasted);
     if (recording())
-        record(std::make_unique<ItemsAdded>(std::move(nodes), std::move(links), std::move(order), true));
-    return true;
+        record(std::make_unique<ItemsAdded>(std::move(nodes), std::move(links), std::move(order), pasted));
 }
 
 // --- Undo ---
@@ -751,10 +756,13 @@ QByteArray CanvasModel::saveToBytes() const
     return CanvasFile::Write(*this, false);
 }
 
-void CanvasModel::loadFromBytes(const QByteArray& bytes)
+void CanvasModel::loadFromBytes(const QByteArray& bytes, bool undoable)
 {
     CanvasContent content = CanvasFile::Read(bytes);
-    adopt(content, false);
+    if (undoable)
+        adoptRecorded(content, false);
+    else
+        adopt(content, false);
 }
 
 void CanvasModel::SaveFile(const QString& path) const
@@ -764,14 +772,14 @@ void CanvasModel::SaveFile(const QString& path) const
         Raise(ErrNo::PathFileAccess, QStringLiteral("Path/File access error"), Source);
 }
 
-void CanvasModel::LoadFile(const QString& path)
+void CanvasModel::LoadFile(const QString& path, bool undoable)
 {
     QFile file(path);
     if (!file.exists())
         Raise(ErrNo::FileNotFound, QStringLiteral("File not found"), Source);
     if (!file.open(QIODevice::ReadOnly))
         Raise(ErrNo::PathFileAccess, QStringLiteral("Path/File access error"), Source);
-    loadFromBytes(file.readAll());
+    loadFromBytes(file.readAll(), undoable);
 }
 
 // --- The canvas's own settings ---

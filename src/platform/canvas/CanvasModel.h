@@ -102,11 +102,12 @@ public:
     void SaveFile(const QString& path) const;
     // Adds the file's nodes and links to those present, on top of them; a key that is already on
     // the canvas is cleared on the incoming item. A file that is not a canvas file, or of a newer
-    // version, raises and leaves the canvas unchanged. Records nothing for undo.
-    void LoadFile(const QString& path);
+    // version, raises and leaves the canvas unchanged. Records nothing for undo unless undoable,
+    // when the items added are one change (part of an open undo group).
+    void LoadFile(const QString& path, bool undoable = false);
     // The same from and to bytes.
     QByteArray saveToBytes() const;
-    void loadFromBytes(const QByteArray& bytes);
+    void loadFromBytes(const QByteArray& bytes, bool undoable = false);
 
     // --- The canvas's own settings ---
     OleColor BackColor() const { return m_backColor; }
@@ -237,6 +238,8 @@ private:
     void announceKeys(const QList<CanvasItem*>& rekeyed);
     void forgetItem(CanvasItem* item);
     void adopt(CanvasContent& content, bool select);
+    // adopt, recorded for undo as one addition (a paste when pasted).
+    void adoptRecorded(CanvasContent& content, bool pasted);
 
     int indexOf(const CanvasNode* node) const;
     int indexOf(const CanvasLink* link) const;

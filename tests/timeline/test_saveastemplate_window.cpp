@@ -1,0 +1,72 @@
+// Saving a slice as a template in one main window and applying it from another window's bar.
+#include "../mainwindow/MainWindowTestKit.h"
+#include "CanvasModel.h"
+#include "TemplateTestKit.h"
+#include "files.h"
+#include "templatesbar.h"
+
+#include <QAction>
+#include <QListWidget>
+#include <QToolBox>
+
+namespace {
+constexpr OleColor Background = 0x00123456;
+
+QListWidgetItem* Listed(const QToolBox& RB, const QString& path)
+{
+    for (int b = 0; b < RB.count(); ++b)
+        if (QListWidget* bar = RadBar(RB, b))
+            for (int i = 0; i < bar->count(); ++i)
+                if (bar->item(i)->data(TemplatesBarRole::Key).toString() == path)
+                    return bar->item(i);
+    return nullptr;
+}
+}
+
+class TestSaveAsTemplateWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { LoadApplicationSettings(); }
+    void cleanup() { DeleteAllWindows(); }
+
+    void savedInOneWindowAppliedInAnother()
+    {
+        TempAppFolder app;
+        ClearRegistry();
+        frmMain* first = NewWindow();
+        frmMain* second = NewWindow();
+        CanvasModel& source = *first->CurrentCanvas();
+        source.setBackColor(Background);
+        for (const char* text : {"one", "two", "three"})
+            kit::Node(source, QString::fromLatin1(text), 600, 600);
+        first->SSTab().setCaption(QStringLiteral("Saved Plan"));
+
+        ModalDriver save([](QWidget* w) { w->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click(); });
+        first->MenuItem(QStringLiteral("mnuFileSaveAsTemplate"))->trigger();
+        QVERIFY(save.ran());
+        QVERIFY(!save.timedOut());
+        const QString path = app.path(QStringLiteral("Templates/Saved Plan.") + sTemplateExt);
+        QVERIFY(FileExists(path));
+
+        QTRY_VERIFY(Listed(*second->RB, path));
+        QListWidgetItem* item = Listed(*second->RB, path);
+        QCOMPARE(item->data(TemplatesBarRole::Tag).toString(), QString());
+
+        kit::Store(QStringLiteral("2"));
+        second->clsSettings().Dirty = false;
+        TestUi().inputAnswers << QStringLiteral("From the template");
+        second->RB_ItemClick(item);
+        QCOMPARE(second->SSTab().TabCount(), 2);
+        QCOMPARE(second->SSTab().TheTab(), 1);
+        CanvasModel& target = *second->CurrentCanvas();
+        QCOMPARE(kit::VisibleTexts(target), (QStringList{"one", "three", "two"}));
+        QCOMPARE(target.BackColor(), Background);
+        QVERIFY(kit::DiagramMarkers(target).isEmpty());
+        QVERIFY(second->clsSettings().Dirty);
+        QCOMPARE(TestUi().promptsOf(QStringLiteral("MsgBox")).size(), 0);
+    }
+};
+
+QM_TEST_MAIN(TestSaveAsTemplateWindow)
+#include "test_saveastemplate_window.moc"
