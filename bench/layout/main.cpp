@@ -5,6 +5,7 @@
 // of a few runs, in wall-clock and in processor seconds (the second is steadier on a busy
 // machine). Aim: the hierarchical layout under 1 s with 200 cross links.
 #include "CanvasModel.h"
+#include "OffscreenRun.h"
 #include "QtUi.h"
 #include "UndoGroup.h"
 #include "clsfrmMain.h"
@@ -101,11 +102,8 @@ void Print(const char* layout, int crossLinks, const char* what, const Figures& 
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir work;
-    qputenv("XDG_CONFIG_HOME", QDir(work.path()).filePath(QStringLiteral("user")).toLocal8Bit());
-    qputenv("XDG_CONFIG_DIRS", QDir(work.path()).filePath(QStringLiteral("machine")).toLocal8Bit());
-    qputenv("QUILLMERE_APPDIR", QM_APP_DIR);
+    PrepareOffscreenRun(work, QM_APP_DIR);
     QApplication app(argc, argv);
     BenchUi ui;
     Ui::install(&ui);
