@@ -91,7 +91,7 @@ void ImportCanvasFile(CanvasModel& canvas, const QString& path, bool replace)
     UndoGroup step(canvas, 0, QStringLiteral("Import"));
     if (replace)
         canvas.Nodes().Clear();
-    canvas.LoadFile(copy);
+    canvas.LoadFile(copy, true);
 }
 }
 
@@ -207,11 +207,13 @@ void FileImport(frmMain& w)
             return;
         w.SSTab().setTheTab(w.SSTab().TabCount() - 1);
     }
+    // Only Yes clears: a new slice keeps the hidden nodes every slice starts with.
+    const bool replace = answer == MsgBoxResult::Yes;
     CanvasModel& canvas = Current(w);
     if (index == 2)
-        ImportCanvasFile(canvas, path, true);
+        ImportCanvasFile(canvas, path, replace);
     else
-        services.ImportMap(canvas, path, true);
+        services.ImportMap(canvas, path, replace);
     w.clsSettings().Dirty = true;
 }
 

@@ -88,6 +88,32 @@ private slots:
         QCOMPARE(VisibleTexts(canvas), QStringList{"Replaced"});
     }
 
+    // A canvas file imported over the slice: one Undo brings the slice back as it was.
+    void canvasFileImportIsOneStep()
+    {
+        const QString file = dir.filePath(QStringLiteral("two nodes.qfl"));
+        {
+            CanvasModel source;
+            source.Nodes().Add(0, 0, 800, 400)->setDescription(QStringLiteral("One"));
+            source.Nodes().Add(1000, 0, 800, 400)->setDescription(QStringLiteral("Two"));
+            source.SaveFile(file);
+        }
+        frmMain* w = NewWindow();
+        CanvasModel& canvas = *w->CurrentCanvas();
+        canvas.Nodes().Add(0, 0, 500, 500)->setDescription(QStringLiteral("Replaced"));
+        const int nodes = canvas.Nodes().Count();
+        const int steps = canvas.undoStack()->count();
+        ChooseFile(file, 2);
+        TestUi().msgBoxAnswers.enqueue(MsgBoxResult::Yes);
+        ChooseMenuItem(*w, QStringLiteral("mnuFileImport"));
+        QCOMPARE(VisibleTexts(canvas), (QStringList{"One", "Two"}));
+        QVERIFY(w->clsSettings().Dirty);
+        QCOMPARE(canvas.undoStack()->count(), steps + 1);
+        canvas.Undo();
+        QCOMPARE(VisibleTexts(canvas), QStringList{"Replaced"});
+        QCOMPARE(canvas.Nodes().Count(), nodes);
+    }
+
     // Another map's slices become new slices of this window.
     void mapImportAddsItsSlices()
     {
