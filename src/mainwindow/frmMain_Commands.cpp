@@ -17,6 +17,7 @@
 #include "WaitCursor.h"
 #include "canvasops.h"
 #include "clsExport.h"
+#include "clsRB.h"
 #include "clsfrmMain.h"
 #include "fileservices.h"
 #include "files.h"
@@ -135,8 +136,18 @@ void frmMain::MenuItemChosen(QAction* item)
         }
         if (WindowMenuCheckItems().contains(name)) {
             // The menu has flipped its mark; the table follows it.
-            if (name == QLatin1String("mnuViewRBPrompt"))
+            if (name == QLatin1String("mnuViewRBPrompt")) {
+                // The templates-bar question: off asks it once more, with its remember box
+                // ticked, and the mark then tells whether it is still asked; on forgets the answer.
+                clsRB rb;
+                if (item->isChecked()) {
+                    rb.ResetPrompt();
+                } else {
+                    rb.DisplayPrompt(true, this);
+                    setMenuChecked(name, RHSPrompt());
+                }
                 return;
+            }
             SmartMenuXP1a.MenuItems.setValue(t.Key2ID(name), item->isChecked() ? 1 : 0);
         }
         SmartMenuXP1_Click(t.Key2ID(name));

@@ -30,6 +30,38 @@ private slots:
     void initTestCase() { LoadApplicationSettings(); }
     void cleanup() { DeleteAllWindows(); }
 
+    // View > Show Template Prompt: unticking asks the question once more with its remember box
+    // ticked, and the mark then says whether it will still be asked; ticking forgets the answer.
+    void viewMenuSwitch_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("tick");
+        QTest::addColumn<bool>("markAfter");
+        QTest::addColumn<int>("storedAfter");
+        QTest::newRow("off, answer remembered") << "missing" << "Update" << true << false << 1;
+        QTest::newRow("off, cancelled") << "missing" << "Cancel" << true << true << -1;
+        QTest::newRow("off, answered once") << "missing" << "New" << false << true << -1;
+        QTest::newRow("on forgets the answer") << "2" << "" << false << true << -1;
+    }
+    void viewMenuSwitch()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, button);
+        QFETCH(bool, tick);
+        QFETCH(bool, markAfter);
+        QFETCH(int, storedAfter);
+        kit::Store(before);
+        frmMain* w = NewWindow();
+        QAction* item = w->MenuItem(QStringLiteral("mnuViewRBPrompt"));
+        QCOMPARE(item->isChecked(), before == QLatin1String("missing"));
+        kit::Answer answer(button, tick);
+        item->trigger();
+        QCOMPARE(answer.driver.ran(), !button.isEmpty());
+        QCOMPARE(item->isChecked(), markAfter);
+        QCOMPARE(kit::Stored(), storedAfter);
+    }
+
     void savedInOneWindowAppliedInAnother()
     {
         TempAppFolder app;
