@@ -94,19 +94,27 @@ void PrepFileForImport(CanvasModel& scratch, const QString& path, CanvasModel& r
         scratch.ClearUndo();
         scratch.Nodes().Clear();
         scratch.LoadFile(path);
+        PrepCanvasForImport(scratch, receiving);
+        scratch.SaveFile(path);
+    });
+}
+
+void PrepCanvasForImport(CanvasModel& canvas, CanvasModel& receiving)
+{
+    PassUp("PrepCanvasForImport", [&] {
+        UndoSuspend quiet(canvas);
         DocumentWindow& window = WindowOf(receiving);
         clsfrmMain& document = window.clsSettings();
         const cGroups& groups = document.Groups();
         const cLevels& levels = document.Levels();
-        for (CanvasNode* node : scratch.Nodes()) {
+        for (CanvasNode* node : canvas.Nodes()) {
             PointInto(*node, QStringLiteral("GROUP"), groups, [&] { return groups.FirstSelectedGroup(); });
             PointInto(*node, QStringLiteral("LEVEL"), levels, [&] { return levels.FirstSelectedLevel(); });
             NewNodeKey(*node);
             for (CanvasLink* link : node->OutLinks())
                 link->setKey(GetGUID());
         }
-        window.ShowHideTimelineNodes(&scratch);
-        scratch.SaveFile(path);
+        window.ShowHideTimelineNodes(&canvas);
     });
 }
 

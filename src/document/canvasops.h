@@ -26,6 +26,10 @@ void ChangeGUIDs(CanvasModel& canvas, bool selectedOnly);
 // canvas back to path. Callers pass a temporary copy, never the user's own file.
 void PrepFileForImport(CanvasModel& scratch, const QString& path, CanvasModel& receiving);
 
+// The same preparation on a canvas already in memory, one that is about to be handed over to
+// the receiving canvas and thrown away: it is changed in place, without history.
+void PrepCanvasForImport(CanvasModel& canvas, CanvasModel& receiving);
+
 // Gives every node of the canvas whose LEVEL entry names one of the levels that level's colour
 // as its fill colour; nodes without a level, or with a key of no level, keep theirs.
 void FixLevelColors(CanvasModel& canvas, const cLevels& levels);

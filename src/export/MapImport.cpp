@@ -7,13 +7,11 @@
 #include "WaitCursor.h"
 #include "canvasops.h"
 #include "clsfrmMain.h"
-#include "files.h"
 #include "keys.h"
 #include "mapload.h"
 #include "showhide.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QMap>
 
 namespace {
@@ -113,20 +111,6 @@ private:
     bool busy_ = false;
 };
 
-// The temporary canvas file of an import: gone at the end, whatever happens.
-class TempFile {
-public:
-    TempFile()
-    {
-        QString prefix;
-        path = GetTempFile(prefix);
-    }
-    ~TempFile() { QFile::remove(path); }
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
-    QString path;
-};
-
 } // namespace
 
 void DoImportMap(DocumentWindow& window, const QString& path)
@@ -141,14 +125,12 @@ void DoImportMap(DocumentWindow& window, const QString& path)
         WaitCursor wait;
         PumpMessages();
         window.DoStatus(QStringLiteral("Preparing for import..."));
-        TempFile temp;
         HiddenMapWindow source(window);
         source.clsSettings().setDatabase(path);
         // Whatever slices the load gives, also when it stops early, are imported.
         DoLoad(source);
         PumpMessages();
 
-        CanvasModel scratch;
         SliceTabStrip& tabs = window.SSTab();
         // Slices imported before an error stay, and so the map is changed from the first one on.
         struct MarkChanged {
@@ -161,18 +143,19 @@ void DoImportMap(DocumentWindow& window, const QString& path)
             }
         } changed{window};
         for (int i = 0; i < source.CanvasCount(); ++i) {
-            QFile::remove(temp.path);
             source.SSTab().setTheTab(i);
             const QString caption = source.SSTab().Caption();
             window.DoStatus(QStringLiteral("Importing ") + caption + QStringLiteral("..."));
-            source.AddFlow1(i)->SaveFile(temp.path);
             tabs.setTabCount(tabs.TabCount() + 1);
             CanvasModel& slice = window.LoadCanvas();
             changed.added = true;
             tabs.setTheTab(tabs.TabCount() - 1);
             tabs.setCaption(caption);
-            PrepFileForImport(scratch, temp.path, slice);
-            slice.LoadFile(temp.path);
+            // The source slice is prepared where it lies, in memory, and handed over whole: a
+            // temporary canvas file would write and read every slice twice more.
+            CanvasModel& from = *source.AddFlow1(i);
+            PrepCanvasForImport(from, slice);
+            slice.loadFromBytes(from.saveToBytes());
         }
         PumpMessages();
         window.clsSettings().Dirty = true;
