@@ -92,6 +92,9 @@ QString PresentationPath(const QString& file)
 {
     if (file.endsWith(QLatin1String(".pptx"), Qt::CaseInsensitive))
         return file;
+    // The save dialog offers "*.ppt": the file written is of the newer kind, so its name says so.
+    if (file.endsWith(QLatin1String(".ppt"), Qt::CaseInsensitive))
+        return file + (file.back().isUpper() ? QLatin1Char('X') : QLatin1Char('x'));
     return file + QStringLiteral(".pptx");
 }
 

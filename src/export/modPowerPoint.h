@@ -16,7 +16,8 @@ class Presentation;
 constexpr int LayoutTitled = 8;
 constexpr int LayoutBlank = 12;
 
-// The file written for a chosen name: the name, with ".pptx" added when it does not end so.
+// The file written for a chosen name: the name when it ends ".pptx", ".ppt" made ".pptx", else the
+// name with ".pptx" added.
 QString PresentationPath(const QString& file);
 
 // Exports the window's slices in tab order (currentOnly: the selected tab's alone) with the layout

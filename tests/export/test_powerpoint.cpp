@@ -143,7 +143,9 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("written");
         QTest::newRow("no extension") << "talk" << "talk.pptx";
-        QTest::newRow("another extension") << "talk.ppt" << "talk.ppt.pptx";
+        QTest::newRow("the dialog's extension") << "talk.ppt" << "talk.pptx";
+        QTest::newRow("the dialog's extension in capitals") << "TALK.PPT" << "TALK.PPTX";
+        QTest::newRow("another extension") << "talk.odp" << "talk.odp.pptx";
         QTest::newRow("upper case") << "Talk.PPTX" << "Talk.PPTX";
     }
     void nameGetsTheExtension()

@@ -136,7 +136,7 @@ private slots:
         QTest::addColumn<QString>("written");
         QTest::addColumn<QByteArray>("starts");
         QTest::newRow("rich text") << 3 << "Report.rtf" << "Report.rtf" << QByteArray("{\\rtf");
-        QTest::newRow("presentation") << 5 << "Slides.ppt" << "Slides.ppt.pptx" << QByteArray("PK");
+        QTest::newRow("presentation") << 5 << "Slides.ppt" << "Slides.pptx" << QByteArray("PK");
     }
 
     void dialogExportsWriteTheChosenFile()
