@@ -1,5 +1,6 @@
 #include "QtUi.h"
 
+#include "files.h"
 #include "frmFontColor.h"
 #include "printer.h"
 
@@ -137,7 +138,8 @@ QList<NameFilter> NameFilters(const QString& filter)
 QString AskForPath(QFileDialog::AcceptMode mode, const QString& filter, const QString& defaultExt,
                    const QString& initialDir, long flags, QWidget* owner, int& filterIndex)
 {
-    QFileDialog dlg(OwnerOf(owner), QString(), initialDir);
+    // A caller that names no folder gets the user's documents, not the program's working folder.
+    QFileDialog dlg(OwnerOf(owner), QString(), initialDir.isEmpty() ? GetMyDocuments() : initialDir);
     dlg.setAcceptMode(mode);
     const bool mustExist = mode == QFileDialog::AcceptOpen && (flags & FileDialogFlags::FileMustExist);
     dlg.setFileMode(mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);

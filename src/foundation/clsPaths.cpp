@@ -31,7 +31,11 @@ QString clsPaths::LongName(const QString& path)
 QString clsPaths::GetMyDocsPath()
 {
     QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (dir.isEmpty())
+    // Many accounts have no documents folder: a file dialog told to start in one that is missing
+    // would start in the working folder instead, so the home folder serves.
+    if (dir.isEmpty() || !QFileInfo(dir).isDir())
+        dir = QDir::homePath();
+    if (dir.isEmpty() || !QFileInfo(dir).isDir())
         dir = AppPath();
     QString full = LongName(dir);
     if (!full.endsWith(QLatin1Char('/')))

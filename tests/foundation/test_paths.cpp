@@ -5,8 +5,11 @@
 #include "clsPaths.h"
 #include "files.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <sys/stat.h>
 
@@ -329,6 +332,35 @@ private slots:
         QVERIFY(docs.endsWith(QLatin1Char('/')));
         QVERIFY(QDir::isAbsolutePath(docs));
         QVERIFY(!UserName().isEmpty());
+    }
+
+    // The documents folder when the account has one, else the home folder: never a folder that
+    // is not there.
+    void documentsFolderOrHome_data()
+    {
+        QTest::addColumn<bool>("hasDocuments");
+        QTest::newRow("documents folder") << true;
+        QTest::newRow("no documents folder") << false;
+    }
+
+    void documentsFolderOrHome()
+    {
+        QFETCH(bool, hasDocuments);
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        const QByteArray oldHome = qgetenv("HOME");
+        const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+        auto restore = qScopeGuard([&] {
+            qputenv("HOME", oldHome);
+            qputenv("XDG_CONFIG_HOME", oldConfig);
+        });
+        qputenv("HOME", QFile::encodeName(home.path()));
+        // No user-dirs file: the documents folder is the home's "Documents".
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath("config")));
+        if (hasDocuments)
+            QVERIFY(QDir(home.path()).mkdir("Documents"));
+        const QString expected = QFileInfo(home.path()).canonicalFilePath() + (hasDocuments ? "/Documents/" : "/");
+        QCOMPARE(GetMyDocuments(), expected);
     }
 
     void launchingAFile_data()
