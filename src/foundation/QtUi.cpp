@@ -115,7 +115,19 @@ QWidget* OwnerOf(QWidget* owner) { return owner ? owner : QApplication::activeWi
 struct NameFilter {
     QString label;
     QString qt; // "label (patterns)"
+    QString extension; // of its first pattern, when that names one: "*.htm;*.html" gives "htm"
 };
+
+QString PatternExtension(const QString& pattern)
+{
+    if (!pattern.startsWith(QLatin1String("*.")))
+        return {};
+    const QString extension = pattern.mid(2);
+    for (const QChar c : extension)
+        if (c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('[') || c == QLatin1Char('.'))
+            return {};
+    return extension;
+}
 
 QList<NameFilter> NameFilters(const QString& filter)
 {
@@ -130,7 +142,8 @@ QList<NameFilter> NameFilters(const QString& filter)
         }
         if (patterns.isEmpty())
             patterns << QStringLiteral("*");
-        out.append({parts[i], parts[i] + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')')});
+        out.append({parts[i], parts[i] + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')'),
+                    PatternExtension(patterns.constFirst())});
     }
     return out;
 }
@@ -156,10 +169,24 @@ QString AskForPath(QFileDialog::AcceptMode mode, const QString& filter, const QS
     QStringList qtFilters;
     for (const NameFilter& f : filters)
         qtFilters << f.qt;
+    // A name typed without an extension takes the one of the file type shown, as the type list
+    // promises; the default extension serves types that name none ("All Files").
+    auto followFilter = [&](const QString& chosen) {
+        for (const NameFilter& f : filters)
+            if (chosen == f.qt || chosen == f.label) {
+                dlg.setDefaultSuffix(f.extension.isEmpty() ? suffix : f.extension);
+                return;
+            }
+    };
+    const bool saving = mode == QFileDialog::AcceptSave;
+    if (saving)
+        QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, followFilter);
     if (!qtFilters.isEmpty()) {
         dlg.setNameFilters(qtFilters);
         const int start = filterIndex >= 1 && filterIndex <= qtFilters.size() ? filterIndex - 1 : 0;
         dlg.selectNameFilter(qtFilters[start]);
+        if (saving)
+            followFilter(qtFilters[start]);
     }
 
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())

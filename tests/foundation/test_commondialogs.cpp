@@ -5,6 +5,7 @@
 #include "printer.h"
 
 #include <QColorDialog>
+#include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -132,6 +133,10 @@ private slots:
         QTest::newRow("open cancelled") << false << 2 << 1 << "" << 0L << "" << 2;
         QTest::newRow("save adds the extension") << true << 1 << 0 << "plan" << 0L << "plan.qm" << 1;
         QTest::newRow("save keeps a typed extension") << true << 1 << 0 << "plan.txt" << 0L << "plan.txt" << 1;
+        // The extension follows the file type, as it is shown first or as it is chosen.
+        QTest::newRow("save, type shown first") << true << 2 << 0 << "plan" << 0L << "plan.txt" << 2;
+        QTest::newRow("save, type chosen") << true << 1 << 2 << "plan" << 0L << "plan.txt" << 2;
+        QTest::newRow("save, all files: the default") << true << 2 << 3 << "plan" << 0L << "plan.qm" << 3;
         QTest::newRow("save over a file without asking")
             << true << 1 << 0 << "notes.txt" << long(FileDialogFlags::HideReadOnly) << "notes.txt" << 1;
         QTest::newRow("save cancelled") << true << 3 << 1 << "" << 0L << "" << 3;
@@ -153,8 +158,13 @@ private slots:
         ModalDriver driver([&](QWidget* w) {
             auto* dlg = qobject_cast<QFileDialog*>(w);
             QVERIFY(dlg);
-            if (chooseFilter > 0)
-                dlg->selectNameFilter(QtUi::QtNameFilters(filter).at(chooseFilter - 1));
+            if (chooseFilter > 0) {
+                // As the user chooses it: the type list's own signal.
+                auto* types = dlg->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+                QVERIFY(types);
+                types->setCurrentIndex(chooseFilter - 1);
+                emit types->textActivated(types->currentText());
+            }
             if (typed.isEmpty()) {
                 dlg->reject();
                 return;
