@@ -226,7 +226,9 @@ frmPrint::frmPrint()
     }
     setStatusBar(staPrint);
     setTabOrder(cboZoom, PrnFlow1);
-    resize(900, 640);
+    // Wide enough for every button of the band, which would otherwise hide behind its overflow
+    // arrow.
+    resize(qMax(900, cbaPrint->sizeHint().width() + 16), 640);
 }
 
 frmPrint::~frmPrint()
