@@ -1,8 +1,8 @@
 #include "dbutils.h"
 
+#include "AppError.h"
 #include "ReplaceFile.h"
 #include "WaitCursor.h"
-#include "errnumbers.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,7 +18,7 @@ namespace {
         Raise(ErrNo::PathNotFound, QStringLiteral("Path not found: %1").arg(path));
     // Refused writes (a full disk, a failing device) are no matter of permissions.
     if (error == QFileDevice::WriteError || error == QFileDevice::ResourceError || error == QFileDevice::RenameError)
-        Raise(ErrNo::PathFileAccessError, QStringLiteral("Path/File access error: %1 (%2)").arg(path, why));
+        Raise(ErrNo::PathFileAccess, QStringLiteral("Path/File access error: %1 (%2)").arg(path, why));
     Raise(ErrNo::PermissionDenied, QStringLiteral("Permission denied: %1 (%2)").arg(path, why));
 }
 

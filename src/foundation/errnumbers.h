@@ -4,7 +4,6 @@
 
 namespace ErrNo {
 constexpr long Overflow = 6;
-constexpr long PathFileAccessError = 75;
 constexpr long NotSupported = 438;
 constexpr long FieldTooSmall = 3163;
 }

@@ -2,7 +2,7 @@
 
 #include "ReplaceFile.h"
 
-#include "errnumbers.h"
+#include "AppError.h"
 #include "clsPaths.h"
 
 #include <QDir>
@@ -26,7 +26,7 @@ namespace {
     case ErrNo::FileNotFound: Raise(number, QStringLiteral("File not found"));
     case ErrNo::PermissionDenied: Raise(number, QStringLiteral("Permission denied"));
     case ErrNo::PathNotFound: Raise(number, QStringLiteral("Path not found"));
-    default: Raise(ErrNo::PathFileAccessError, QStringLiteral("Path/File access error"));
+    default: Raise(ErrNo::PathFileAccess, QStringLiteral("Path/File access error"));
     }
 }
 
@@ -98,7 +98,7 @@ QString TempPath()
     return PassUp("TempPath", [] {
         QTemporaryDir& dir = PrivateTemp();
         if (!dir.isValid())
-            RaiseFileError(ErrNo::PathFileAccessError);
+            RaiseFileError(ErrNo::PathFileAccess);
         return AddBackslash(dir.path(), QStringLiteral("/"));
     });
 }
@@ -126,7 +126,7 @@ QString GetTempFile(QString& prefix)
             if (errno != EEXIST)
                 break;
         }
-        RaiseFileError(ErrNo::PathFileAccessError);
+        RaiseFileError(ErrNo::PathFileAccess);
     });
 }
 
@@ -192,13 +192,13 @@ QString ReadFile(const QString& path)
         if (path.isEmpty() || !info.exists())
             RaiseFileError(ErrNo::FileNotFound);
         if (info.isDir())
-            RaiseFileError(ErrNo::PathFileAccessError);
+            RaiseFileError(ErrNo::PathFileAccess);
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             RaiseFileError(ErrNo::PermissionDenied);
         const QByteArray bytes = file.readAll();
         if (file.error() != QFileDevice::NoError)
-            RaiseFileError(ErrNo::PathFileAccessError);
+            RaiseFileError(ErrNo::PathFileAccess);
         return QString::fromLatin1(bytes);
     });
 }
@@ -210,7 +210,7 @@ void WriteFile(const QString& path, const QString& text)
         if (path.isEmpty() || !QFileInfo(info.absolutePath()).isDir())
             RaiseFileError(ErrNo::PathNotFound);
         if (info.isDir())
-            RaiseFileError(ErrNo::PathFileAccessError);
+            RaiseFileError(ErrNo::PathFileAccess);
         // The mode bits as they are, to give them back after (Qt's permission flags would
         // mix in what the current user may do).
         const QByteArray native = QFile::encodeName(path);
@@ -225,7 +225,7 @@ void WriteFile(const QString& path, const QString& text)
         long failure = 0;
         QFileDevice::FileError error = QFileDevice::NoError;
         if (!WriteReplacing(path, bytes, &error))
-            failure = error == QFileDevice::OpenError ? ErrNo::PermissionDenied : ErrNo::PathFileAccessError;
+            failure = error == QFileDevice::OpenError ? ErrNo::PermissionDenied : ErrNo::PathFileAccess;
         if (existed)
             ::chmod(native.constData(), mode);
         if (failure)

@@ -1,11 +1,11 @@
 #include "templatefiles.h"
 
+#include "AppError.h"
 #include "AppFolder.h"
 #include "CanvasModel.h"
 #include "ReplaceFile.h"
 #include "dao.h"
 #include "dbutils.h"
-#include "errnumbers.h"
 #include "files.h"
 #include "vocabulary.h"
 
@@ -24,7 +24,7 @@ void WriteTemplateDB(const QString& path, const std::function<void(dao::Database
 {
     QTemporaryDir work(TempPath() + QStringLiteral("template-XXXXXX"));
     if (!work.isValid())
-        Raise(ErrNo::PathFileAccessError, QStringLiteral("Could not make a work folder for the template: %1").arg(work.errorString()));
+        Raise(ErrNo::PathFileAccess, QStringLiteral("Could not make a work folder for the template: %1").arg(work.errorString()));
     const QString scratch = work.filePath(QStringLiteral("Template.db"));
     {
         std::unique_ptr<dao::Database> db = dao::CreateDatabase(scratch, QLatin1String(dao::dbLangGeneral));

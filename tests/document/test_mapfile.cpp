@@ -1,11 +1,11 @@
 // The map file: its tables, the fonts and pictures tables, the database utilities, file fields
 // and compaction.
+#include "AppError.h"
 #include "TestMain.h"
 #include "blankmap.h"
 #include "dao.h"
 #include "daotest.h"
 #include "dbutils.h"
-#include "errnumbers.h"
 #include "fontspictures.h"
 #include "keys.h"
 #include "mapschema.h"
@@ -381,7 +381,7 @@ private slots:
         auto rs = db_->OpenRecordset("Attachments");
         AppError e;
         WithFileSizeLimit(4096, [&] { e = ErrorOf([&] { WriteFileFromField(out, rs->Fields("Data")); }); });
-        QCOMPARE(e.Number, ErrNo::PathFileAccessError);
+        QCOMPARE(e.Number, ErrNo::PathFileAccess);
         QVERIFY(e.Source.endsWith("\r\nWriteFileFromField"));
         QCOMPARE(ReadBytes(out), QByteArray("old"));
         QCOMPARE(Entries(folder.path()), QStringList{"out.bin"});

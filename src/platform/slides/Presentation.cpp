@@ -21,8 +21,6 @@ constexpr double SlideWidth = 960;
 constexpr double SlideHeight = 540;
 constexpr double SideMargin = 66;
 
-constexpr long PathFileAccessError = 75;
-
 const QString Source = QStringLiteral("Presentation");
 
 const QByteArray PngSignature("\x89PNG\r\n\x1a\n", 8);
@@ -205,7 +203,7 @@ void Presentation::saveAs(const QString& path) const
         return;
     if (!QFileInfo(path).dir().exists())
         Raise(ErrNo::PathNotFound, QStringLiteral("Path not found: %1").arg(path), Source);
-    Raise(PathFileAccessError, QStringLiteral("Path/File access error: %1").arg(path), Source);
+    Raise(ErrNo::PathFileAccess, QStringLiteral("Path/File access error: %1").arg(path), Source);
 }
 
 }
