@@ -14,8 +14,8 @@
 #include "vocabulary.h"
 
 namespace {
-// Hides the date node and lays the rest of the slice's timeline out again, as one undo step.
-// A node that has gone meanwhile leaves nothing to do.
+// Hides the date node, with the timeline links of its days, and lays the rest of the slice's
+// timeline out again, as one undo step. A node that has gone meanwhile leaves nothing to do.
 void HideDateNode(frmMain& w, std::weak_ptr<CanvasNode>& dateNode)
 {
     const std::shared_ptr<CanvasNode> node = dateNode.lock();
@@ -24,7 +24,7 @@ void HideDateNode(frmMain& w, std::weak_ptr<CanvasNode>& dateNode)
     if (!canvas)
         return;
     UndoGroup step = BeginAction(*canvas);
-    node->setHidden(true);
+    HideTimelineMonth(*canvas, *node);
     w.SSTab_Click();
     ArrangeTimeLineNodes(*canvas, -1);
 }

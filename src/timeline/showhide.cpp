@@ -8,6 +8,22 @@
 #include "timelinenodes.h"
 #include "undo.h"
 
+namespace {
+// Gives the timeline links of the month's days the hidden state, except those whose dated node is
+// hidden (by the filter, say), which keep their own. The days are found from the month's own date:
+// its text follows the timeline's date format, which need not read back as its month.
+void ShowHideDayLinks(const TimelineDateIndex& days, const CanvasNode& month, bool hide)
+{
+    QDate date;
+    if (!ReadTimelineDate(GetTag(month, Timeline::TheDate), &date))
+        return;
+    for (CanvasNode* day : DayNodesOf(days, date))
+        for (CanvasLink* link : day->AllLinks())
+            if (!link->OriginNode()->Hidden())
+                link->setHidden(hide);
+}
+}
+
 void ShowHideTimelineNodes(DocumentWindow& window, CanvasModel* canvas)
 {
     PassUp("ShowHideTimelineNodes", [&] {
@@ -23,15 +39,7 @@ void ShowHideTimelineNodes(DocumentWindow& window, CanvasModel* canvas)
             month->setHidden(hide);
             if (templ)
                 month->setWidth(templ->Width());
-            // The days are found from the month's own date: its text follows the timeline's date
-            // format, which need not read back as its month.
-            QDate date;
-            if (!ReadTimelineDate(GetTag(*month, Timeline::TheDate), &date))
-                continue;
-            for (CanvasNode* day : DayNodesOf(days, date))
-                for (CanvasLink* link : day->AllLinks())
-                    if (!link->OriginNode()->Hidden())
-                        link->setHidden(hide);
+            ShowHideDayLinks(days, *month, hide);
         }
     });
 }
@@ -40,10 +48,22 @@ void DoUnHideTimelineNodes(CanvasModel& canvas)
 {
     PassUp("DoUnHideTimelineNodes", [&] {
         UndoGroup step = BeginAction(canvas);
+        const TimelineDateIndex days(canvas);
         for (CanvasNode* node : canvas.Nodes())
             if (node->Hidden() && node->Marked() && !node->Selectable() && IsMonthText(node->Description()) &&
-                node->Description() != Timeline::TemplateText)
+                node->Description() != Timeline::TemplateText) {
                 node->setHidden(false);
+                ShowHideDayLinks(days, *node, false);
+            }
         UpdateTimeLineNodes(canvas, true);
+    });
+}
+
+void HideTimelineMonth(CanvasModel& canvas, CanvasNode& month)
+{
+    PassUp("HideTimelineMonth", [&] {
+        UndoGroup step = BeginAction(canvas);
+        month.setHidden(true);
+        ShowHideDayLinks(TimelineDateIndex(canvas), month, true);
     });
 }

@@ -71,6 +71,51 @@ private slots:
         QCOMPARE(f.months[1]->bounds(), may);
     }
 
+    // Hide takes the timeline links of the month's days with it, whatever the slice's arrangement
+    // (a link left shown would point at the place the month no longer takes), in the same undo
+    // step; UnHide shows them again. The other month's link stays.
+    void hideTakesTheMonthsLinks_data()
+    {
+        QTest::addColumn<QString>("align");
+        QTest::newRow("no arrangement stored") << QString();
+        QTest::newRow("left column") << "0";
+        QTest::newRow("bottom row") << "3";
+    }
+
+    void hideTakesTheMonthsLinks()
+    {
+        QFETCH(QString, align);
+        frmMain* w = NewWindow();
+        CanvasModel& c = *w->CurrentCanvas();
+        kit::Template(c, 3100, 600);
+        if (!align.isEmpty())
+            SetTag(c, Timeline::TmAlign, align);
+        CanvasLink* marchLink = kit::Date(c, kit::Node(c, QStringLiteral("A"), 1500, 1000), QStringLiteral("05 March 2004"));
+        CanvasLink* aprilLink = kit::Date(c, kit::Node(c, QStringLiteral("B"), 5000, 6000), QStringLiteral("20 April 2004"));
+        // Laid out as the layout commands do, which read a missing arrangement as 0 and store none.
+        UpdateTimeLineNodes(c, false);
+        ArrangeTimeLineNodes(c, align.toInt());
+        w->SSTab_Click();
+        c.ClearUndo();
+        CanvasNode* march = kit::At(c, QStringLiteral("March 2004"));
+
+        Choose(*w, march, QStringLiteral("mnuTemplateNodeHide"));
+        QVERIFY(march->Hidden());
+        QVERIFY(marchLink->Hidden());
+        QVERIFY(!aprilLink->Hidden());
+        QCOMPARE(c.undoStack()->count(), 1);
+        c.Undo();
+        QVERIFY(!march->Hidden());
+        QVERIFY(!marchLink->Hidden());
+
+        Choose(*w, march, QStringLiteral("mnuTemplateNodeHide"));
+        Choose(*w, kit::At(c, QStringLiteral("April 2004")), QStringLiteral("mnuTemplateNodeUnHide"));
+        QVERIFY(TestUi().prompts.isEmpty());
+        QVERIFY(!march->Hidden());
+        QVERIFY(!marchLink->Hidden());
+        QVERIFY(!aprilLink->Hidden());
+    }
+
     // Nothing happens when the node has gone since the popup opened, or the item was disabled.
     void hideDoesNothing_data()
     {

@@ -147,6 +147,38 @@ private slots:
         QVERIFY(f.w.document.Dirty);
     }
 
+    // A month hidden on its own or with the whole timeline: "UnHide" shows it with the timeline
+    // links of its days, but a dated node the filter hid keeps its link hidden.
+    void unhideShowsTheMonthsLinks_data()
+    {
+        QTest::addColumn<bool>("wholeTimeline");
+        QTest::newRow("one month hidden") << false;
+        QTest::newRow("View > Timeline unchecked") << true;
+    }
+    void unhideShowsTheMonthsLinks()
+    {
+        QFETCH(bool, wholeTimeline);
+        Fixture f;
+        CanvasNode* filtered = Node(f.c, "C", 8000, 3000);
+        Date(f.c, filtered, "07 March 2004");
+        CanvasNode* march = At(f.c, "March 2004");
+        if (wholeTimeline) {
+            f.w.timelineChecked = false;
+            f.w.ShowHideTimelineNodes(&f.c);
+        } else {
+            HideTimelineMonth(f.c, *march);
+        }
+        filtered->setHidden(true);
+        QVERIFY(march->Hidden());
+        QVERIFY(TimelineLink(f.a)->Hidden() && TimelineLink(filtered)->Hidden());
+        QCOMPARE(TimelineLink(f.b)->Hidden(), wholeTimeline);
+
+        DoUnHideTimelineNodes(f.c);
+        QVERIFY(!march->Hidden());
+        QVERIFY(!TimelineLink(f.a)->Hidden() && !TimelineLink(f.b)->Hidden());
+        QVERIFY(TimelineLink(filtered)->Hidden());
+    }
+
     // "UnHide" shows timeline months only: the user's hidden nodes, the markers and the day nodes
     // stay hidden.
     void unhideLeavesEverythingElseHidden()
