@@ -16,8 +16,10 @@ void ChooseFontAndColor(QWidget* owner, Font& font, ColorSwatch* foreColor)
     foreColor->setBackColor(color);
 }
 
-void ListEditorLayout(QDialog* dialog, QWidget* list, QLayout* sideButtons, QPushButton* ok, QPushButton* cancel)
+void ListEditorLayout(QDialog* dialog, QWidget* list, QLayout* sideButtons, QPushButton*& ok, QPushButton*& cancel)
 {
+    MakeOkCancel(dialog, ok, cancel);
+
     auto* top = new QHBoxLayout;
     top->addWidget(list, 1);
     top->addLayout(sideButtons);

@@ -25,17 +25,23 @@ inline QLabel* BuddyCaption(const QString& text, QWidget* buddy, QWidget* parent
     return label;
 }
 
-// A dialog's OK and Cancel buttons, named "cmdOK" and "cmdCancel", OK the default, in a button
-// box that accepts and rejects through them.
-inline QDialogButtonBox* OkCancelButtons(QWidget* parent, QPushButton*& ok, QPushButton*& cancel,
-                                         const QString& okCaption = QStringLiteral("&OK"),
-                                         Qt::Orientation orientation = Qt::Horizontal)
+// A dialog's OK and Cancel buttons, named "cmdOK" and "cmdCancel", OK the default.
+inline void MakeOkCancel(QWidget* parent, QPushButton*& ok, QPushButton*& cancel,
+                         const QString& okCaption = QStringLiteral("&OK"))
 {
     ok = new QPushButton(okCaption, parent);
     ok->setObjectName(QStringLiteral("cmdOK"));
     ok->setDefault(true);
     cancel = new QPushButton(QStringLiteral("&Cancel"), parent);
     cancel->setObjectName(QStringLiteral("cmdCancel"));
+}
+
+// The OK and Cancel buttons in a button box that accepts and rejects through them.
+inline QDialogButtonBox* OkCancelButtons(QWidget* parent, QPushButton*& ok, QPushButton*& cancel,
+                                         const QString& okCaption = QStringLiteral("&OK"),
+                                         Qt::Orientation orientation = Qt::Horizontal)
+{
+    MakeOkCancel(parent, ok, cancel, okCaption);
     auto* buttons = new QDialogButtonBox(orientation, parent);
     buttons->addButton(ok, QDialogButtonBox::AcceptRole);
     buttons->addButton(cancel, QDialogButtonBox::RejectRole);
@@ -49,8 +55,9 @@ class QLayout;
 class QWidget;
 
 // The form of a list editor: the list on the left taking the room, its buttons beside it on the
-// right, OK and Cancel at the bottom right.
-void ListEditorLayout(QDialog* dialog, QWidget* list, QLayout* sideButtons, QPushButton* ok, QPushButton* cancel);
+// right, and OK and Cancel (made here) at the bottom right, in a plain row rather than a button
+// box, which would put Cancel first on some desktops.
+void ListEditorLayout(QDialog* dialog, QWidget* list, QLayout* sideButtons, QPushButton*& ok, QPushButton*& cancel);
 // Tab moves through the widgets in the order given.
 void ChainTabOrder(const QList<QWidget*>& widgets);
 

@@ -43,9 +43,6 @@ frmLayers::frmLayers(QWidget* parent) : QDialog(parent)
     cmdDelete = Button(QStringLiteral("&Delete"), "cmdDelete", this);
     cmdUp = Button(QStringLiteral("Up"), "cmdUp", this);
     cmdDown = Button(QStringLiteral("Down"), "cmdDown", this);
-    cmdOK = Button(QStringLiteral("&OK"), "cmdOK", this);
-    cmdCancel = Button(QStringLiteral("&Cancel"), "cmdCancel", this);
-    cmdOK->setDefault(true);
 
     auto* side = new QVBoxLayout;
     for (QPushButton* b : {cmdNew, cmdEdit, cmdDelete})
@@ -61,6 +58,9 @@ frmLayers::frmLayers(QWidget* parent) : QDialog(parent)
     listLayout->addWidget(lblLayers);
     listLayout->addWidget(lvwLayers, 1);
     ListEditorLayout(this, list, side, cmdOK, cmdCancel);
+    // Like the side buttons, these leave Enter to the default button.
+    cmdOK->setAutoDefault(false);
+    cmdCancel->setAutoDefault(false);
     // Tab order follows the layout: the list, the side buttons from the top, then OK and Cancel.
     ChainTabOrder({lvwLayers, cmdNew, cmdEdit, cmdDelete, cmdUp, cmdDown, cmdOK, cmdCancel});
 

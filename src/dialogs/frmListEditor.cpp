@@ -86,9 +86,6 @@ frmListEditor::frmListEditor(const Design& design, QWidget* parent) : QDialog(pa
     cmdEdit = new QPushButton(QStringLiteral("&Edit"), this);
     cmdDelete = new QPushButton(QStringLiteral("&Delete"), this);
     cmdDefault = new QPushButton(QStringLiteral("&Default"), this);
-    cmdOK = new QPushButton(QStringLiteral("&OK"), this);
-    cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    cmdOK->setDefault(true);
     for (QPushButton* b : {cmdNew, cmdEdit, cmdDelete, cmdDefault})
         b->setAutoDefault(false);
 
