@@ -185,6 +185,12 @@ CanvasNode* LocateTimelineNode(CanvasModel& canvas, const QString& dateText, boo
             CanvasLink* link = origin->OutLinks().Add(node);
             link->setSelectable(false);
             link->setMarked(true);
+            // A day of a hidden month has no room on the timeline: a link to it would point at
+            // nothing. It shows again with its month.
+            QDate date;
+            if (ReadTimelineDate(GetTag(*node, Timeline::TheDate), &date))
+                if (CanvasNode* month = FindByDate(canvas, MonthText(date), index); month && month != node && month->Hidden())
+                    link->setHidden(true);
         }
         return node;
     });

@@ -78,7 +78,8 @@ ItemList<CanvasNode> LocateTimelineNodes(CanvasModel& canvas);
 // The timeline node whose THEDATE is the date text, found or (with create) made: without an
 // origin a visible month-style node with the text; with an origin the month node of the date
 // first, then a hidden day node of the date. With an origin, a timeline link from the origin to
-// the result is added whenever there is one. nullptr when nothing is found or made. An index,
+// the result is added whenever there is one, hidden when it leads to a day of a hidden month.
+// nullptr when nothing is found or made. An index,
 // when given, serves the look-ups and learns of the nodes made.
 CanvasNode* LocateTimelineNode(CanvasModel& canvas, const QString& dateText, bool create, CanvasNode* origin,
                                TimelineDateIndex* index = nullptr);

@@ -179,6 +179,36 @@ private slots:
         QVERIFY(TimelineLink(filtered)->Hidden());
     }
 
+    // A node dated into a hidden month gets a hidden link, shown again with the month; one dated
+    // into a shown month gets a shown link.
+    void datingIntoAHiddenMonth_data()
+    {
+        QTest::addColumn<bool>("wholeTimeline");
+        QTest::newRow("one month hidden") << false;
+        QTest::newRow("View > Timeline unchecked") << true;
+    }
+    void datingIntoAHiddenMonth()
+    {
+        QFETCH(bool, wholeTimeline);
+        Fixture f;
+        CanvasNode* march = At(f.c, "March 2004");
+        if (wholeTimeline) {
+            f.w.timelineChecked = false;
+            f.w.ShowHideTimelineNodes(&f.c);
+        } else {
+            HideTimelineMonth(f.c, *march);
+        }
+        CanvasNode* late = Node(f.c, "Late", 8000, 3000);
+        CanvasLink* link = Date(f.c, late, "21 March 2004");
+        QVERIFY(link->Hidden());
+        CanvasNode* other = Node(f.c, "Other", 9000, 3000);
+        QCOMPARE(Date(f.c, other, "22 April 2004")->Hidden(), wholeTimeline);
+
+        DoUnHideTimelineNodes(f.c);
+        QVERIFY(!march->Hidden());
+        QVERIFY(!link->Hidden());
+    }
+
     // "UnHide" shows timeline months only: the user's hidden nodes, the markers and the day nodes
     // stay hidden.
     void unhideLeavesEverythingElseHidden()
