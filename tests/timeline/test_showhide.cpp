@@ -31,6 +31,17 @@ struct Fixture {
         w.statusTexts.clear();
     }
 };
+
+// March hidden alone, or with the whole timeline after View > Timeline is unchecked.
+void HideMarch(Fixture& f, CanvasNode& march, bool wholeTimeline)
+{
+    if (wholeTimeline) {
+        f.w.timelineChecked = false;
+        f.w.ShowHideTimelineNodes(&f.c);
+    } else {
+        HideTimelineMonth(f.c, march);
+    }
+}
 }
 
 class TestShowHide : public QObject {
@@ -162,12 +173,7 @@ private slots:
         CanvasNode* filtered = Node(f.c, "C", 8000, 3000);
         Date(f.c, filtered, "07 March 2004");
         CanvasNode* march = At(f.c, "March 2004");
-        if (wholeTimeline) {
-            f.w.timelineChecked = false;
-            f.w.ShowHideTimelineNodes(&f.c);
-        } else {
-            HideTimelineMonth(f.c, *march);
-        }
+        HideMarch(f, *march, wholeTimeline);
         filtered->setHidden(true);
         QVERIFY(march->Hidden());
         QVERIFY(TimelineLink(f.a)->Hidden() && TimelineLink(filtered)->Hidden());
@@ -181,23 +187,13 @@ private slots:
 
     // A node dated into a hidden month gets a hidden link, shown again with the month; one dated
     // into a shown month gets a shown link.
-    void datingIntoAHiddenMonth_data()
-    {
-        QTest::addColumn<bool>("wholeTimeline");
-        QTest::newRow("one month hidden") << false;
-        QTest::newRow("View > Timeline unchecked") << true;
-    }
+    void datingIntoAHiddenMonth_data() { unhideShowsTheMonthsLinks_data(); }
     void datingIntoAHiddenMonth()
     {
         QFETCH(bool, wholeTimeline);
         Fixture f;
         CanvasNode* march = At(f.c, "March 2004");
-        if (wholeTimeline) {
-            f.w.timelineChecked = false;
-            f.w.ShowHideTimelineNodes(&f.c);
-        } else {
-            HideTimelineMonth(f.c, *march);
-        }
+        HideMarch(f, *march, wholeTimeline);
         CanvasNode* late = Node(f.c, "Late", 8000, 3000);
         CanvasLink* link = Date(f.c, late, "21 March 2004");
         QVERIFY(link->Hidden());
