@@ -21,7 +21,6 @@ QPushButton* Button(const QString& caption, const char* name, QWidget* parent)
 {
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(QString::fromLatin1(name));
-    button->setAutoDefault(false);
     return button;
 }
 }
@@ -58,9 +57,6 @@ frmLayers::frmLayers(QWidget* parent) : QDialog(parent)
     listLayout->addWidget(lblLayers);
     listLayout->addWidget(lvwLayers, 1);
     ListEditorLayout(this, list, side, cmdOK, cmdCancel);
-    // Like the side buttons, these leave Enter to the default button.
-    cmdOK->setAutoDefault(false);
-    cmdCancel->setAutoDefault(false);
     // Tab order follows the layout: the list, the side buttons from the top, then OK and Cancel.
     ChainTabOrder({lvwLayers, cmdNew, cmdEdit, cmdDelete, cmdUp, cmdDown, cmdOK, cmdCancel});
 

@@ -39,7 +39,7 @@ QString Describe(const QList<cSlice>& rows)
 }
 
 // Steps separated by ";": "select R" (from 0), "new", "edit", "delete", "up", "down", "ok",
-// "cancel", "close". The answers to the prompts are queued by the test.
+// "cancel", "close", "enter W" (Enter on the widget named W). The answers to the prompts are queued by the test.
 void RunScript(frmLayers& dlg, const QString& script)
 {
     for (const QString& step : script.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
@@ -62,6 +62,8 @@ void RunScript(frmLayers& dlg, const QString& script)
             dlg.cmdCancel->click();
         else if (w[0] == QLatin1String("close"))
             dlg.close();
+        else if (w[0] == QLatin1String("enter")) // Enter with the named widget in focus
+            QTest::keyClick(dlg.findChild<QWidget*>(w[1]), Qt::Key_Return);
         else
             QFAIL(qPrintable(QStringLiteral("unknown step ") + step));
     }
@@ -115,6 +117,13 @@ private slots:
         QTest::newRow("the only slice stays") << "A" << 0 << QStringList() << none << "delete; ok" << "A@0:KA";
         QTest::newRow("cancel after edits") << "ABC" << 1 << QStringList{"X", "D"} << yes
                                             << "edit; up; delete; new; cancel" << "A@0:KA B@1:KB C@2:KC";
+        // Enter presses the button that has the focus, else OK.
+        QTest::newRow("Enter on Cancel") << "ABC" << 1 << QStringList{"X"} << none << "edit; enter cmdCancel"
+                                         << "A@0:KA B@1:KB C@2:KC";
+        QTest::newRow("Enter on Up") << "ABC" << 1 << QStringList() << none << "enter cmdUp; ok"
+                                     << "B@0:KB A@1:KA C@2:KC";
+        QTest::newRow("Enter in the list") << "ABC" << 1 << QStringList() << none << "up; enter lvwLayers"
+                                           << "B@0:KB A@1:KA C@2:KC";
         QTest::newRow("close box after edits") << "ABC" << 1 << QStringList{"X"} << none << "edit; down; close"
                                                << "A@0:KA B@1:KB C@2:KC";
     }
