@@ -112,7 +112,9 @@ int main(int argc, char** argv)
                 "best cpu s");
     for (int crossLinks : {0, 200, 500}) {
         const LayoutGraph g = RandomTree(crossLinks);
-        for (auto [style, name] : {std::pair{LayoutStyle::Hierarchical, "hierarchical"}, std::pair{LayoutStyle::Tree, "tree"}}) {
+        for (const auto& [styleOfRun, name] :
+             {std::pair{LayoutStyle::Hierarchical, "hierarchical"}, std::pair{LayoutStyle::Tree, "tree"}}) {
+            const LayoutStyle style = styleOfRun; // a plain variable, which every compiler lets a lambda take
             auto* w = new frmMain;
             CanvasModel& canvas = *w->CurrentCanvas();
             Fill(canvas, g);

@@ -100,7 +100,7 @@ void UnselectHidden(const QList<T*>& selected)
 void frmMain::ConnectCanvasEvents(CanvasView* view)
 {
     // Each event runs as a handler of its own: its errors end it with the program's box.
-    auto run = [this](const char* name, auto body) { RunHandler(Owner, QString::fromLatin1(name), body); };
+    auto run = [](const char* name, auto body) { RunHandler(Owner, QString::fromLatin1(name), body); };
     connect(view, &CanvasView::Click, this, [=, this](int i) { run("AddFlow1_Click", [&] { AddFlow1_Click(i); }); });
     connect(view, &CanvasView::GotFocus, this,
             [=, this](int i) { run("AddFlow1_afGotFocus", [&] { AddFlow1_afGotFocus(i); }); });

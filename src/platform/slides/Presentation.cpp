@@ -142,7 +142,7 @@ QByteArray Presentation::toBytes() const
         OpenShapeTree(xml);
         int shapeId = 2;
         if (slide.Layout == SlideLayout::Title)
-            WritePlaceholder(xml, {shapeId++, "Title 1", "title", -1, {}, slide.Title});
+            WritePlaceholder(xml, {shapeId++, "Title 1", "title", -1, {}, slide.Title, {}});
         for (const Picture& picture : slide.Pictures) {
             const QString rel = QStringLiteral("rId%1").arg(rels.size() + 1);
             const QString file = Png(++media);

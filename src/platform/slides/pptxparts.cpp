@@ -221,8 +221,8 @@ QByteArray SlideMaster(int layoutCount)
 QByteArray TitleLayout()
 {
     return Layout("obj", "Title and Content",
-                  {{2, "Title 1", "title", -1, Presentation::titleBox(), {}},
-                   {3, "Content Placeholder 2", {}, 2, Presentation::contentBox(), {}}});
+                  {{2, "Title 1", "title", -1, Presentation::titleBox(), {}, {}},
+                   {3, "Content Placeholder 2", {}, 2, Presentation::contentBox(), {}, {}}});
 }
 
 QByteArray BlankLayout()
