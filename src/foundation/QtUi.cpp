@@ -148,6 +148,15 @@ QList<NameFilter> NameFilters(const QString& filter)
     return out;
 }
 
+// The filter the dialog names, by its Qt text or its label; -1 when none.
+qsizetype FilterNamed(const QList<NameFilter>& filters, const QString& name)
+{
+    for (qsizetype i = 0; i < filters.size(); ++i)
+        if (name == filters[i].qt || name == filters[i].label)
+            return i;
+    return -1;
+}
+
 QString AskForPath(QFileDialog::AcceptMode mode, const QString& filter, const QString& defaultExt,
                    const QString& initialDir, long flags, QWidget* owner, int& filterIndex)
 {
@@ -156,7 +165,8 @@ QString AskForPath(QFileDialog::AcceptMode mode, const QString& filter, const QS
     dlg.setAcceptMode(mode);
     const bool mustExist = mode == QFileDialog::AcceptOpen && (flags & FileDialogFlags::FileMustExist);
     dlg.setFileMode(mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    if (mode == QFileDialog::AcceptSave)
+    const bool saving = mode == QFileDialog::AcceptSave;
+    if (saving)
         dlg.setOption(QFileDialog::DontConfirmOverwrite, !(flags & FileDialogFlags::OverwritePrompt));
     // The list shows the labels as the caller wrote them.
     dlg.setOption(QFileDialog::HideNameFilterDetails);
@@ -172,13 +182,9 @@ QString AskForPath(QFileDialog::AcceptMode mode, const QString& filter, const QS
     // A name typed without an extension takes the one of the file type shown, as the type list
     // promises; the default extension serves types that name none ("All Files").
     auto followFilter = [&](const QString& chosen) {
-        for (const NameFilter& f : filters)
-            if (chosen == f.qt || chosen == f.label) {
-                dlg.setDefaultSuffix(f.extension.isEmpty() ? suffix : f.extension);
-                return;
-            }
+        if (const qsizetype i = FilterNamed(filters, chosen); i >= 0)
+            dlg.setDefaultSuffix(filters[i].extension.isEmpty() ? suffix : filters[i].extension);
     };
-    const bool saving = mode == QFileDialog::AcceptSave;
     if (saving)
         QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, followFilter);
     if (!qtFilters.isEmpty()) {
@@ -191,12 +197,8 @@ QString AskForPath(QFileDialog::AcceptMode mode, const QString& filter, const QS
 
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return {};
-    const QString chosen = dlg.selectedNameFilter();
-    for (qsizetype i = 0; i < filters.size(); ++i)
-        if (chosen == filters[i].qt || chosen == filters[i].label) {
-            filterIndex = int(i) + 1;
-            break;
-        }
+    if (const qsizetype i = FilterNamed(filters, dlg.selectedNameFilter()); i >= 0)
+        filterIndex = int(i) + 1;
     return dlg.selectedFiles().constFirst();
 }
 }
