@@ -12,6 +12,7 @@
 #include "printer.h"
 #include "regsettings.h"
 #include "vocabulary.h"
+#include "windowend.h"
 
 #include <QAction>
 #include <QApplication>
@@ -250,7 +251,7 @@ void frmPrint::Unload()
         s_loaded = nullptr;
     hide();
     // A handler of this window may be the caller: the window goes once control has left it.
-    deleteLater();
+    EndWindow(this, true);
     PassUp("Form_Unload", [&] { Form_Unload(); });
 }
 

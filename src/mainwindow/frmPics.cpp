@@ -3,6 +3,7 @@
 #include "CanvasModel.h"
 #include "Handler.h"
 #include "icons.h"
+#include "windowend.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -103,8 +104,9 @@ void frmPics::Form_Unload()
                 doomed.append(w);
         }
     }
+    // One that shows a modal dialog or box goes once that has returned.
     for (const QPointer<QWidget>& w : doomed)
-        delete w.data();
+        EndWindow(w.data());
 }
 
 bool frmPics::OnlyLoadedWindow() const

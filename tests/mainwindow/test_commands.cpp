@@ -6,8 +6,10 @@
 #include "ModalDriver.h"
 #include "NodeCollection.h"
 #include "PrinterProfile.h"
+#include "QtUi.h"
 #include "frmExport.h"
 #include "frmPageSetup.h"
+#include "frmPics.h"
 #include "frmPowerPoint.h"
 #include "frmPrint.h"
 #include "printer.h"
@@ -15,6 +17,8 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QToolBar>
 #include <QUndoStack>
 
 namespace {
@@ -189,6 +193,43 @@ private slots:
         QVERIFY(preview->isVisible());
         QCOMPARE(preview->AF(), w->CurrentCanvas());
         QVERIFY(TestUi().prompts.isEmpty());
+    }
+
+    // Another window closes, and the preview's Print opens the real print dialog before the shared
+    // form's end timer runs: the timer's tidying waits until the dialog has returned, and the
+    // preview then closes as a cancelled dialog closes it.
+    void previewOutlivesTheEndTimerWhileItsDialogShows()
+    {
+        TestUi().printers = QStringList{QStringLiteral("Office")};
+        frmMain* w = NewWindow();
+        w->CurrentCanvas()->Nodes().Add(0, 0, 1500, 900)->setDescription(QStringLiteral("On paper"));
+        QPointer<frmMain> other = NewWindow();
+        ChooseMenuItem(*w, QStringLiteral("mnuFilePrintPreview"));
+        QPointer<frmPrint> preview = frmPrint::Loaded();
+        QVERIFY(preview);
+        QVERIFY(CloseWindow(other));
+        QVERIFY(frmPics::Loaded()->tmrEnd->isActive());
+
+        QtUi real;
+        struct Restore {
+            ~Restore() { Ui::install(&TestUi()); }
+        } restore;
+        Ui::install(&real);
+        bool shownPastTheTimer = false;
+        ModalDriver cancel([&](QWidget* dialog) {
+            QTimer::singleShot(900, dialog, [&, dialog] {
+                shownPastTheTimer = preview && dialog->isVisible() && !frmPics::Loaded()->tmrEnd->isActive();
+                static_cast<QDialog*>(dialog)->reject();
+            });
+        });
+        preview->tlbPint->findChild<QAction*>(QStringLiteral("PRINT"))->trigger();
+
+        QVERIFY(cancel.ran() && !cancel.timedOut());
+        QVERIFY(shownPastTheTimer);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!preview);
+        QCOMPARE(frmPics::Loaded()->UsageCount(), 1);
+        QCOMPARE(VisibleTexts(*w->CurrentCanvas()), QStringList{"On paper"});
     }
 
     void pageSetupIsModal()
