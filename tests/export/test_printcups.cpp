@@ -76,7 +76,7 @@ class TestPrintCups : public QObject {
 private slots:
     void initTestCase()
     {
-        const QString missing = MissingTool({"lpstat", "pdfinfo", "pdftoppm"});
+        const QString missing = MissingTool({"lpstat", "pdfinfo", "pdftoppm", "pdfimages", "pdffonts", "pdftotext"});
         QVERIFY2(missing.isEmpty(), qPrintable(missing + QStringLiteral(" is missing: scripts/install-deps installs it")));
         const QStringList queues = QPrinterInfo::availablePrinterNames();
         QVERIFY2(queues.contains(QueueA) && queues.contains(QueueB),
@@ -126,6 +126,34 @@ private slots:
             for (int x = 0; x < page.width(); ++x)
                 dark += qGray(page.pixel(x, y)) < 128;
         QVERIFY2(dark > 20, qPrintable(QString::number(dark)));
+    }
+
+    // A slice whose nodes cast shadows reaches the queue's PDF with its texts as text and its lines
+    // as lines, not as one picture of the page.
+    void shadowedSliceKeepsTextAndLines()
+    {
+        SetDefaultPrinterWinNT(QueueA);
+        const QStringList before = CompletedJobs(QueueA);
+        HeadlessWindow window;
+        CanvasModel* canvas = window.canvases.first();
+        BuildTwoPagesWide(*canvas);
+        for (int i = 0; i < canvas->Nodes().Count(); ++i)
+            canvas->Nodes().at(i)->setShadow(1);
+        SaveSet(QStringLiteral("FitToPage"), QStringLiteral("True"));
+        DoPrint(*canvas);
+
+        const QString job = NewJob(QueueA, before);
+        QVERIFY2(!job.isEmpty(), "no job completed on QM_PDF_A");
+        const QString pdf = WrittenPdf(QueueA, job);
+        QVERIFY2(!pdf.isEmpty(), qPrintable(job));
+        // The listings' two heading lines and nothing more: no picture on the page.
+        const Run images = Tool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+        QCOMPARE(images.output.trimmed().split(QLatin1Char('\n')).size(), 2);
+        QVERIFY2(Tool(QStringLiteral("pdffonts"), {pdf}).output.trimmed().split(QLatin1Char('\n')).size() > 2,
+                 "no font in the PDF");
+        // Text there is (the queue's conversion to PostScript and back keeps it as text, though not
+        // which letters it holds).
+        QVERIFY(!Tool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).output.trimmed().isEmpty());
     }
 
     // "PRINT" from the preview with queue B chosen while A is the default: switch to B, print on B,

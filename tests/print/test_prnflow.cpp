@@ -201,6 +201,34 @@ private slots:
         flow.repaint();
     }
 
+    // Shadows in each direction are drawn on paper without see-through paint, which would make the
+    // printing system turn the whole page into one picture; the texts stay text.
+    void shadowsAreSolidOnPaper()
+    {
+        CanvasModel canvas;
+        QStringList texts;
+        for (int shadow = 1; shadow <= 4; ++shadow) {
+            CanvasNode* node = canvas.Nodes().Add(300 + 3000 * (shadow - 1), 300, 2500, 900);
+            node->setShadow(shadow);
+            texts << QStringLiteral("Shadow%1").arg(shadow);
+            node->setDescription(texts.last());
+        }
+        const QString pdf = dir.filePath(QStringLiteral("shadows.pdf"));
+        PrnFlow flow;
+        SetUp(flow, pdf);
+        flow.setFitToPage(true);
+        flow.setSourceHwnd(&canvas);
+        flow.Render();
+        QFile file(pdf);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        const QRegularExpression seeThrough(QStringLiteral("/(ca|CA) 0\\."));
+        QVERIFY2(!seeThrough.match(QString::fromLatin1(bytes)).hasMatch(), "a see-through fill is on the page");
+        const Run text = Tool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        for (const QString& t : texts)
+            QVERIFY2(text.output.contains(t), qPrintable(text.output));
+    }
+
     // A print goes to the process's default printer, whatever the control was shown.
     void printsOnTheProfilesDefaultPrinter()
     {

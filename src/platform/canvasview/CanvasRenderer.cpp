@@ -120,6 +120,18 @@ bool DeviceFont(const ::Font& font, double scaleY, const QPaintDevice* device, b
     return true;
 }
 
+// A node's shadow: a quarter of black over what lies below it. On paper it is that colour mixed
+// over the canvas's beforehand, since a see-through fill makes the printing system turn the whole
+// page into one picture, its texts and lines with it.
+QColor ShadowColor(const QPainter& p, const QColor& canvas)
+{
+    constexpr int Alpha = 64;
+    if (!p.device() || p.device()->devType() != QInternal::Printer)
+        return QColor(0, 0, 0, Alpha);
+    const auto below = [](int channel) { return channel * (255 - Alpha) / 255; };
+    return QColor(below(canvas.red()), below(canvas.green()), below(canvas.blue()));
+}
+
 int TextFlags(int alignment)
 {
     if (alignment < 0 || alignment > 8)
@@ -417,7 +429,7 @@ void CanvasRenderer::drawNode(QPainter& p, const CanvasMapping& map, const Canva
     if (!shadowDir.isNull()) {
         const QPointF offset = shadowDir * ShadowOffsetPx * map.factor();
         p.translate(offset);
-        p.fillPath(shape.shadow, QColor(0, 0, 0, 64));
+        p.fillPath(shape.shadow, ShadowColor(p, ToQColor(m_model.BackColor())));
         p.translate(-offset);
     }
 
