@@ -7,6 +7,7 @@
 #include "clsfrmMain.h"
 #include "dao.h"
 #include "dbutils.h"
+#include "errnumbers.h"
 #include "files.h"
 #include "fontspictures.h"
 #include "keys.h"
@@ -19,13 +20,15 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <limits>
 #include <optional>
 
 namespace {
 
 // Adds rows to one table, many rows to a statement (their order kept); Flush writes what is
-// waiting. A text longer than its column raises as the engine does for a value the column cannot
-// hold, so a save never writes what a load would refuse.
+// waiting. A text longer than its column, or a whole number beyond it (16 bits, or 32 bits,
+// colours unsigned), raises as the engine does for a value the column cannot hold, so a save
+// never writes what a load would refuse.
 class RowWriter {
 public:
     RowWriter(dao::Database& db, const QString& table, const QStringList& columns) : db_(db), table_(table), columns_(columns)
@@ -37,6 +40,7 @@ public:
             marks << QStringLiteral("?");
             const dao::Field& f = def.Fields().Item(c);
             sizes_ << (f.Type() == dao::dbText ? f.Size() : 0);
+            types_ << f.Type();
         }
         head_ = QStringLiteral("INSERT INTO [%1] (%2) VALUES ").arg(table, names.join(QLatin1String(", ")));
         row_ = QStringLiteral("(%1)").arg(marks.join(QLatin1String(", ")));
@@ -53,6 +57,12 @@ public:
                           .arg(values[i].toString().size())
                           .arg(columns_[i], table_)
                           .arg(sizes_[i]),
+                      QStringLiteral("DAO.Database"));
+            else if (Whole(values[i]) && !Holds(types_[i], values[i].toLongLong()))
+                Raise(ErrNo::Overflow,
+                      QStringLiteral("Overflow: the column %1 of table %2 cannot hold %3")
+                          .arg(columns_[i], table_)
+                          .arg(values[i].toLongLong()),
                       QStringLiteral("DAO.Database"));
         waiting_ += values;
         if (++rows_ == Batch)
@@ -71,6 +81,30 @@ public:
 private:
     static constexpr int Batch = 64;
 
+    static bool Whole(const QVariant& v)
+    {
+        switch (v.typeId()) {
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Long:
+        case QMetaType::ULong:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong: return true;
+        default: return false;
+        }
+    }
+
+    static bool Holds(int type, qint64 n)
+    {
+        if (type == dao::dbInteger)
+            return n >= std::numeric_limits<qint16>::min() && n <= std::numeric_limits<qint16>::max();
+        if (type == dao::dbLong)
+            return n >= std::numeric_limits<qint32>::min() && n <= std::numeric_limits<quint32>::max();
+        return true;
+    }
+
     QString Statement(int rows) const
     {
         QStringList all;
@@ -83,6 +117,7 @@ private:
     QString table_;
     QStringList columns_;
     QList<int> sizes_;
+    QList<int> types_;
     QString head_, row_, full_;
     QVariantList waiting_;
     int rows_ = 0;

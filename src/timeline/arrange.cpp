@@ -1,6 +1,7 @@
 #include "arrange.h"
 
 #include "AppError.h"
+#include "errnumbers.h"
 #include "CanvasModel.h"
 #include "DocumentWindow.h"
 #include "anchoring.h"
@@ -30,8 +31,10 @@ int ArrangementOf(const QString& text)
 {
     bool ok = false;
     const double value = std::nearbyint(text.trimmed().toDouble(&ok));
-    if (!ok || value < -32768 || value > 32767)
+    if (!ok)
         Raise(ErrNo::TypeMismatch, QStringLiteral("Type mismatch: the arrangement \"%1\" is no number.").arg(text));
+    if (value < -32768 || value > 32767)
+        Raise(ErrNo::Overflow, QStringLiteral("Overflow: the arrangement \"%1\" is outside -32768 to 32767.").arg(text));
     return int(value);
 }
 
@@ -65,7 +68,10 @@ void Arrange(CanvasModel& canvas, int arrangement, DocumentWindow& window)
     if (arrangement == -1) {
         if (GetTag(canvas, Timeline::TmAlign).isEmpty()) {
             const QString fallback = GetTag(templ, Timeline::TmAlign);
-            SetTag(canvas, Timeline::TmAlign, fallback.isEmpty() ? QStringLiteral("4") : fallback);
+            const QString value = fallback.isEmpty() ? QStringLiteral("4") : fallback;
+            // Checked before the slice takes it: a slice keeps only what its map file can hold.
+            ArrangementOf(value);
+            SetTag(canvas, Timeline::TmAlign, value);
         }
         arrangement = ArrangementOf(GetTag(canvas, Timeline::TmAlign));
     }

@@ -7,6 +7,7 @@
 #include "MapTestKit.h"
 #include "TestMain.h"
 #include "daotest.h"
+#include "errnumbers.h"
 #include "files.h"
 #include "mapload.h"
 #include "mapsave.h"
@@ -510,6 +511,7 @@ private slots:
         QTest::newRow("blank map missing") << "no blank map" << long(ErrNo::FileNotFound);
         QTest::newRow("blank map no database") << "bad blank map" << 0L;
         QTest::newRow("caption too long") << "caption" << long(dao::Err::FieldTooSmall);
+        QTest::newRow("arrangement beyond 16 bits") << "timeline" << long(ErrNo::Overflow);
     }
     void aFailedSaveLeavesTheMapAsItWas()
     {
@@ -531,6 +533,8 @@ private slots:
             a->Embed = true;
         } else if (cause == "caption") {
             w.tabs.captions[0] = QString(256, 'c');
+        } else if (cause == "timeline") {
+            SetTag(*w.canvases[0], "TM_ALIGN", "70000");
         } else if (cause == "no blank map" || cause == "bad blank map") {
             if (cause == "bad blank map")
                 QVERIFY(WriteBytes(otherApp.filePath("template.tpl"), "not a database"));

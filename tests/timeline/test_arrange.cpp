@@ -6,6 +6,7 @@
 #include "arrange.h"
 #include "clsfrmMain.h"
 #include "dates.h"
+#include "errnumbers.h"
 #include "keys.h"
 
 using namespace kit;
@@ -401,6 +402,30 @@ private slots:
         c.Undo();
         QCOMPARE(LocateTimeLineTemplateNode(c, false), nullptr);
         QVERIFY(!w.document.Dirty);
+    }
+
+    // A template's arrangement that a map file cannot hold (16 bits) is refused before the slice
+    // takes it, so the slice stays one that saves and opens again.
+    void aTemplateArrangementBeyond16BitsStaysOut_data()
+    {
+        QTest::addColumn<QString>("align");
+        QTest::addColumn<long>("error");
+        QTest::newRow("70000") << "70000" << long(ErrNo::Overflow);
+        QTest::newRow("-40000") << "-40000" << long(ErrNo::Overflow);
+        QTest::newRow("32767 fits") << "32767" << 0L;
+    }
+    void aTemplateArrangementBeyond16BitsStaysOut()
+    {
+        QFETCH(QString, align);
+        QFETCH(long, error);
+        HeadlessWindow w;
+        CanvasModel& c = *w.canvases[0];
+        Template(c, 1500, 600, align, "False");
+        Date(c, Node(c, "A", 0, 3000), "05 March 2004");
+        const AppError e = ErrorOf([&] { ArrangeTimeLineNodes(c, -1); });
+        QCOMPARE(e.Number, error);
+        QCOMPARE(GetTag(c, "TM_ALIGN"), error ? QString() : align);
+        QVERIFY(!c.undoGroupOpen());
     }
 
     // The whole arrangement is one undo step.
