@@ -13,6 +13,7 @@
 #include "maperrors.h"
 #include "mapopen.h"
 #include "mapreader.h"
+#include "ReplaceFile.h"
 #include "tags.h"
 #include "vocabulary.h"
 
@@ -159,13 +160,14 @@ public:
                 a->Embed = reader_.Bool(embed);
                 a->Node = reader_.Text(nodeKey);
                 if (a->Embed) {
-                    a->Filename = ExtractedCopyPath(a->Filename);
-                    WriteFileFromField(a->Filename, data);
-                    a->Extracted = a->Filename;
                     a->Data = data.Bytes();
+                    Extract(*a, data);
                 }
             });
     }
+
+    // The embedded files that could not be extracted, one line each.
+    const QStringList& Unextracted() const { return unextracted_; }
 
 private:
     // Every row of a table in stored order, with its row number.
@@ -215,15 +217,37 @@ private:
         }
     }
 
-    // A folder of its own in the private temporary folder for each embedded file, so that two
-    // attachments of one name never share a file; the stored name loses any folder part (of
-    // either separator) and "..".
-    static QString ExtractedCopyPath(const QString& stored)
+    // The attachment's file becomes its extracted copy. A copy that cannot be made is noted and
+    // the load goes on: the attachment keeps its bytes for the next save.
+    void Extract(cAttachment& a, dao::Field& data)
+    {
+        const QString name = CopyName(a.Filename);
+        QString copy;
+        try {
+            copy = ExtractedCopyPath(name);
+            WriteFileFromField(copy, data);
+        } catch (...) {
+            unextracted_ << QStringLiteral("'%1': %2").arg(name, CurrentError().Description);
+        }
+        a.Filename = copy.isEmpty() ? a.Filename : copy;
+        a.Extracted = a.Filename;
+    }
+
+    // The stored name without any folder part (of either separator) and "..", cut to the length
+    // a file name may have, keeping its extension.
+    static QString CopyName(const QString& stored)
     {
         QString name = stored.mid(std::max(stored.lastIndexOf(QLatin1Char('/')), stored.lastIndexOf(QLatin1Char('\\'))) + 1);
         name.remove(QStringLiteral(".."));
         if (name.isEmpty() || name == QLatin1String("."))
             name = QStringLiteral("attachment");
+        return FitFileName(name);
+    }
+
+    // A folder of its own in the private temporary folder for each embedded file, so that two
+    // attachments of one name never share a file.
+    static QString ExtractedCopyPath(const QString& name)
+    {
         QTemporaryDir folder(TempPath() + QStringLiteral("attachment-XXXXXX"));
         if (!folder.isValid())
             Raise(ErrNo::PathNotFound, QStringLiteral("Path not found: %1 (%2)").arg(TempPath(), folder.errorString()));
@@ -235,6 +259,7 @@ private:
     clsfrmMain& doc_;
     SliceTabStrip& tabs_;
     MapReader reader_;
+    QStringList unextracted_;
 };
 
 // Removes every canvas but the first, the last first, and every tab but the first.
@@ -328,6 +353,12 @@ bool Load(DocumentWindow& window)
         // The re-anchoring of the links marked the map changed: it is as the file holds it.
         doc.Dirty = false;
         window.AddRecentFile(doc.Database());
+        if (!loader.Unextracted().isEmpty())
+            Ui::get().MsgBox(QStringLiteral("These attached files could not be extracted; they stay in the %1 file and are "
+                                            "saved with it:\r\n\r\n")
+                                     .arg(sMapWord)
+                                 + loader.Unextracted().join(QStringLiteral("\r\n")),
+                             MsgBoxStyle::Exclamation, sTitle);
     }
     window.Refresh();
     window.DrawMenuBar();

@@ -53,7 +53,7 @@ void RemoveMapLeftovers(const QString& path)
     RemoveStaleLeftovers(path);
     // A compaction killed half-way also leaves the journal SQLite kept beside its new file.
     const QFileInfo info(QFileInfo(path).isSymLink() ? QFileInfo(path).canonicalFilePath() : path);
-    const QString prefix = QLatin1Char('.') + info.fileName() + QStringLiteral(".qm-tmp-");
+    const QString prefix = ReplacingFilePrefix(path);
     const QString suffix = QStringLiteral("-journal");
     const QDir folder(info.absolutePath());
     for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))

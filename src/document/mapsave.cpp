@@ -17,6 +17,7 @@
 #include "tags.h"
 #include "vocabulary.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 
@@ -359,6 +360,12 @@ private:
 [[noreturn]] void RaiseWriteError(const ReplacingFile& file, const QString& map)
 {
     const QString folder = QFileInfo(map).absolutePath();
+    if (QFile::encodeName(QFileInfo(map).fileName()).size() > MaxNameBytes)
+        Raise(ErrNo::BadFileName,
+              QStringLiteral("Bad file name or number: the name of %1 is longer than the %2 bytes a file name may have.")
+                  .arg(map)
+                  .arg(MaxNameBytes),
+              QStringLiteral("DoSave"));
     if (!QFileInfo(folder).isDir())
         Raise(ErrNo::PathNotFound, QStringLiteral("Path not found: %1").arg(folder), QStringLiteral("DoSave"));
     if (file.error() == QFileDevice::ResourceError)

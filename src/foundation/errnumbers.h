@@ -4,6 +4,7 @@
 
 namespace ErrNo {
 constexpr long Overflow = 6;
+constexpr long BadFileName = 52;
 constexpr long NotSupported = 438;
 constexpr long FieldTooSmall = 3163;
 }

@@ -51,6 +51,19 @@ CanvasNode* Marker(CanvasModel& c, const QString& text)
     return n;
 }
 
+// Attaches the file to the node; bytes, unless null, are first written as the file.
+void Attach(clsfrmMain& doc, const CanvasNode* node, const QString& file, bool embed, const QByteArray& bytes)
+{
+    if (!bytes.isNull()) {
+        QDir().mkpath(QFileInfo(file).path());
+        QVERIFY(WriteBytes(file, bytes));
+    }
+    auto a = doc.Attachments().add();
+    a->Node = node->Key();
+    a->Filename = file;
+    a->Embed = embed;
+}
+
 // A map with a value of every kind that is easy to lose: quotes, commas and line breaks in
 // every text, letters beyond ASCII, fonts shared and not, pictures, hidden marker nodes, links
 // with bends, groups, levels, hyperlinks, linked and embedded attachments (two of one name), and
@@ -149,19 +162,9 @@ void BuildTrickyMap(HeadlessWindow& w, const QString& folder)
     other->Map = "/maps/other's map, 2.qmm";
     other->DestNode = "{00000000-0000-0000-0000-000000000001}";
 
-    auto attach = [&](CanvasNode* node, const QString& file, bool embed, const QByteArray& bytes) {
-        if (!bytes.isNull()) {
-            QDir().mkpath(QFileInfo(file).path());
-            QVERIFY(WriteBytes(file, bytes));
-        }
-        auto a = doc.Attachments().add();
-        a->Node = node->Key();
-        a->Filename = file;
-        a->Embed = embed;
-    };
-    attach(n1, folder + "/a/notes.txt", true, "alpha\r\n");
-    attach(n2, folder + "/b/notes.txt", true, QByteArray("\0\xff\x01", 3));
-    attach(n3, "/somewhere/linked file's, 1.txt", false, QByteArray());
+    Attach(doc, n1, folder + "/a/notes.txt", true, "alpha\r\n");
+    Attach(doc, n2, folder + "/b/notes.txt", true, QByteArray("\0\xff\x01", 3));
+    Attach(doc, n3, "/somewhere/linked file's, 1.txt", false, QByteArray());
 }
 
 // Loads the map into the window; the extracted copies of its embedded files.
@@ -175,6 +178,17 @@ QStringList EmbeddedCopies(HeadlessWindow& w, const QString& path)
         if (a->Embed)
             copies << a->Filename;
     return copies;
+}
+
+// A name of so many bytes in the file system's encoding: three-byte characters as far as they
+// go when wide, else letters, then letters and the extension.
+QString NameOfBytes(int bytes, bool wide, const QString& extension)
+{
+    QString name;
+    int left = bytes - int(extension.toUtf8().size());
+    for (; wide && left >= 3; left -= 3)
+        name += QChar(0x5B57);
+    return name + QString(left, QLatin1Char('a')) + extension;
 }
 
 // The files of a folder other than those named.
@@ -303,6 +317,17 @@ private slots:
         QTest::newRow("climbing") << "../../../etc/passwd" << "passwd";
         QTest::newRow("only dots") << ".." << "attachment";
         QTest::newRow("dots inside") << "a..b.txt" << "ab.txt";
+        // Names a file system allows stay as they are; longer ones are cut, keeping the extension.
+        for (bool wide : {false, true}) {
+            const char* kind = wide ? "3-byte" : "ASCII";
+            for (int bytes : {240, 241, 255})
+                QTest::addRow("%s, %d bytes", kind, bytes)
+                    << "C:\\maps\\" + NameOfBytes(bytes, wide, ".txt") << NameOfBytes(bytes, wide, ".txt");
+            for (int bytes : {256, 300, 765})
+                QTest::addRow("%s, %d bytes", kind, bytes) << "/maps/" + NameOfBytes(bytes, wide, ".txt")
+                                                           << NameOfBytes(wide ? 253 : 255, wide, ".txt");
+        }
+        QTest::newRow("300 bytes, no extension") << QString(300, 'b') << QString(255, 'b');
     }
     void anEmbeddedFileNameLosesItsFolders()
     {
@@ -322,6 +347,109 @@ private slots:
         QCOMPARE(QFileInfo(copy).fileName(), name);
         QCOMPARE(QFileInfo(QFileInfo(copy).path()).path() + "/", TempPath());
         QCOMPARE(ReadBytes(copy), QByteArray("data"));
+    }
+
+    // An embedded file of a name that is long but allowed saves, opens under its own name, and
+    // saves and opens again.
+    void longAttachmentNamesSaveAndOpenAgain_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (bool wide : {false, true})
+            for (int bytes : {240, 241, 255})
+                QTest::addRow("%s, %d bytes", wide ? "3-byte" : "ASCII", bytes) << NameOfBytes(bytes, wide, ".txt");
+    }
+    void longAttachmentNamesSaveAndOpenAgain()
+    {
+        QFETCH(QString, name);
+        const QString folder = Folder();
+        HeadlessWindow w;
+        Attach(w.document, AddNode(*w.canvases[0], "node", 0), folder + "/" + name, true, "long named");
+        w.document.setDatabase(folder + "/map.qmm");
+        QVERIFY(DoSave(w));
+        for (const QString& map : {QString("map.qmm"), QString("again.qmm")}) {
+            HeadlessWindow loaded;
+            const QStringList copies = EmbeddedCopies(loaded, folder + "/" + map);
+            QCOMPARE(copies.size(), 1);
+            QCOMPARE(QFileInfo(copies[0]).fileName(), name);
+            QCOMPARE(ReadBytes(copies[0]), QByteArray("long named"));
+            loaded.document.setDatabase(folder + "/again.qmm");
+            QVERIFY(DoSave(loaded));
+        }
+        QCOMPARE(TestUi().promptsOf("MsgBox").size(), 0);
+    }
+
+    // A map file of a name that is long but allowed saves, opens and is saved over again; a name
+    // longer than a file system allows is refused clearly before anything is written.
+    void longMapNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<long>("error");
+        for (bool wide : {false, true}) {
+            const char* kind = wide ? "3-byte" : "ASCII";
+            for (int bytes : {240, 241, 255})
+                QTest::addRow("%s, %d bytes", kind, bytes) << NameOfBytes(bytes, wide, ".qmm") << 0L;
+            for (int bytes : {256, 300})
+                QTest::addRow("%s, %d bytes", kind, bytes) << NameOfBytes(bytes, wide, ".qmm") << long(ErrNo::BadFileName);
+        }
+    }
+    void longMapNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(long, error);
+        const QString folder = Folder();
+        const QString path = folder + "/" + name;
+        HeadlessWindow w;
+        AddNode(*w.canvases[0], "kept", 0);
+        w.document.setDatabase(path);
+        const AppError e = ErrorOf([&] { QVERIFY(DoSave(w)); });
+        QCOMPARE(e.Number, error);
+        if (error) {
+            QVERIFY2(e.Description.contains(path), qPrintable(e.Description));
+            QCOMPARE(Leftovers(folder, {}), QStringList());
+            return;
+        }
+        for (int again = 0; again < 2; ++again) {
+            HeadlessWindow loaded;
+            loaded.document.setDatabase(path);
+            QVERIFY(DoLoad(loaded));
+            QCOMPARE(DrawnTexts(*loaded.canvases[0]), QStringList({"kept"}));
+            QVERIFY(DoSave(loaded));
+        }
+        QCOMPARE(Leftovers(folder, {name}), QStringList());
+    }
+
+    // An embedded file that cannot be extracted (here: the disk is full) is reported once, by
+    // name; the rest of the map loads, and the next save keeps its bytes.
+    void anAttachmentThatCannotBeExtractedStaysInTheMap()
+    {
+        const QString folder = Folder();
+        HeadlessWindow w;
+        CanvasNode* n = AddNode(*w.canvases[0], "node", 0);
+        const QByteArray big(64 * 1024, 'b');
+        Attach(w.document, n, folder + "/small.txt", true, "small");
+        Attach(w.document, n, folder + "/big.bin", true, big);
+        w.document.setDatabase(folder + "/map.qmm");
+        QVERIFY(DoSave(w));
+
+        HeadlessWindow loaded;
+        loaded.document.setDatabase(folder + "/map.qmm");
+        bool done = false;
+        WithFileSizeLimit(1024, [&] { done = DoLoad(loaded); });
+        QVERIFY(done);
+        QCOMPARE(DrawnTexts(*loaded.canvases[0]), QStringList({"node"}));
+        const auto boxes = TestUi().promptsOf("MsgBox");
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes[0].text.contains("'big.bin'") && !boxes[0].text.contains("small.txt"), qPrintable(boxes[0].text));
+        QCOMPARE(ReadBytes(loaded.document.Attachments()[1]->Filename), QByteArray("small"));
+        QVERIFY(!FileExists(loaded.document.Attachments()[2]->Filename));
+
+        loaded.document.setDatabase(folder + "/again.qmm");
+        QVERIFY(DoSave(loaded));
+        HeadlessWindow again;
+        QByteArrayList bytes;
+        for (const QString& copy : EmbeddedCopies(again, folder + "/again.qmm"))
+            bytes << ReadBytes(copy);
+        QCOMPARE(bytes, QByteArrayList({"small", big}));
     }
 
     // In-map hyperlinks name their slice by its tab key, which follows the slice when slices

@@ -31,11 +31,16 @@ QString ResolvedTarget(const QString& path)
     return info.absoluteFilePath();
 }
 
-// ".<name>.qm-tmp-": what the new files of a target's writes begin with, in the file system's bytes.
-QByteArray LeftoverPrefix(const QString& target)
+// ".<name>.qm-tmp-": what the new files of a target's writes begin with, the name cut so that the
+// new file's whole name and SQLite's "-journal" after it fit.
+QString Prefix(const QString& target)
 {
-    return "." + QFile::encodeName(QFileInfo(target).fileName()) + kMarker;
+    constexpr int room = MaxNameBytes - 1 - int(sizeof kMarker - 1) - kRandomLength - int(sizeof "-journal" - 1);
+    return QLatin1Char('.') + FitFileName(QFileInfo(target).fileName(), room) + QLatin1String(kMarker);
 }
+
+// The same in the file system's bytes.
+QByteArray LeftoverPrefix(const QString& target) { return QFile::encodeName(Prefix(target)); }
 
 bool IsLeftoverName(const char* name, const QByteArray& prefix)
 {
@@ -69,6 +74,29 @@ void FlushFolder(const QString& folder)
 }
 
 } // namespace
+
+QString FitFileName(const QString& name, int maxBytes)
+{
+    if (QFile::encodeName(name).size() <= maxBytes)
+        return name;
+    // An "extension" of more than a few characters is part of the name.
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    QString extension = dot > 0 && name.size() - dot <= 16 ? name.mid(dot) : QString();
+    const qsizetype room = maxBytes - QFile::encodeName(extension).size();
+    const QString stem = name.left(name.size() - extension.size());
+    qsizetype end = 0, used = 0;
+    while (end < stem.size()) {
+        const qsizetype step = stem[end].isHighSurrogate() && end + 1 < stem.size() ? 2 : 1;
+        const qsizetype bytes = QFile::encodeName(stem.mid(end, step)).size();
+        if (used + bytes > room)
+            break;
+        used += bytes;
+        end += step;
+    }
+    return stem.left(end) + extension;
+}
+
+QString ReplacingFilePrefix(const QString& path) { return Prefix(ResolvedTarget(path)); }
 
 int RemoveStaleLeftovers(const QString& path)
 {
@@ -112,10 +140,15 @@ ReplacingFile::ReplacingFile(const QString& target) : target_(ResolvedTarget(tar
         fail(QFileDevice::WriteError);
         return;
     }
+    // No file of such a name can be made, so none is written in vain.
+    if (QFile::encodeName(info.fileName()).size() > MaxNameBytes) {
+        fail(QFileDevice::OpenError);
+        return;
+    }
     RemoveStaleLeftovers(target_);
     struct stat old {};
     const bool existed = ::stat(QFile::encodeName(target_).constData(), &old) == 0;
-    const QString stem = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1String(kMarker);
+    const QString stem = info.absolutePath() + QLatin1Char('/') + Prefix(target_);
     for (int attempt = 0; attempt < 100; ++attempt) {
         QString name = stem;
         for (int i = 0; i < kRandomLength; ++i)

@@ -2,13 +2,25 @@
 // Writing a file that replaces another: the bytes go to a new file beside it, which is renamed
 // over the old one only once complete, so a failed write leaves the old content.
 //
-// The new file is named ".<name>.qm-tmp-XXXXXX" beside the target (symbolic links followed) and
+// The new file is named ".<name>.qm-tmp-XXXXXX" beside the target (symbolic links followed; a
+// long name cut so that this name, and SQLite's journal beside it, stay within the file system's
+// limit of a name) and
 // is locked (flock) by the writing process until it has been renamed or removed. A process killed
 // half-way leaves it unlocked: the next write of the same target, and RemoveStaleLeftovers, remove
 // such leftovers, and never one that a live writer still holds.
 #include <QByteArray>
 #include <QFileDevice>
 #include <QString>
+
+// The longest name a folder entry may have, in bytes of the file system's encoding.
+constexpr int MaxNameBytes = 255;
+
+// The name cut at a character to at most maxBytes bytes of the file system's encoding, keeping
+// its extension; a name that fits is returned as it is.
+QString FitFileName(const QString& name, int maxBytes = MaxNameBytes);
+
+// What the new files of replacing writes of path begin with: ".<name>.qm-tmp-", no folder.
+QString ReplacingFilePrefix(const QString& path);
 
 // Returns false when anything failed; error (when given) receives why.
 bool WriteReplacing(const QString& path, const QByteArray& bytes, QFileDevice::FileError* error = nullptr);
@@ -28,7 +40,8 @@ public:
     ReplacingFile(const ReplacingFile&) = delete;
     ReplacingFile& operator=(const ReplacingFile&) = delete;
 
-    // False when the new file could not be made (error() says why).
+    // False when the new file could not be made (error() says why); also when the target's name
+    // is longer than a name may be.
     bool isOpen() const { return fd_ >= 0; }
     // The new file's full path, and the target it will replace (symbolic links followed).
     const QString& fileName() const { return temp_; }
