@@ -15,6 +15,8 @@
 #include "commondialogs.h"
 #include "dates.h"
 #include "dating.h"
+#include "dbutils.h"
+#include "files.h"
 #include "formparts.h"
 #include "keys.h"
 #include "lists.h"
@@ -884,6 +886,29 @@ void frmNodeDialog::FillSliceList(dao::Database& db)
 
 // --- Attachments tab ---
 
+namespace {
+// A file of the private temporary folder (an embedded file's extracted copy) goes when the
+// program ends, so it is never linked as it is: to link it, the user names a file of their own,
+// which gets a copy; without one it stays embedded.
+void KeepOutOfTempPath(cfrmAttachment& answer, QWidget* owner)
+{
+    if (answer.bEmbed || !InTempPath(answer.Filename))
+        return;
+    const QString folder = LastPath().isEmpty() ? GetMyDocuments() : LastPath();
+    int filterIndex = 1;
+    const QString chosen = ShowSaveFileDialog(QStringLiteral("All Files|*.*"), QString(), folder + FileTitle(answer.Filename),
+                                              FileDialogFlags::OverwritePrompt + FileDialogFlags::HideReadOnly
+                                                  + FileDialogFlags::PathMustExist,
+                                              owner, filterIndex);
+    if (chosen.isEmpty()) {
+        answer.bEmbed = true;
+        return;
+    }
+    CopyFileBytes(answer.Filename, chosen);
+    answer.Filename = chosen;
+}
+}
+
 void frmNodeDialog::addAttachmentRow(const QString& key, const QString& filename, bool embed)
 {
     auto* item = new QTreeWidgetItem(lvwAttachments, {filename, embed ? Yes : No});
@@ -895,8 +920,10 @@ void frmNodeDialog::cmdAttNew_Click()
     handle("cmdAttNew_Click", [&] {
         cfrmAttachment question;
         question.ShowDialog(this);
-        if (!question.Cancel)
-            addAttachmentRow(GetGUID(), question.Filename, question.bEmbed);
+        if (question.Cancel)
+            return;
+        KeepOutOfTempPath(question, this);
+        addAttachmentRow(GetGUID(), question.Filename, question.bEmbed);
     });
 }
 
@@ -912,6 +939,7 @@ void frmNodeDialog::cmdAttEdit_Click()
         question.ShowDialog(this);
         if (question.Cancel)
             return;
+        KeepOutOfTempPath(question, this);
         row->setText(0, question.Filename);
         row->setText(1, question.bEmbed ? Yes : No);
     });

@@ -276,6 +276,9 @@ public:
     {
         auto rs = db_.OpenRecordset(QStringLiteral("Attachments"));
         for (const auto& a : doc_.Attachments()) {
+            // A file of the private temporary folder is gone when the program ends: never linked, it stays embedded.
+            if (!a->Embed && InTempPath(a->Filename))
+                a->Embed = true;
             window_.DoStatus(QStringLiteral("Saving Attachments (") + a->Filename + QStringLiteral(")..."));
             rs->AddNew();
             rs->Fields("Key").setValue(a->Key);

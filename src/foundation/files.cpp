@@ -103,6 +103,16 @@ QString TempPath()
     });
 }
 
+bool InTempPath(const QString& path)
+{
+    if (path.isEmpty() || !PrivateTemp().isValid())
+        return false;
+    const QFileInfo folder(PrivateTemp().path()), file(path);
+    const auto inside = [](const QString& p, const QString& dir) { return !dir.isEmpty() && p.startsWith(dir + QLatin1Char('/')); };
+    return inside(QDir::cleanPath(file.absoluteFilePath()), QDir::cleanPath(folder.absoluteFilePath()))
+        || inside(file.canonicalFilePath(), folder.canonicalFilePath());
+}
+
 QString GetTempFile(QString& prefix)
 {
     return PassUp("GetTempFile", [&] {

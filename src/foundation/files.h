@@ -43,6 +43,8 @@ public:
 // The process's private temporary folder (mode 0700, made on first use, removed at exit),
 // with a trailing "/".
 QString TempPath();
+// True for a path inside TempPath(), which goes when the program ends.
+bool InTempPath(const QString& path);
 // The names (no folder) of the entries that match the pattern ("folder/*.ext"), in name order.
 // attributes: FileAttribute bits to include besides plain files; with Directory the folders
 // come too, "." and ".." among them; with Hidden the hidden entries.

@@ -349,6 +349,25 @@ private slots:
         QCOMPARE(ReadBytes(copy), QByteArray("data"));
     }
 
+    // A file of the private temporary folder goes when the program ends: linked, it is saved
+    // embedded all the same.
+    void aLinkedFileOfTheTemporaryFolderIsSavedEmbedded()
+    {
+        const QString folder = Folder();
+        QTemporaryDir inTemp(TempPath() + "linked-XXXXXX");
+        const QString file = inTemp.filePath("copy.txt");
+        HeadlessWindow w;
+        Attach(w.document, AddNode(*w.canvases[0], "node", 0), file, false, "temporary");
+        w.document.setDatabase(folder + "/map.qmm");
+        QVERIFY(DoSave(w));
+        QVERIFY(w.document.Attachments()[1]->Embed);
+        QVERIFY(inTemp.remove());
+        HeadlessWindow loaded;
+        const QStringList copies = EmbeddedCopies(loaded, folder + "/map.qmm");
+        QCOMPARE(copies.size(), 1);
+        QCOMPARE(ReadBytes(copies[0]), QByteArray("temporary"));
+    }
+
     // An embedded file of a name that is long but allowed saves, opens under its own name, and
     // saves and opens again.
     void longAttachmentNamesSaveAndOpenAgain_data()

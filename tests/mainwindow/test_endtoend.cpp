@@ -3,10 +3,19 @@
 // the recent files of a new window and from File > Open of another: each finds it as it was.
 #include "CanvasView.h"
 #include "MainWindowTestKit.h"
+#include "ModalDriver.h"
 #include "SelectionList.h"
+#include "cAttachments.h"
+#include "files.h"
+#include "frmAttachment.h"
+#include "frmNodeDialog.h"
+#include "keys.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QPushButton>
 #include <QToolBar>
+#include <QTreeWidget>
 
 namespace {
 frmMain* Shown(frmMain* w)
@@ -17,6 +26,21 @@ frmMain* Shown(frmMain* w)
     if (!QTest::qWaitForWindowActive(w))
         return nullptr;
     return w;
+}
+
+QList<CanvasNode*> VisibleNodes(CanvasModel& canvas)
+{
+    QList<CanvasNode*> nodes;
+    for (CanvasNode* n : canvas.Nodes().items())
+        if (!n->Hidden())
+            nodes << n;
+    return nodes;
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
 void Drag(CanvasView& view, QPoint from, QPoint to)
@@ -130,6 +154,89 @@ private slots:
         QCOMPARE(frmMain::Windows().size(), 1);
         QCOMPARE(start->clsSettings().Database(), path);
         QCOMPARE(Drawing(*start->CurrentCanvas()), made);
+        QVERIFY(TestUi().promptsOf(QStringLiteral("MsgBox")).isEmpty());
+    }
+
+    // An embedded file, loaded, is its extracted copy in the private temporary folder, which goes
+    // when the program ends. Unticking "Embed" asks where to keep the file: a name the user gives
+    // gets a copy and is linked; Cancel keeps the file embedded. Saved and opened again after the
+    // copy is gone, the map has the bytes either way.
+    void unembeddingAnAttachment_data()
+    {
+        QTest::addColumn<bool>("named");
+        QTest::newRow("a file named") << true;
+        QTest::newRow("cancelled") << false;
+    }
+    void unembeddingAnAttachment()
+    {
+        QFETCH(bool, named);
+        const QByteArray bytes("the notes\r\n");
+        const QString source = dir.filePath(QStringLiteral("notes.txt"));
+        const QString path = dir.filePath(QStringLiteral("attached %1.qmap").arg(named));
+        const QString kept = dir.filePath(QStringLiteral("kept %1.txt").arg(named));
+        WriteFile(source, bytes);
+        {
+            frmMain* maker = NewWindow();
+            CanvasNode* n = maker->CurrentCanvas()->Nodes().Add(300, 300, 1500, 900);
+            n->setKey(GetGUID());
+            auto a = maker->clsSettings().Attachments().add();
+            a->Node = n->Key();
+            a->Filename = source;
+            a->Embed = true;
+            maker->clsSettings().setDatabase(path);
+            QVERIFY(DoSave(*maker));
+            delete maker;
+        }
+
+        frmMain* w = Shown(NewWindow());
+        QVERIFY(w);
+        TestUi().fileAnswers.enqueue(path);
+        ChooseMenuItem(*w, QStringLiteral("mnuFileOpen"));
+        QCOMPARE(w->clsSettings().Database(), path);
+        const QString copy = w->clsSettings().Attachments()[1]->Filename;
+        QVERIFY(InTempPath(copy));
+        CanvasNode* node = VisibleNodes(*w->CurrentCanvas()).value(0);
+        QVERIFY(node);
+
+        TestUi().fileAnswers.enqueue(named ? kept : QString());
+        bool edited = false;
+        ModalDriver nodeDialog([&](QWidget* modal) {
+            auto* d = qobject_cast<frmNodeDialog*>(modal);
+            QVERIFY(d);
+            d->lvwAttachments->setCurrentItem(d->lvwAttachments->topLevelItem(0));
+            ModalDriver attachment([&](QWidget* inner) {
+                auto* a = qobject_cast<frmAttachment*>(inner);
+                QVERIFY(a);
+                QVERIFY(a->chkEmbed->isChecked());
+                a->chkEmbed->setChecked(false);
+                a->cmdOK->click();
+            });
+            d->cmdAttEdit_Click();
+            edited = attachment.ran() && !attachment.timedOut();
+            d->OKButton->click();
+        });
+        w->ShowNodeProperties(node, 10, 10);
+        QVERIFY(nodeDialog.ran() && !nodeDialog.timedOut() && edited);
+        const auto asked = TestUi().promptsOf(QStringLiteral("Save"));
+        QCOMPARE(asked.size(), 1);
+        QVERIFY2(asked[0].text.endsWith(QStringLiteral("/notes.txt")), qPrintable(asked[0].text));
+
+        ChooseMenuItem(*w, QStringLiteral("mnuFileSave"));
+        QVERIFY(!w->clsSettings().Dirty);
+        QVERIFY(CloseWindow(w));
+        // As at the program's end.
+        QVERIFY(QFile::remove(copy));
+
+        frmMain* again = Shown(NewWindow());
+        QVERIFY(again);
+        TestUi().fileAnswers.enqueue(path);
+        ChooseMenuItem(*again, QStringLiteral("mnuFileOpen"));
+        QCOMPARE(again->clsSettings().Attachments().count(), 1);
+        const auto a = again->clsSettings().Attachments()[1];
+        QCOMPARE(a->Embed, !named);
+        if (named)
+            QCOMPARE(a->Filename, kept);
+        QCOMPARE(ReadAll(a->Filename), bytes);
         QVERIFY(TestUi().promptsOf(QStringLiteral("MsgBox")).isEmpty());
     }
 };
