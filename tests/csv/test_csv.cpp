@@ -308,7 +308,7 @@ private slots:
     void pythonsCsvModuleReadsIt()
     {
         const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
-        QVERIFY2(!python.isEmpty(), "python3 is not installed: scripts/install-deps");
+        QVERIFY2(!python.isEmpty(), "python3 is not installed: scripts/install-deps test");
         CsvWriter w({"Type", "Description", "Left", "Hidden", "Text"});
         w.addRecord({{"Type", "Node"}, {"Description", Texts}, {"Left", 1440.5f}, {"Hidden", true}});
         w.addRecord({{"Type", "Link"}, {"Text", QStringLiteral("\"\"")}});

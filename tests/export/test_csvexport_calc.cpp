@@ -33,7 +33,7 @@ private slots:
     void calcOpensTheExport()
     {
         if (QStandardPaths::findExecutable("soffice").isEmpty() || QStandardPaths::findExecutable("pdftoppm").isEmpty())
-            QSKIP("LibreOffice or poppler is not installed (scripts/install-deps installs both)");
+            QSKIP("LibreOffice or poppler is not installed (scripts/install-deps test installs both)");
         SetExchangeWords();
         QTemporaryDir dir;
         QVERIFY(dir.isValid());

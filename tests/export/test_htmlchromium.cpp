@@ -29,7 +29,7 @@ private slots:
     {
         UseSettings();
         const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
-        QVERIFY2(!chromium.isEmpty(), "chromium is not installed (scripts/install-deps)");
+        QVERIFY2(!chromium.isEmpty(), "chromium is not installed (scripts/install-deps test)");
         QTemporaryDir dir;
         const QString folder = QStringLiteral("a #1 \"b\"");
         QVERIFY(QDir(dir.path()).mkdir(folder));

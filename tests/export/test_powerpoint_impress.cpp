@@ -15,7 +15,7 @@ class TestPowerPointImpress : public QObject {
 private slots:
     void impressPrintsTheExportedSlices()
     {
-        QCOMPARE(MissingOfficeTools(), QStringList()); // scripts/install-deps installs them
+        QCOMPARE(MissingOfficeTools(), QStringList()); // scripts/install-deps test installs them
 
         QTemporaryDir dir;
         HeadlessWindow w;

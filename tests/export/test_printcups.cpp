@@ -77,10 +77,10 @@ private slots:
     void initTestCase()
     {
         const QString missing = MissingTool({"lpstat", "pdfinfo", "pdftoppm", "pdfimages", "pdffonts", "pdftotext"});
-        QVERIFY2(missing.isEmpty(), qPrintable(missing + QStringLiteral(" is missing: scripts/install-deps installs it")));
+        QVERIFY2(missing.isEmpty(), qPrintable(missing + QStringLiteral(" is missing: scripts/install-deps test installs it")));
         const QStringList queues = QPrinterInfo::availablePrinterNames();
         QVERIFY2(queues.contains(QueueA) && queues.contains(QueueB),
-                 "the queues QM_PDF_A and QM_PDF_B are missing: scripts/install-deps sets them up");
+                 "the queues QM_PDF_A and QM_PDF_B are missing: scripts/install-deps test sets them up");
         sTitle = QStringLiteral("Quillmere print ") + QUuid::createUuid().toString(QUuid::Id128).left(8);
     }
 

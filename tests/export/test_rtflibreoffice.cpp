@@ -70,7 +70,7 @@ private slots:
         UseSettings();
         for (const char* program : {"soffice", "pdftotext", "pdfinfo", "pdftoppm"})
             if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty())
-                QFAIL(qPrintable(QStringLiteral("%1 is not installed (scripts/install-deps)").arg(program)));
+                QFAIL(qPrintable(QStringLiteral("%1 is not installed (scripts/install-deps test)").arg(program)));
 
         tempBefore = FilesIn(TempPath());
         FixtureWindow f;

@@ -71,7 +71,7 @@ private slots:
     void initTestCase()
     {
         const QString missing = MissingTool({"pdftotext"});
-        QVERIFY2(missing.isEmpty(), qPrintable(missing + QStringLiteral(" is missing: scripts/install-deps installs it")));
+        QVERIFY2(missing.isEmpty(), qPrintable(missing + QStringLiteral(" is missing: scripts/install-deps test installs it")));
         LoadApplicationSettings();
         const QString pdf = AppFile(QStringLiteral("help.pdf"));
         QVERIFY2(QFileInfo(pdf).isFile(), qPrintable(pdf));

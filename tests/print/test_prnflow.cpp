@@ -47,7 +47,7 @@ private slots:
     void initTestCase()
     {
         const QString missing = MissingTool({"pdfinfo", "pdftotext", "pdftoppm"});
-        QVERIFY2(missing.isEmpty(), qPrintable(missing + QStringLiteral(" is missing: scripts/install-deps installs it")));
+        QVERIFY2(missing.isEmpty(), qPrintable(missing + QStringLiteral(" is missing: scripts/install-deps test installs it")));
         QVERIFY(dir.isValid());
     }
 

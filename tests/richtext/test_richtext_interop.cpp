@@ -81,9 +81,9 @@ private slots:
     void initTestCase()
     {
         soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-        QVERIFY2(!soffice.isEmpty(), "LibreOffice (libreoffice-writer-nogui) is not installed: scripts/install-deps");
+        QVERIFY2(!soffice.isEmpty(), "LibreOffice (libreoffice-writer-nogui) is not installed: scripts/install-deps test");
         QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty(),
-                 "poppler-utils is not installed: scripts/install-deps");
+                 "poppler-utils is not installed: scripts/install-deps test");
     }
 
     void writerReadsTheText()

@@ -41,7 +41,7 @@ class TestSlidesImpress : public QObject {
 private slots:
     void impressPrintsThreeWidescreenSlides()
     {
-        QCOMPARE(MissingOfficeTools(), QStringList()); // scripts/install-deps installs them
+        QCOMPARE(MissingOfficeTools(), QStringList()); // scripts/install-deps test installs them
 
         QTemporaryDir dir;
         Presentation p;
