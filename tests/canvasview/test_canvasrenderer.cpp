@@ -5,6 +5,7 @@
 #include "NodeShapes.h"
 #include "RenderMetrics.h"
 #include "TestMain.h"
+#include "TextInk.h"
 #include "ViewTestKit.h"
 
 #include <QBuffer>
@@ -45,6 +46,28 @@ QPointF InkCentre(const QImage& image, const QRect& area, const QColor& ink)
     if (n == 0)
         return {-1, -1};
     return {(sx / n - area.left()) / area.width(), (sy / n - area.top()) / area.height()};
+}
+
+// The canvas as an output draws it: the view on screen, a picture file, or an SVG file drawn
+// back.
+QImage Drawn(CanvasModel& c, const QString& output)
+{
+    if (output == QLatin1String("view")) {
+        CanvasView view(&c);
+        view.resize(400, 300);
+        view.show();
+        if (!QTest::qWaitForWindowExposed(&view))
+            return {};
+        return view.viewport()->grab().toImage();
+    }
+    if (output == QLatin1String("picture"))
+        return CanvasPictureImage(c);
+    QSvgRenderer svg(CanvasPictureSvg(c));
+    QImage drawn(svg.viewBox().size(), QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::white);
+    QPainter p(&drawn);
+    svg.render(&p);
+    return drawn;
 }
 
 int Third(double fraction)
@@ -402,6 +425,128 @@ private slots:
         const QPointF at = InkCentre(image, QRect(2, 2, 196, 116), Blue);
         QCOMPARE(Third(at.x()), column);
         QCOMPARE(Third(at.y()), row);
+    }
+
+    void theTextAreaLiesInsideTheFigure_data()
+    {
+        QTest::addColumn<int>("shape");
+        for (int s : kit::ShapeNumbers())
+            QTest::addRow("%d %s", s, qPrintable(kit::ShapeNames()[kit::ShapeNumbers().indexOf(s)])) << s;
+    }
+    void theTextAreaLiesInsideTheFigure()
+    {
+        QFETCH(int, shape);
+        for (const QRectF& box : {QRectF(0, 0, 100, 60), QRectF(0, 0, 60, 100), QRectF(0, 0, 80, 80), QRectF(0, 0, 200, 40)})
+            for (int turn = 0; turn < 4; ++turn) {
+                const NodeShape s = MakeNodeShape(shape, turn, box);
+                // Its corners may touch the outline.
+                QVERIFY2(s.outline.contains(s.textBox.adjusted(0.5, 0.5, -0.5, -0.5)),
+                         qPrintable(QStringLiteral("%1 x %2 turned %3").arg(box.width()).arg(box.height()).arg(turn)));
+            }
+    }
+
+    void nodeTextStaysInsideItsFigure_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<int>("shape");
+        for (const char* output : {"view", "picture", "svg"})
+            for (int shape : {1, 0, 2, 3, 8, 15, 56})
+                QTest::addRow("%s, shape %d", output, shape) << QString::fromLatin1(output) << shape;
+    }
+    void nodeTextStaysInsideItsFigure()
+    {
+        QFETCH(QString, output);
+        QFETCH(int, shape);
+        CanvasModel c;
+        textink::LongTextNode(c, shape);
+        const QImage image = Drawn(c, output);
+        // It wraps into as many lines as the figure holds, and none of it crosses the border.
+        QVERIFY(textink::TextBands(image).size() >= 2);
+        QCOMPARE(textink::TextInkOutsideTheFill(image), 0);
+    }
+
+    void nodeTextWrapsBetweenWords_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("words") << "MMMM MMMM MMMM";
+        QTest::newRow("a word longer than a line") << "MMMMMMMMMMMM";
+    }
+    void nodeTextWrapsBetweenWords()
+    {
+        QFETCH(QString, text);
+        // A line holds four M and half of a fifth: the text breaks where the line breaks put it.
+        QImage image(QSize(400, 200), QImage::Format_ARGB32_Premultiplied);
+        QFont font = ::Font().toQFont();
+        font.setPointSizeF(14);
+        const QFontMetricsF metrics(font, &image);
+        const double line = metrics.horizontalAdvance(QStringLiteral("MMMM")) + metrics.horizontalAdvance(QLatin1Char('M')) / 2;
+        const double width = std::ceil(line + 1 + 2 * NodeTextPaddingPx) * 15;
+        auto draw = [&](const QString& description) {
+            CanvasModel c;
+            CanvasIndex index(c);
+            CanvasNode* n = textink::LongTextNode(c, 1, QRectF(150, 150, width, 2700));
+            n->setAlignment(0);
+            n->setDescription(description);
+            return kit::Render(c, index, image.size());
+        };
+        const QImage wrapped = draw(text);
+        QCOMPARE(textink::TextBands(wrapped).size(), 3);
+        QCOMPARE(wrapped, draw(QStringLiteral("MMMM\r\nMMMM\r\nMMMM")));
+    }
+
+    void aTextLongerThanItsNodeShowsItsBeginning_data()
+    {
+        QTest::addColumn<int>("alignment");
+        QTest::newRow("centred") << 7;
+        QTest::newRow("at the bottom") << 8;
+    }
+    void aTextLongerThanItsNodeShowsItsBeginning()
+    {
+        QFETCH(int, alignment);
+        auto draw = [](int alignment) {
+            CanvasModel c;
+            CanvasIndex index(c);
+            textink::LongTextNode(c, 1)->setAlignment(alignment);
+            return kit::Render(c, index, QSize(300, 200));
+        };
+        // As the text would start at the top: its first line whole, the end left out.
+        QCOMPARE(draw(alignment), draw(6));
+    }
+
+    void nodeTextKeepsClearOfTheBorder_data()
+    {
+        QTest::addColumn<int>("alignment");
+        QTest::addColumn<int>("margin"); // xTextMargin and yTextMargin
+        QTest::newRow("top left") << 0 << 0;
+        QTest::newRow("bottom right") << 5 << 0;
+        QTest::newRow("top left, margins 6") << 0 << 6;
+        QTest::newRow("bottom right, margins 6") << 5 << 6;
+    }
+    void nodeTextKeepsClearOfTheBorder()
+    {
+        QFETCH(int, alignment);
+        QFETCH(int, margin);
+        CanvasModel c;
+        CanvasIndex index(c);
+        CanvasNode* n = textink::LongTextNode(c, 1, QRectF(150, 150, 3000, 1500)); // 200 x 100 pixels from (10, 10)
+        n->setDescription(QStringLiteral("MMMM"));
+        n->setAlignment(alignment);
+        n->setxTextMargin(margin);
+        n->setyTextMargin(margin);
+        const QImage image = kit::Render(c, index, QSize(220, 120));
+        QRect ink;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (textink::IsTextInk(image.pixel(x, y)))
+                    ink |= QRect(x, y, 1, 1);
+        // The border, the padding and the margin, less a pixel for smoothing.
+        const int room = 1 + int(NodeTextPaddingPx) + margin - 1;
+        const QByteArray where = QStringLiteral("text from (%1, %2) to (%3, %4)")
+                                     .arg(ink.left()).arg(ink.top()).arg(ink.right()).arg(ink.bottom()).toUtf8();
+        if (alignment == 0)
+            QVERIFY2(ink.left() - 10 >= room && ink.top() - 10 >= room, where.constData());
+        else
+            QVERIFY2(209 - ink.right() >= room && 109 - ink.bottom() >= room, where.constData());
     }
 
     void picturesSitWherePicturePosSays_data()

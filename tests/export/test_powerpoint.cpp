@@ -6,6 +6,7 @@
 #include "PowerPointTestKit.h"
 #include "Presentation.h"
 #include "TestMain.h"
+#include "TextInk.h"
 #include "modPowerPoint.h"
 #include "vocabulary.h"
 
@@ -210,6 +211,23 @@ private slots:
         QVERIFY(!picture.isNull());
         QVERIFY(std::abs(picture.width() - box.width() / EmuPerPoint * PixelsPerPoint) <= 1);
         QVERIFY(std::abs(picture.height() - box.height() / EmuPerPoint * PixelsPerPoint) <= 1);
+    }
+
+    // A node's text longer than the node stays inside it on the slide's picture.
+    void aLongNodeTextStaysInsideItsNodeOnTheSlide()
+    {
+        CanvasModel canvas;
+        textink::LongTextNode(canvas, 8);
+        Presentation presentation;
+        AddPictureSlide(canvas, LayoutBlank, presentation, QString());
+        const QString file = dir.filePath(QStringLiteral("longtext.pptx"));
+        presentation.saveAs(file);
+        const PackageReader zip(file);
+        const QString slide = zip.slideOrder().value(0);
+        const QString blip = XmlAttribute(zip.part(slide), QStringLiteral("a:blip"), QStringLiteral("r:embed"));
+        const QImage picture = QImage::fromData(zip.part(zip.relationships(slide).value(blip)), "PNG");
+        QVERIFY(textink::TextBands(picture).size() >= 2);
+        QCOMPARE(textink::TextInkOutsideTheFill(picture), 0);
     }
 
     // A slice with nothing to show still gets its slide, titled when asked, without a picture.

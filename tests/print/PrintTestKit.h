@@ -6,6 +6,7 @@
 #include "RegistryHive.h"
 
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 #include <functional>
@@ -37,6 +38,18 @@ inline Run Tool(const QString& program, const QStringList& args)
     if (!p.waitForFinished(60000))
         return {};
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput())};
+}
+
+// The first page of a PDF file drawn by poppler at that many dots an inch, as the file png.png;
+// a null image when it cannot be drawn.
+inline QImage FirstPage(const QString& pdf, int dpi, const QString& png)
+{
+    if (Tool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"),
+                                          QStringLiteral("-singlefile"), pdf, png})
+            .exitCode
+        != 0)
+        return {};
+    return QImage(png + QStringLiteral(".png"));
 }
 
 // The first of the programs that is not on the PATH, or "".

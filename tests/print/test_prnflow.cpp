@@ -8,6 +8,7 @@
 #include "PrnFlow.h"
 #include "PrintTestKit.h"
 #include "TestMain.h"
+#include "TextInk.h"
 
 #include <QImage>
 #include <QPrintPreviewWidget>
@@ -15,6 +16,7 @@
 #include <QTemporaryDir>
 
 using printkit::BuildTwoPagesWide;
+using printkit::FirstPage;
 
 using printkit::MissingTool;
 using printkit::Run;
@@ -138,12 +140,7 @@ private slots:
         flow.setHeader(QString(400, QLatin1Char('W')));
         flow.setSourceHwnd(&canvas);
         flow.Render();
-        const QString png = dir.filePath(QStringLiteral("long"));
-        QCOMPARE(Tool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"),
-                                                 QStringLiteral("-singlefile"), pdf, png})
-                     .exitCode,
-                 0);
-        const QImage page(png + QStringLiteral(".png"));
+        const QImage page = FirstPage(pdf, 72, dir.filePath(QStringLiteral("long")));
         QCOMPARE(page.size(), QSize(792, 612));
         // At 72 dpi the printable area starts an inch (72 pixels) from each edge; the header's band
         // ends above the diagram, some 15 pixels lower.
@@ -156,6 +153,25 @@ private slots:
         };
         QVERIFY(inked(72, 792 - 80, 72, 86));
         QVERIFY(!inked(792 - 70, 792, 40, 86));
+    }
+
+    // A node's text longer than the node prints as text, wrapped inside the node: none of it
+    // beyond the border.
+    void aLongNodeTextPrintsInsideItsNode()
+    {
+        CanvasModel canvas;
+        textink::LongTextNode(canvas, 3);
+        const QString pdf = dir.filePath(QStringLiteral("longtext.pdf"));
+        PrnFlow flow;
+        SetUp(flow, pdf);
+        flow.setSourceHwnd(&canvas);
+        flow.Render();
+        const Run text = Tool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        QVERIFY2(text.output.startsWith(QStringLiteral("Supercali")), qPrintable(text.output));
+        QVERIFY2(!text.output.contains(QStringLiteral("as many as there are")), qPrintable(text.output));
+        const QImage page = FirstPage(pdf, 96, dir.filePath(QStringLiteral("longtext")));
+        QVERIFY(textink::TextBands(page).size() >= 2);
+        QCOMPARE(textink::TextInkOutsideTheFill(page), 0);
     }
 
     // Faults a print must report instead of passing for done.

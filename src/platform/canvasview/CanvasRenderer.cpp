@@ -11,6 +11,7 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
 #include <QTextOption>
 #include <algorithm>
 #include <array>
@@ -130,6 +131,27 @@ QColor ShadowColor(const QPainter& p, const QColor& canvas)
         return QColor(0, 0, 0, Alpha);
     const auto below = [](int channel) { return channel * (255 - Alpha) / 255; };
     return QColor(below(canvas.red()), below(canvas.green()), below(canvas.blue()));
+}
+
+// Lays the text out in lines of that width, each placed below the one before as a painter's
+// drawText places them: a line breaks between words, and inside a word only where the word alone
+// is wider than the line. Returns the height of the lines.
+double LayOutText(QTextLayout& layout, double width, Qt::Alignment horizontal)
+{
+    QTextOption option(horizontal);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    double height = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (line.lineNumber() > 0)
+            height += line.leading();
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+    }
+    layout.endLayout();
+    return height;
 }
 
 int TextFlags(int alignment)
@@ -462,7 +484,11 @@ void CanvasRenderer::drawNode(QPainter& p, const CanvasMapping& map, const Canva
 
     const QRectF inner = box.adjusted(penWidth, penWidth, -penWidth, -penWidth);
     const QRectF picture = drawNodePicture(p, map, node, inner, detail);
-    drawNodeText(p, map, node, shape.textBox.translated(corner), picture, detail);
+    // The text keeps to the shape's text area and off the border's inner half.
+    const double lineInside = drawStyle == 5 ? 0 : penWidth / 2;
+    const QRectF frame = shape.textBox.translated(corner)
+                         & shapeBox.adjusted(lineInside, lineInside, -lineInside, -lineInside);
+    drawNodeText(p, map, node, frame, picture, detail);
 }
 
 const CanvasRenderer::CachedShape& CanvasRenderer::shapeOf(int shape, int orientation, const QSizeF& size) const
@@ -521,7 +547,7 @@ QRectF CanvasRenderer::drawNodePicture(QPainter& p, const CanvasMapping& map, co
     return node.AutoSize() == 1 ? QRectF() : target;
 }
 
-void CanvasRenderer::drawNodeText(QPainter& p, const CanvasMapping& map, const CanvasNode& node, QRectF box,
+void CanvasRenderer::drawNodeText(QPainter& p, const CanvasMapping& map, const CanvasNode& node, const QRectF& frame,
                                   const QRectF& picture, Detail detail) const
 {
     const QString text = DisplayText(node.Description());
@@ -531,9 +557,9 @@ void CanvasRenderer::drawNodeText(QPainter& p, const CanvasMapping& map, const C
     if (!DeviceFont(node.Font(), map.sy, p.device(), detail == Detail::Full, font))
         return;
     const double padding = TextPaddingPx * map.factor();
-    const double mx = std::clamp(node.xTextMargin(), 0, 1000) * map.factor() + padding;
-    const double my = std::clamp(node.yTextMargin(), 0, 1000) * map.factor() + padding;
-    box.adjust(mx, my, -mx, -my);
+    const double mx = (std::clamp(node.xTextMargin(), 0, 1000) + NodeTextPaddingPx) * map.factor();
+    const double my = (std::clamp(node.yTextMargin(), 0, 1000) + NodeTextPaddingPx) * map.factor();
+    QRectF box = frame.adjusted(mx, my, -mx, -my);
     if (!picture.isNull()) {
         // The text keeps clear of a picture at the side, above or below it.
         const int pos = node.PicturePos(), h = pos / 3, v = pos % 3;
@@ -548,9 +574,30 @@ void CanvasRenderer::drawNodeText(QPainter& p, const CanvasMapping& map, const C
     }
     if (box.width() < 1 || box.height() < 1)
         return;
-    p.setFont(font);
+    QTextLayout layout(QString(text).replace(QLatin1Char('\n'), QChar::LineSeparator), font, p.device());
+    const int flags = TextFlags(node.Alignment());
+    const double height = LayOutText(layout, box.width(), Qt::Alignment(flags & Qt::AlignHorizontal_Mask));
+    // A text that fits is placed as aligned; a longer one starts at the top, so that it is read
+    // from its beginning.
+    double top = box.top();
+    if (height <= box.height()) {
+        if (flags & Qt::AlignVCenter)
+            top += (box.height() - height) / 2;
+        else if (flags & Qt::AlignBottom)
+            top += box.height() - height;
+    }
+    const QPointF at(box.left(), top);
     p.setPen(ToQColor(node.ForeColor()));
-    p.drawText(box, TextFlags(node.Alignment()) | Qt::TextWordWrap, text);
+    // What does not fit inside the margins is left out, a line at a time: nothing of the text
+    // comes near the border, whatever the paint engine does with a clip.
+    const QRectF room = box.adjusted(-0.5, -0.5, 0.5, 0.5);
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        const QRectF r = line.naturalTextRect().translated(at);
+        if (r.left() < room.left() || r.right() > room.right() || r.top() < room.top() || r.bottom() > room.bottom())
+            break;
+        line.draw(&p, at);
+    }
 }
 
 void CanvasRenderer::drawLink(QPainter& p, const CanvasMapping& map, const CanvasLink& link, const QPolygonF& route,
@@ -784,7 +831,7 @@ QRectF AutoSizedBounds(const CanvasNode& node)
     const QString text = DisplayText(node.Description());
     const QFontMetricsF metrics(ScreenFont(node.Font()));
     QSizeF size = text.isEmpty() ? QSizeF(metrics.averageCharWidth() * 4, metrics.height()) : metrics.size(0, text);
-    size += QSizeF(2 * (node.xTextMargin() + TextPaddingPx) + 2, 2 * (node.yTextMargin() + TextPaddingPx));
+    size += QSizeF(2 * (node.xTextMargin() + NodeTextPaddingPx) + 2, 2 * (node.yTextMargin() + NodeTextPaddingPx));
     size *= TwipsPerPixel;
     // A shape whose text sits in part of its box needs a box that much larger.
     const NodeShape unit = MakeNodeShape(node.Shape(), node.ShapeOrientation(), QRectF(0, 0, 1000, 1000));

@@ -106,7 +106,9 @@ private:
         }
     };
     const CachedShape& shapeOf(int shape, int orientation, const QSizeF& size) const;
-    void drawNodeText(QPainter& p, const CanvasMapping& map, const CanvasNode& node, QRectF box,
+    // The node's text inside frame (device units: the inside of its border within its shape's text
+    // area), less the text margins and what the picture takes.
+    void drawNodeText(QPainter& p, const CanvasMapping& map, const CanvasNode& node, const QRectF& frame,
                       const QRectF& picture, Detail detail) const;
     QRectF drawNodePicture(QPainter& p, const CanvasMapping& map, const CanvasNode& node, const QRectF& inner,
                            Detail detail) const;

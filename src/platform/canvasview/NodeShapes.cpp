@@ -44,6 +44,12 @@ struct Builder {
         p.addRoundedRect(box(), radius, radius);
         return p;
     }
+    // The box less what rounded corners of that radius take from it.
+    QRectF roundedText(double radius) const
+    {
+        const double k = radius * (1 - std::sqrt(0.5));
+        return box().adjusted(k, k, -k, -k);
+    }
     QPainterPath document(const QRectF& r) const
     {
         const double x = r.x(), y = r.y(), rw = r.width(), rh = r.height();
@@ -98,15 +104,17 @@ void Build(Builder& b, int shape)
         return;
     case 2: // round rectangle
         s.outline = b.rounded(m * 0.25);
+        s.textBox = b.roundedText(m * 0.25);
         return;
     case 51: // alternate process
         s.outline = b.rounded(m * 0.15);
+        s.textBox = b.roundedText(m * 0.15);
         return;
     case 3: // losange
     case 52: // decision
     case 69: // sort
         s.outline = b.fractions({{0.5, 0}, {1, 0.5}, {0.5, 1}, {0, 0.5}});
-        s.textBox = b.inner(0.22, 0.22);
+        s.textBox = b.inner(0.25, 0.25);
         if (shape == 69) {
             s.details.moveTo(0, h / 2);
             s.details.lineTo(w, h / 2);
@@ -115,26 +123,26 @@ void Build(Builder& b, int shape)
     case 4: // north triangle
     case 70: // extract
         s.outline = b.fractions({{0.5, 0}, {1, 1}, {0, 1}});
-        s.textBox = QRectF(w * 0.25, h * 0.4, w * 0.5, h * 0.55);
+        s.textBox = QRectF(w * 0.25, h * 0.5, w * 0.5, h * 0.45);
         return;
     case 5: // south triangle
     case 71: // merge
         s.outline = b.fractions({{0, 0}, {1, 0}, {0.5, 1}});
-        s.textBox = QRectF(w * 0.25, h * 0.05, w * 0.5, h * 0.55);
+        s.textBox = QRectF(w * 0.25, h * 0.05, w * 0.5, h * 0.45);
         return;
     case 6: // east triangle
         s.outline = b.fractions({{0, 0}, {1, 0.5}, {0, 1}});
-        s.textBox = QRectF(w * 0.05, h * 0.25, w * 0.55, h * 0.5);
+        s.textBox = QRectF(w * 0.05, h * 0.25, w * 0.45, h * 0.5);
         return;
     case 7: // west triangle
         s.outline = b.fractions({{1, 0}, {0, 0.5}, {1, 1}});
-        s.textBox = QRectF(w * 0.4, h * 0.25, w * 0.55, h * 0.5);
+        s.textBox = QRectF(w * 0.5, h * 0.25, w * 0.45, h * 0.5);
         return;
     case 8: // hexagon
     case 59: { // preparation
         const double d = shape == 8 ? std::min(w * 0.25, h * 0.58) : std::min(w * 0.15, h * 0.5);
         s.outline = b.polygon({{d, 0}, {w - d, 0}, {w, h / 2}, {w - d, h}, {d, h}, {0, h / 2}});
-        s.textBox = QRectF(d * 0.6, 0, w - d * 1.2, h);
+        s.textBox = QRectF(d, 0, w - 2 * d, h);
         return;
     }
     case 9:
@@ -155,21 +163,22 @@ void Build(Builder& b, int shape)
         return;
     case 13: // triangle: the right angle at the bottom left
         s.outline = b.fractions({{0, 0}, {1, 1}, {0, 1}});
-        s.textBox = QRectF(w * 0.05, h * 0.5, w * 0.5, h * 0.45);
+        s.textBox = QRectF(w * 0.05, h * 0.5, w * 0.45, h * 0.45);
         return;
     case 14: // pentagon
         s.outline = b.fractions({{0.5, 0}, {1, 0.38}, {0.81, 1}, {0.19, 1}, {0, 0.38}});
-        s.textBox = b.inner(0.15, 0.2);
+        s.textBox = QRectF(w * 0.15, h * 0.27, w * 0.7, h * 0.53);
         return;
     case 15: { // octogon
         const double c = m * 0.29;
         s.outline = b.polygon({{c, 0}, {w - c, 0}, {w, c}, {w, h - c}, {w - c, h}, {c, h}, {0, h - c}, {0, c}});
+        s.textBox = b.box().adjusted(c / 2, c / 2, -c / 2, -c / 2);
         return;
     }
     case 53: { // data
         const double d = std::min(w * 0.2, h * 0.5);
         s.outline = b.polygon({{d, 0}, {w, 0}, {w - d, h}, {0, h}});
-        s.textBox = QRectF(d * 0.7, 0, w - d * 1.4, h);
+        s.textBox = QRectF(d, 0, w - 2 * d, h);
         return;
     }
     case 54: { // predefined process
@@ -194,34 +203,35 @@ void Build(Builder& b, int shape)
     }
     case 56: // document
         s.outline = b.document(b.box());
-        s.textBox = QRectF(0, 0, w, h * 0.82);
+        s.textBox = QRectF(0, 0, w, h * 0.78);
         return;
     case 57: { // multi document
         const double o = std::min(w, h) * 0.08;
         s.backs << b.document(QRectF(2 * o, 0, w - 2 * o, h - 2 * o)) << b.document(QRectF(o, o, w - 2 * o, h - 2 * o));
         s.outline = b.document(QRectF(0, 2 * o, w - 2 * o, h - 2 * o));
-        s.textBox = QRectF(0, 2 * o, w - 2 * o, (h - 2 * o) * 0.82);
+        s.textBox = QRectF(0, 2 * o, w - 2 * o, (h - 2 * o) * 0.78);
         return;
     }
     case 58: // termination
         s.outline = b.rounded(m / 2);
-        s.textBox = QRectF(m * 0.25, 0, w - m * 0.5, h);
+        s.textBox = b.roundedText(m / 2);
         return;
     case 60: // manual input
         s.outline = b.fractions({{0, 0.3}, {1, 0}, {1, 1}, {0, 1}});
-        s.textBox = QRectF(0, h * 0.25, w, h * 0.75);
+        s.textBox = QRectF(0, h * 0.3, w, h * 0.7);
         return;
     case 61: // manual operation
         s.outline = b.fractions({{0, 0}, {1, 0}, {0.8, 1}, {0.2, 1}});
-        s.textBox = b.inner(0.15, 0);
+        s.textBox = b.inner(0.2, 0);
         return;
     case 63: // off page connection
         s.outline = b.fractions({{0, 0}, {1, 0}, {1, 0.7}, {0.5, 1}, {0, 0.7}});
-        s.textBox = QRectF(0, 0, w, h * 0.75);
+        s.textBox = QRectF(0, 0, w, h * 0.7);
         return;
     case 64: { // card
         const double c = m * 0.25;
         s.outline = b.polygon({{c, 0}, {w, 0}, {w, h}, {0, h}, {0, c}});
+        s.textBox = QRectF(c / 2, c / 2, w - c / 2, h - c / 2);
         return;
     }
     case 65: { // punched tape
@@ -231,12 +241,13 @@ void Build(Builder& b, int shape)
         s.outline.lineTo(w, h - a);
         s.outline.cubicTo(w * 0.75, h - a * 3, w * 0.25, h + a, 0, h - a);
         s.outline.closeSubpath();
-        s.textBox = QRectF(0, a * 1.5, w, h - a * 3);
+        s.textBox = QRectF(0, a * 1.6, w, h - a * 3.2);
         return;
     }
     case 68: // collate
         s.outline = b.fractions({{0, 0}, {1, 0}, {0.5, 0.5}});
         s.outline.addPath(b.fractions({{0.5, 0.5}, {1, 1}, {0, 1}}));
+        s.textBox = QRectF(w * 0.25, 0, w * 0.5, h * 0.25); // the upper half's middle
         return;
     case 72: { // stored data
         const double c = w * 0.15;
@@ -246,7 +257,7 @@ void Build(Builder& b, int shape)
         s.outline.lineTo(c, h);
         s.outline.cubicTo(-c * 0.3, h * 0.9, -c * 0.3, h * 0.1, c, 0);
         s.outline.closeSubpath();
-        s.textBox = QRectF(c * 0.5, 0, w - c * 1.5, h);
+        s.textBox = QRectF(c, 0, w - 2 * c, h);
         return;
     }
     case 73: // delay
@@ -255,7 +266,7 @@ void Build(Builder& b, int shape)
         s.outline.arcTo(b.box(), 90, -180);
         s.outline.lineTo(0, h);
         s.outline.closeSubpath();
-        s.textBox = QRectF(0, h * 0.1, w * 0.85, h * 0.8);
+        s.textBox = QRectF(0, h * 0.15, w * 0.85, h * 0.7);
         return;
     case 75: { // magnetic disk: an upright cylinder
         const double e = std::min(h * 0.15, w * 0.25);

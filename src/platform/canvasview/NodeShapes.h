@@ -17,7 +17,8 @@ struct NodeShape {
     QPainterPath outline;
     // Inner lines drawn with the border pen and never filled.
     QPainterPath details;
-    // The part of the box where the text reads well (inside an ellipse, a diamond...).
+    // The part of the box where the text reads well (inside an ellipse, a diamond...); it lies
+    // wholly inside the figure, so that text kept within it never crosses the outline.
     QRectF textBox;
     ShapeEdge edge = ShapeEdge::None;
 };

@@ -15,6 +15,8 @@ class CanvasLink;
 constexpr double ShadowOffsetPx = 4;
 constexpr double JumpRadiusPx = 4;
 constexpr double TextPaddingPx = 2;
+// The room a node's text keeps from the inside of the node's border, besides its own text margins.
+constexpr double NodeTextPaddingPx = 4;
 // Selection handles and the reach of a hit keep their size on screen whatever the zoom.
 constexpr double HandleSizePx = 7;
 constexpr double HitTolerancePx = 4;
