@@ -1,8 +1,11 @@
-// Drawing and hit-testing a slice of 10,000 nodes and 10,000 links: a 1920 x 1080 view of it at
-// zoom 100, 50 and 25 and with the whole slice fitted, the first paint after the slice is loaded
-// into a view, the view widget's own repaint of a 1920 x 1080 viewport, selecting everything,
-// indexing the slice, NodeAtPoint and LinkAtPoint, and the heap the slice and its index take.
-// Prints the times and the figures.
+// Drawing and hit-testing a slice of 10,000 nodes and 10,000 links: 15 frames of a 1920 x 1080
+// view of it at zoom 150, 100, 50 and 25 and with the whole slice fitted, each zoom drawn by a new
+// renderer (its first frame included), the first paint after the slice is loaded into a view at
+// zoom 50 and fitted, a new view over the loaded slice, 15 fitted frames of a slice of 50,000
+// nodes and links, the view widget's own repaint, selecting everything, indexing the slice,
+// NodeAtPoint and LinkAtPoint, and the heap the slice and its index take. Prints the times and
+// the figures; where there is an aim, the median, the worst and the worst's ratio to the aim
+// (1 or less meets it).
 #include "CanvasIndex.h"
 #include "CanvasModel.h"
 #include "CanvasRenderer.h"
@@ -18,13 +21,21 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cmath>
+#include <map>
+#include <memory>
 
 namespace {
-constexpr int Columns = 100;
 constexpr int Nodes = 10000;
-constexpr int Links = 10000;
+constexpr int BigNodes = 50000;
 constexpr double StepX = 2000, StepY = 1500;
 const QSize Screen(1920, 1080);
+// The aims: every frame within one refresh of a 60 Hz screen, a fitted 50,000-node slice within
+// two, and a node with its share of the links and of the index within 1.2 KB.
+constexpr double FrameAimMs = 16;
+constexpr double BigFrameAimMs = 33;
+constexpr double BytesPerNodeAim = 1200;
+constexpr int Frames = 15;
 
 using Clock = std::chrono::steady_clock;
 
@@ -33,20 +44,24 @@ double Seconds(Clock::time_point since)
     return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
-// A grid of nodes, each linked to its right or lower neighbour; a few shapes, colours and texts.
-void Build(CanvasModel& c)
+// A square grid of nodes (the 10,000 as 100 x 100), each linked to its right or lower neighbour;
+// a few shapes, colours and texts.
+void Build(CanvasModel& c, int nodes = Nodes)
 {
     UndoSuspend quiet(c);
     QRandomGenerator random(7);
-    for (int i = 0; i < Nodes; ++i) {
-        CanvasNode* n = c.Nodes().Add((i % Columns) * StepX + 300, (i / Columns) * StepY + 300, 1300, 800);
+    const int columns = int(std::ceil(std::sqrt(double(nodes))));
+    const int links = nodes;
+    for (int i = 0; i < nodes; ++i) {
+        CanvasNode* n = c.Nodes().Add((i % columns) * StepX + 300, (i / columns) * StepY + 300, 1300, 800);
         n->setDescription(QStringLiteral("Node %1").arg(i));
         n->setShape(int(random.bounded(4)));
         n->setFillColor(RGB(200 + int(random.bounded(55)), 220, 240));
     }
-    for (int i = 0; i < Links; ++i) {
-        const bool right = (i % Columns) != Columns - 1 && (random.bounded(2) == 0 || i / Columns == Nodes / Columns - 1);
-        CanvasLink* l = c.AddLink(c.nodeAt(i), c.nodeAt(right ? i + 1 : (i + Columns) % Nodes));
+    for (int i = 0; i < links; ++i) {
+        const bool right = (i % columns) != columns - 1 && i + 1 < nodes
+                           && (random.bounded(2) == 0 || i + columns >= nodes);
+        CanvasLink* l = c.AddLink(c.nodeAt(i), c.nodeAt(right ? i + 1 : (i + columns) % nodes));
         if (i % 10 == 0)
             l->setText(QStringLiteral("link %1").arg(i));
     }
@@ -56,73 +71,109 @@ void Build(CanvasModel& c)
     c.setColorOption(RGB(224, 224, 224));
 }
 
-CanvasModel& Slice()
+CanvasModel& Slice(int nodes = Nodes)
 {
-    static CanvasModel* c = [] {
-        auto* m = new CanvasModel;
-        Build(*m);
-        return m;
-    }();
+    static std::map<int, std::unique_ptr<CanvasModel>> slices;
+    std::unique_ptr<CanvasModel>& c = slices[nodes];
+    if (!c) {
+        c = std::make_unique<CanvasModel>();
+        Build(*c, nodes);
+    }
     return *c;
 }
 
 // The zoom (percent) at which the whole slice fits the screen.
-double FittedZoom()
+double FittedZoom(int nodes = Nodes)
 {
-    const CanvasModel& c = Slice();
+    const CanvasModel& c = Slice(nodes);
     return std::min(Screen.width() / (c.ExtentWidth() / 15), Screen.height() / (c.ExtentHeight() / 15)) * 100;
 }
 
 // The mapping of a screen centred on the slice at a zoom.
-CanvasMapping Centred(double zoom)
+CanvasMapping Centred(double zoom, int nodes = Nodes)
 {
-    const CanvasModel& c = Slice();
+    const CanvasModel& c = Slice(nodes);
     const QPointF centre(c.ExtentWidth() / 2, c.ExtentHeight() / 2);
     const QPointF half(Screen.width() / 2.0 * 1500 / zoom, Screen.height() / 2.0 * 1500 / zoom);
-    const QPointF origin = zoom < FittedZoom() + 1e-9 ? QPointF(0, 0) : centre - half;
+    const QPointF origin = zoom < FittedZoom(nodes) + 1e-9 ? QPointF(0, 0) : centre - half;
     return CanvasMapping::atZoom(origin, zoom, zoom);
 }
 
-// A screen of the slice as the view paints it: grid, items at the view's level of detail, and
-// the handles of whatever is selected.
-void Paint(benchmark::State& state, double zoom)
+double Median(std::vector<double> v)
 {
-    CanvasModel& c = Slice();
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The median and the worst of some times (ms), and the worst's ratio to the aim.
+void Report(benchmark::State& state, const std::vector<double>& ms, double aimMs)
+{
+    state.counters["median_ms"] = Median(ms);
+    state.counters["worst_ms"] = ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end());
+    state.counters["worst_to_aim"] = state.counters["worst_ms"] / aimMs;
+}
+
+// 15 frames of a screen of the slice as the view paints it (grid, items at the view's level of
+// detail, the handles of whatever is selected), drawn by a renderer made for the zoom: its first
+// frame, with nothing kept from before, counts as much as the others.
+void Paint(benchmark::State& state, double zoom, int nodes = Nodes, double aimMs = FrameAimMs)
+{
+    CanvasModel& c = Slice(nodes);
     CanvasIndex index(c);
-    CanvasRenderer renderer(c, index);
+    index.nodeAt(QPointF(0, 0)); // the index up to date
+    // The screen's memory in use already, as a window's is.
     QImage image(Screen, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
     RenderOptions options;
     options.detail = RenderOptions::Detail::Interactive;
     options.grid = true;
     options.selection = true;
     const QRectF area(QPointF(0, 0), Screen);
-    const CanvasMapping map = Centred(zoom);
+    const CanvasMapping map = Centred(zoom, nodes);
+    std::vector<double> ms;
     for (auto _ : state) {
-        QPainter p(&image);
-        renderer.paint(p, map, area, options);
+        CanvasRenderer renderer(c, index);
+        for (int i = 0; i < Frames; ++i) {
+            const Clock::time_point start = Clock::now();
+            QPainter p(&image);
+            renderer.paint(p, map, area, options);
+            p.end();
+            ms.push_back(Seconds(start) * 1000);
+        }
     }
     state.counters["zoom_percent"] = zoom;
     state.counters["items_drawn"] = double(index.itemsIn(map.toDiagram(area)).size());
+    Report(state, ms, aimMs);
 }
 
-void BM_PaintScreenZoom100(benchmark::State& state)
+void BM_FramesZoom150(benchmark::State& state)
+{
+    Paint(state, 150);
+}
+
+void BM_FramesZoom100(benchmark::State& state)
 {
     Paint(state, 100);
 }
 
-void BM_PaintScreenZoom50(benchmark::State& state)
+void BM_FramesZoom50(benchmark::State& state)
 {
     Paint(state, 50);
 }
 
-void BM_PaintScreenZoom25(benchmark::State& state)
+void BM_FramesZoom25(benchmark::State& state)
 {
     Paint(state, 25);
 }
 
-void BM_PaintWholeSliceFitted(benchmark::State& state)
+void BM_FramesWholeSliceFitted(benchmark::State& state)
 {
     Paint(state, FittedZoom());
+}
+
+void BM_FramesFitted50kNodes(benchmark::State& state)
+{
+    Paint(state, FittedZoom(BigNodes), BigNodes, BigFrameAimMs);
 }
 
 // A view sized so that its viewport, inside the frame and the scroll bars, is the screen.
@@ -149,20 +200,25 @@ struct PaintCount : QObject {
 
 // A view made first, then the slice loaded into its canvas, as a map is opened: the time from
 // the end of the load to the end of the view's first paint (the event loop taking note of the new
-// items, then painting), and, as a figure, the load itself with the view following it.
-void BM_LoadIntoAViewAndFirstPaint(benchmark::State& state)
+// items, then painting), 15 times, at a zoom (0 fits the slice), and, as a figure, the load itself
+// with the view following it.
+void LoadIntoAViewAndFirstPaint(benchmark::State& state, int zoom)
 {
     const QByteArray bytes = Slice().saveToBytes();
     double loadSeconds = 0, bareSeconds = 0;
+    std::vector<double> ms;
     for (auto _ : state) {
         state.PauseTiming();
         auto c = std::make_unique<CanvasModel>();
-        c->setxZoom(100);
-        c->setyZoom(100);
+        c->setxZoom(zoom);
+        c->setyZoom(zoom);
         auto view = std::make_unique<CanvasView>(c.get());
         FitViewport(*view);
-        view->setScrollX(60000);
-        view->setScrollY(45000);
+        if (zoom != 0) {
+            const CanvasMapping centre = Centred(zoom);
+            view->setScrollX(centre.origin.x());
+            view->setScrollY(centre.origin.y());
+        }
         QCoreApplication::processEvents(); // the window shown with its empty canvas
         PaintCount count;
         view->viewport()->installEventFilter(&count);
@@ -170,8 +226,10 @@ void BM_LoadIntoAViewAndFirstPaint(benchmark::State& state)
         c->loadFromBytes(bytes);
         loadSeconds += Seconds(start);
         state.ResumeTiming();
+        const Clock::time_point loaded = Clock::now();
         while (count.paints == 0)
             QCoreApplication::processEvents();
+        ms.push_back(Seconds(loaded) * 1000);
         state.PauseTiming();
         view.reset();
         c.reset();
@@ -184,25 +242,40 @@ void BM_LoadIntoAViewAndFirstPaint(benchmark::State& state)
     }
     state.counters["load_ms"] = loadSeconds * 1000 / double(state.iterations());
     state.counters["load_without_view_ms"] = bareSeconds * 1000 / double(state.iterations());
+    Report(state, ms, FrameAimMs);
+}
+
+void BM_LoadIntoAViewAndFirstPaintZoom50(benchmark::State& state)
+{
+    LoadIntoAViewAndFirstPaint(state, 50);
+}
+
+void BM_LoadIntoAViewAndFirstPaintFitted(benchmark::State& state)
+{
+    LoadIntoAViewAndFirstPaint(state, 0);
 }
 
 // A new view over a canvas already loaded, the whole slice fitted: making the view, which
-// indexes the slice as it is made, and its first paint.
+// indexes the slice as it is made, and its first paint; 15 times.
 void BM_NewViewFittedFirstPaint(benchmark::State& state)
 {
     CanvasModel& c = Slice();
     c.setxZoom(0);
     c.setyZoom(0);
+    std::vector<double> ms;
     for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
         CanvasView view(&c);
         FitViewport(view);
         QImage image(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
         QCoreApplication::processEvents();
         view.viewport()->render(&image);
+        ms.push_back(Seconds(start) * 1000);
         state.PauseTiming();
         state.counters["zoom_percent"] = view.zoomX();
         state.ResumeTiming();
     }
+    Report(state, ms, FrameAimMs);
     c.setxZoom(100);
     c.setyZoom(100);
 }
@@ -270,6 +343,7 @@ void BM_HeapBytesPerNode(benchmark::State& state)
         state.counters["model_bytes_per_node"] = double(model) / Nodes;
         state.counters["index_bytes_per_node"] = double(indexed) / Nodes;
         state.counters["together_bytes_per_node"] = double(model + indexed) / Nodes;
+        state.counters["together_to_aim"] = double(model + indexed) / Nodes / BytesPerNodeAim;
     }
 }
 
@@ -307,6 +381,23 @@ void BM_LinkAtPoint1000(benchmark::State& state)
 }
 }
 
+// What a running program has done long before it draws a slice (finding its fonts, drawing a
+// first text): done once, with a font size no benchmark draws, so that it is not timed as part of
+// the first frame measured.
+void WarmUp()
+{
+    CanvasModel c;
+    CanvasNode* n = c.Nodes().Add(0, 0, 3000, 1500);
+    n->setDescription(QStringLiteral("Warm up"));
+    ::Font font;
+    font.setSize(23);
+    n->setFont(font);
+    CanvasIndex index(c);
+    QImage image(QSize(200, 100), QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&image);
+    CanvasRenderer(c, index).paint(p, CanvasMapping::atZoom(QPointF(0, 0), 100, 100), QRectF(0, 0, 200, 100), RenderOptions());
+}
+
 // Paint times are reported as the mean and the least of a few runs: on a machine shared with
 // other work the least is the one that says what the code costs.
 double Least(const std::vector<double>& v)
@@ -317,12 +408,18 @@ double Least(const std::vector<double>& v)
 #define QM_PAINT_BENCHMARK(name)                                                                                      \
     BENCHMARK(name)->Unit(benchmark::kMillisecond)->Repetitions(5)->ComputeStatistics("least", Least)->ReportAggregatesOnly()
 
-QM_PAINT_BENCHMARK(BM_PaintScreenZoom100);
-QM_PAINT_BENCHMARK(BM_PaintScreenZoom50);
-QM_PAINT_BENCHMARK(BM_PaintScreenZoom25);
-QM_PAINT_BENCHMARK(BM_PaintWholeSliceFitted);
-QM_PAINT_BENCHMARK(BM_LoadIntoAViewAndFirstPaint)->Iterations(5);
-BENCHMARK(BM_NewViewFittedFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(5);
+// Frames are timed one by one: each reports its median and its worst of 15.
+#define QM_FRAMES_BENCHMARK(name) BENCHMARK(name)->Unit(benchmark::kMillisecond)
+
+QM_FRAMES_BENCHMARK(BM_FramesZoom150)->Iterations(1);
+QM_FRAMES_BENCHMARK(BM_FramesZoom100)->Iterations(1);
+QM_FRAMES_BENCHMARK(BM_FramesZoom50)->Iterations(1);
+QM_FRAMES_BENCHMARK(BM_FramesZoom25)->Iterations(1);
+QM_FRAMES_BENCHMARK(BM_FramesWholeSliceFitted)->Iterations(1);
+QM_FRAMES_BENCHMARK(BM_LoadIntoAViewAndFirstPaintZoom50)->Iterations(Frames);
+QM_FRAMES_BENCHMARK(BM_LoadIntoAViewAndFirstPaintFitted)->Iterations(Frames);
+QM_FRAMES_BENCHMARK(BM_NewViewFittedFirstPaint)->Iterations(Frames);
+QM_FRAMES_BENCHMARK(BM_FramesFitted50kNodes)->Iterations(1);
 QM_PAINT_BENCHMARK(BM_ViewWidgetRepaint);
 BENCHMARK(BM_SelectAllWithTheView)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IndexTheSlice)->Unit(benchmark::kMillisecond);
@@ -336,6 +433,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    WarmUp();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
