@@ -1,6 +1,7 @@
 #pragma once
 // The process's current printer: the one printing uses. It starts as the system's default
-// printer; the printer dialog (ShowPrinter) changes it.
+// printer, or as no printer when the system has no default; the printer dialog (ShowPrinter)
+// changes it.
 class QPrinter;
 
 QPrinter& CurrentPrinter();

@@ -1,6 +1,7 @@
 // Printing through CUPS on the two PDF queues of scripts/setup-print-queues: "&Print..." on the
 // process's default printer, and "PRINT" from the preview on the printer chosen in the print
 // dialog, switched to for that print and back. The system's default printer never changes.
+#include "FailureHelpers.h"
 #include "HeadlessWindow.h"
 #include "PrintTestKit.h"
 #include "PrinterProfile.h"
@@ -126,6 +127,31 @@ private slots:
             for (int x = 0; x < page.width(); ++x)
                 dark += qGray(page.pixel(x, y)) < 128;
         QVERIFY2(dark > 20, qPrintable(QString::number(dark)));
+    }
+
+    // No default printer, and the application printer on a queue the user never chose: nothing is
+    // printed anywhere, and the error says why.
+    void noDefaultPrinterPrintsNothing()
+    {
+        PrinterProfile::instance().setQueueSource([] { return QPrinterInfo::availablePrinterNames(); },
+                                                  [] { return QString(); });
+        CurrentPrinter().setOutputFileName(QString());
+        CurrentPrinter().setPrinterName(QueueA);
+        const QStringList aBefore = CompletedJobs(QueueA), bBefore = CompletedJobs(QueueB);
+        HeadlessWindow window;
+        CanvasModel* canvas = window.canvases.first();
+        BuildTwoPagesWide(*canvas);
+        const AppError e = ErrorOf([&] { DoPrint(*canvas); });
+        QCOMPARE(e.Number, 482L);
+        QVERIFY2(e.Description.startsWith(QStringLiteral("Printer error: there is no default printer")),
+                 qPrintable(e.Description));
+        QTest::qWait(2000);
+        for (const QString& queue : {QueueA, QueueB})
+            QCOMPARE(Tool(QStringLiteral("lpstat"), {QStringLiteral("-o"), queue}).output, QString());
+        QCOMPARE(CompletedJobs(QueueA), aBefore);
+        QCOMPARE(CompletedJobs(QueueB), bBefore);
+        PrinterProfile::instance().setQueueSource([] { return QPrinterInfo::availablePrinterNames(); },
+                                                  [] { return QPrinterInfo::defaultPrinterName(); });
     }
 
     // A slice whose nodes cast shadows reaches the queue's PDF with its texts as text and its lines

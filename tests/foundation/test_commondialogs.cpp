@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QTemporaryDir>
 
 namespace {
@@ -274,6 +275,14 @@ private slots:
         QVERIFY(ShowPrinter(nullptr, 0));
         QVERIFY(!ShowPrinter(nullptr, 0));
         QCOMPARE(TestUi().promptsOf(QStringLiteral("Printer")).size(), 2);
+    }
+
+    // The application printer starts as the system's default printer, and as none when the system
+    // has no default (Qt would take its first queue, one the user never chose). This is the first
+    // use of it in this test program.
+    void applicationPrinterStartsAsTheDefaultPrinter()
+    {
+        QCOMPARE(CurrentPrinter().printerName(), QPrinterInfo::defaultPrinterName());
     }
 
     void cancelledPrinterDialogLeavesThePrinter()

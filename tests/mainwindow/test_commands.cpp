@@ -182,6 +182,22 @@ private slots:
         QVERIFY(TestUi().prompts.isEmpty());
     }
 
+    // Without a default printer nothing is printed, and the box says why.
+    void printWithoutADefaultPrinterTellsTheUser()
+    {
+        PrinterProfile::instance().setQueueSource([] { return QStringList{QStringLiteral("Office")}; },
+                                                  [] { return QString(); });
+        TestUi().printers = QStringList{QStringLiteral("Office")};
+        // The application printer as it starts without a default printer.
+        CurrentPrinter().setPrinterName(QString());
+        frmMain* w = NewWindow();
+        w->CurrentCanvas()->Nodes().Add(0, 0, 1500, 900)->setDescription(QStringLiteral("On paper"));
+        ChooseMenuItem(*w, QStringLiteral("mnuFilePrint"));
+        const QList<FakeUi::Prompt> boxes = TestUi().promptsOf(QStringLiteral("MsgBox"));
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes.first().text, QStringLiteral("Printer error: there is no default printer\r\r(Error #482)"));
+    }
+
     // The preview stays open beside the window, on the current slice.
     void printPreviewShowsTheCurrentSlice()
     {

@@ -34,8 +34,7 @@ PrnFlow::PrnFlow(QWidget* parent) : QWidget(parent)
 {
     m_printerFor = [](const QString& device) {
         auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
-        // Without a default printer nothing prints (a PDF printer without a file cannot start);
-        // Qt would pick some printer of its own.
+        // Without a default printer nothing prints; Qt would pick some printer of its own.
         if (device.isEmpty())
             printer->setOutputFormat(QPrinter::PdfFormat);
         else
@@ -203,6 +202,9 @@ void PrnFlow::showPreview()
 
 void PrnFlow::print(QPrinter& target, const QString& device)
 {
+    // The printer object would print on a queue of its own choosing, one the user never chose.
+    if (device.isEmpty() && target.outputFileName().isEmpty())
+        RaisePrinterError(QStringLiteral("there is no default printer"));
     // Qt keeps its own choice of printer when it does not know the name it is given.
     if (target.outputFormat() == QPrinter::NativeFormat && !device.isEmpty() &&
         target.printerName().compare(device, Qt::CaseInsensitive) != 0)

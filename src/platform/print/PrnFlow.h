@@ -4,8 +4,9 @@
 // canvas renderer in full detail, so a printed slice looks like the screen.
 //
 // A print goes to the default printer of the process's printer profile (PrinterProfile.h); the
-// owner may hand over the printer object for that device (PrinterFor). Render raises 482 when the
-// printer cannot be started or refuses a page, 91 when there is no canvas to print.
+// owner may hand over the printer object for that device (PrinterFor). Render raises 482 when
+// there is no default printer (unless the printer object prints to a file), when the printer
+// cannot be started or refuses a page, 91 when there is no canvas to print.
 //
 // The control holds its canvas weakly: should the canvas go, it shows nothing and keeps nothing
 // of it.
