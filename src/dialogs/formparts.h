@@ -25,7 +25,9 @@ inline QLabel* BuddyCaption(const QString& text, QWidget* buddy, QWidget* parent
     return label;
 }
 
-// A dialog's OK and Cancel buttons, named "cmdOK" and "cmdCancel", OK the default.
+// A dialog's OK and Cancel buttons, named "cmdOK" and "cmdCancel", OK the default. The rule of
+// every dialog: Enter presses the button that has the focus, else the default one, so no button
+// of a dialog turns its auto-default off.
 inline void MakeOkCancel(QWidget* parent, QPushButton*& ok, QPushButton*& cancel,
                          const QString& okCaption = QStringLiteral("&OK"))
 {

@@ -37,7 +37,6 @@ frmAttachment::frmAttachment(QWidget* parent) : QDialog(parent)
     lblFilename->setTextInteractionFlags(Qt::TextSelectableByMouse);
     cmdBrowseLink = new QPushButton(QStringLiteral("..."), this);
     cmdBrowseLink->setFixedWidth(cmdBrowseLink->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 24);
-    cmdBrowseLink->setAutoDefault(false);
     lblFilenameCap = new QLabel(QStringLiteral("Filename:"), this);
     lblFilenameCap->setBuddy(cmdBrowseLink);
     chkEmbed = new QCheckBox(QStringLiteral("&Embed"), this);
@@ -48,7 +47,6 @@ frmAttachment::frmAttachment(QWidget* parent) : QDialog(parent)
     cmdOK->setDefault(true);
     cmdOK->setEnabled(false);
     cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    cmdCancel->setAutoDefault(false);
 
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(lblFilenameCap);

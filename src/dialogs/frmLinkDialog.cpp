@@ -100,9 +100,6 @@ void frmLinkDialog::buildLayout()
     for (QPushButton* b : {cmdChangeFill, cmdChangeFore})
         b->setFixedWidth(b->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 24);
     OKButton->setDefault(true);
-    OKButton->setAutoDefault(true);
-    cmdApply->setAutoDefault(false);
-    CancelButton->setAutoDefault(false);
 
     // Arrows on the left, the line on the right; the text and its colours below.
     auto* grid = new QGridLayout;

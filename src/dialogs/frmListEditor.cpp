@@ -86,9 +86,6 @@ frmListEditor::frmListEditor(const Design& design, QWidget* parent) : QDialog(pa
     cmdEdit = new QPushButton(QStringLiteral("&Edit"), this);
     cmdDelete = new QPushButton(QStringLiteral("&Delete"), this);
     cmdDefault = new QPushButton(QStringLiteral("&Default"), this);
-    for (QPushButton* b : {cmdNew, cmdEdit, cmdDelete, cmdDefault})
-        b->setAutoDefault(false);
-
     m_sideButtons = new QVBoxLayout;
     for (QPushButton* b : {cmdNew, cmdEdit, cmdDelete, cmdDefault})
         m_sideButtons->addWidget(b);
@@ -111,7 +108,6 @@ frmListEditor::~frmListEditor() { static_cast<LabelEditDelegate*>(lvwColor->item
 QPushButton* frmListEditor::addSideButton(const QString& caption, QPushButton* before)
 {
     auto* button = new QPushButton(caption, this);
-    button->setAutoDefault(false);
     m_sideButtons->insertWidget(m_sideButtons->indexOf(before), button);
     return button;
 }

@@ -88,7 +88,6 @@ QPushButton* Button(const QString& caption, QWidget* parent, const char* name)
 {
     auto* b = new QPushButton(caption, parent);
     b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
     return b;
 }
 

@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QFontDatabase>
 #include <QFormLayout>
@@ -66,6 +67,10 @@ frmFontColor::frmFontColor(QWidget* parent) : QDialog(parent)
     buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    // Enter in the boxes presses OK, as on the dialog's other controls: a completion offered in
+    // a list takes an Enter of its own, one written into the box would take the Enter meant for OK.
+    for (QComboBox* box : {cboFontName, cboFontSize})
+        box->completer()->setCompletionMode(QCompleter::PopupCompletion);
 
     auto* form = new QFormLayout;
     form->addRow(tr("&Font:"), cboFontName);

@@ -146,11 +146,8 @@ void frmTimelineSetup::buildLayout()
     cboDateFormat = DropDown(fraSettings);
     lblTimelineArrangement = Caption(QStringLiteral("Timeline Arrangement"), cboArrangement, fraSettings);
 
-    for (QPushButton* b : {cmdChangeFill, cmdChangeBorder, cmdChangeFore}) {
+    for (QPushButton* b : {cmdChangeFill, cmdChangeBorder, cmdChangeFore})
         b->setFixedWidth(b->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 20);
-        b->setAutoDefault(false);
-    }
-    cmdFont->setAutoDefault(false);
 
     // Five rows of three cells; each cell is its caption above its control, so the captions of a
     // row share one line of the grid and its controls the next.
@@ -219,9 +216,7 @@ void frmTimelineSetup::buildLayout()
     cmdDefault = new QPushButton(QStringLiteral("&Default"), this);
     OKButton = new QPushButton(QStringLiteral("&OK"), this);
     CancelButton = new QPushButton(QStringLiteral("&Cancel"), this);
-    cmdDefault->setAutoDefault(false);
     OKButton->setDefault(true);
-    CancelButton->setAutoDefault(false);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(cmdDefault);
