@@ -6,7 +6,6 @@
 #include "formparts.h"
 #include "vocabulary.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -91,9 +90,6 @@ void frmLayers::Form_Load()
             appendRow(slice.SliceName, slice.Key);
         if (iSelectedItem >= 0 && iSelectedItem < lvwLayers->count())
             selectRow(iSelectedItem);
-        // The command that opened the editor shows the hourglass; the editor takes input.
-        if (QApplication::overrideCursor())
-            QApplication::changeOverrideCursor(Qt::ArrowCursor);
     });
 }
 

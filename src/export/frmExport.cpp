@@ -21,8 +21,8 @@
 #include "tags.h"
 #include "vocabulary.h"
 
-#include <QApplication>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QCloseEvent>
 #include <QDialogButtonBox>
 #include <QGroupBox>
@@ -172,14 +172,6 @@ void frmExport::Form_Load()
     for (QCheckBox* box : {chkMap, chkAll, chkDetails, chkNodes})
         box->setText(ReplaceVocabulary(box->text()));
     chkNodes_Click();
-}
-
-void frmExport::showEvent(QShowEvent* e)
-{
-    // The command that opened the dialog shows the hourglass; the dialog takes input.
-    if (QApplication::overrideCursor())
-        QApplication::changeOverrideCursor(Qt::ArrowCursor);
-    QDialog::showEvent(e);
 }
 
 void frmExport::closeEvent(QCloseEvent* e)

@@ -53,7 +53,6 @@ public slots:
     void reject() override;
 
 protected:
-    void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
 private:

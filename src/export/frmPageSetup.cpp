@@ -7,7 +7,6 @@
 #include "frmPrint.h"
 #include "printer.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -82,14 +81,6 @@ void frmPageSetup::Form_Load()
     const bool landscape = CurrentPrinter().pageLayout().orientation() == QPageLayout::Landscape;
     optOri[landscape ? 1 : 0]->setChecked(true);
     chkFit->setChecked(control->FitToPage());
-}
-
-void frmPageSetup::showEvent(QShowEvent* e)
-{
-    // The command that opened the dialog shows the hourglass; the dialog takes input.
-    if (QApplication::overrideCursor())
-        QApplication::changeOverrideCursor(Qt::ArrowCursor);
-    QDialog::showEvent(e);
 }
 
 void frmPageSetup::cmdOK_Click()

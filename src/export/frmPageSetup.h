@@ -30,9 +30,6 @@ public:
     QPushButton* cmdOK = nullptr;
     QPushButton* cmdCancel = nullptr;
 
-protected:
-    void showEvent(QShowEvent* e) override;
-
 private:
     void Form_Load();
     void cmdOK_Click();

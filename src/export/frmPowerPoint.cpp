@@ -6,7 +6,6 @@
 #include "modPowerPoint.h"
 #include "vocabulary.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QPushButton>
@@ -44,14 +43,6 @@ frmPowerPoint::frmPowerPoint(QWidget* parent) : QDialog(parent)
 }
 
 void frmPowerPoint::Form_Load() { chkAll->setText(chkAll->text().replace(QStringLiteral("@SLICE"), sSliceWord)); }
-
-void frmPowerPoint::showEvent(QShowEvent* e)
-{
-    // The command that opened the dialog shows the hourglass; the dialog takes input.
-    if (QApplication::overrideCursor())
-        QApplication::changeOverrideCursor(Qt::ArrowCursor);
-    QDialog::showEvent(e);
-}
 
 void frmPowerPoint::cmdOK_Click()
 {

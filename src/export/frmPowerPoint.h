@@ -22,9 +22,6 @@ public:
     QPushButton* cmdOK = nullptr;
     QPushButton* cmdCancel = nullptr;
 
-protected:
-    void showEvent(QShowEvent* e) override;
-
 private:
     void Form_Load();
     void cmdOK_Click();

@@ -6,10 +6,12 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QCursor>
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHash>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -20,6 +22,50 @@
 #include <QUrl>
 
 namespace {
+// Takes the override cursors off while a modal window is open: the user is asked something, so
+// the program is not busy, whatever the command that asks had set. They come back, in their order,
+// when the window closes, for the work that goes on after it.
+class ModalCursor : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if ((type == QEvent::Show || type == QEvent::Hide) && !event->spontaneous() && watched->isWidgetType()) {
+            const auto* w = static_cast<QWidget*>(watched);
+            if (w->isWindow() && w->isModal()) {
+                if (type == QEvent::Show)
+                    lift(w);
+                else
+                    restore(w);
+            }
+        }
+        return false;
+    }
+
+private:
+    void lift(const QWidget* w)
+    {
+        if (m_lifted.contains(w))
+            return;
+        QList<QCursor> cursors;
+        while (const QCursor* c = QGuiApplication::overrideCursor()) {
+            cursors.prepend(*c);
+            QGuiApplication::restoreOverrideCursor();
+        }
+        m_lifted.insert(w, cursors);
+    }
+
+    void restore(const QWidget* w)
+    {
+        for (const QCursor& c : m_lifted.take(w))
+            QGuiApplication::setOverrideCursor(c);
+    }
+
+    QHash<const QWidget*, QList<QCursor>> m_lifted;
+};
+
 QString BoxTitle(const QString& title)
 {
     if (!title.isEmpty())
@@ -36,6 +82,16 @@ QString PlainLines(QString s)
     return s;
 }
 }
+
+QtUi::QtUi()
+{
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        m_modalCursor = new ModalCursor;
+        app->installEventFilter(m_modalCursor);
+    }
+}
+
+QtUi::~QtUi() { delete m_modalCursor; }
 
 int QtUi::MsgBox(const QString& prompt, int style, const QString& title)
 {

@@ -2,8 +2,17 @@
 // The service of Ui.h on Qt's widgets and the machine's own facilities.
 #include "Ui.h"
 
+class QObject;
+
+// While it is installed, no modal window or box of the program shows under the application's
+// override cursor: a command's hourglass is lifted while one is open and comes back when it closes.
 class QtUi : public Ui {
 public:
+    QtUi();
+    ~QtUi() override;
+    QtUi(const QtUi&) = delete;
+    QtUi& operator=(const QtUi&) = delete;
+
     int MsgBox(const QString& prompt, int style = MsgBoxStyle::OKOnly, const QString& title = {}) override;
     QString InputBox(const QString& prompt, const QString& title = {}, const QString& defaultText = {}) override;
     QString ShowOpenFileDialog(const QString& filter, const QString& defaultExt, const QString& initialDir, long flags,
@@ -28,4 +37,7 @@ public:
     // The share of physical memory in use (total less available) from the text of
     // /proc/meminfo, as a whole percentage (fractions dropped); 0 when the text lacks the figures.
     static int MemoryLoadFromMeminfo(const QByteArray& meminfo);
+
+private:
+    QObject* m_modalCursor = nullptr;
 };

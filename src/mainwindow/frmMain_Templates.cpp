@@ -89,8 +89,5 @@ void frmMain::ShowSaveAsTemplate()
             window->LoadRadBar(true);
     };
     dialog.Form_Load();
-    // The user works in the dialog: no hourglass over it.
-    QApplication::setOverrideCursor(Qt::ArrowCursor);
     dialog.exec();
-    QApplication::restoreOverrideCursor();
 }

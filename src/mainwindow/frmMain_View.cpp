@@ -22,20 +22,7 @@
 #include "timelinenodes.h"
 #include "vocabulary.h"
 
-#include <QGuiApplication>
 #include <cmath>
-
-DefaultCursor::DefaultCursor() : m_on(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
-{
-    if (m_on)
-        QGuiApplication::setOverrideCursor(QCursor(Qt::ArrowCursor));
-}
-
-DefaultCursor::~DefaultCursor()
-{
-    if (m_on)
-        QGuiApplication::restoreOverrideCursor();
-}
 
 CanvasModel& CurrentCanvasOf(frmMain& w)
 {
@@ -86,7 +73,6 @@ void ShowTimelineSetup(CanvasModel& canvas, CanvasNode* templateNode, bool asTem
         setup.RunAsTimeline();
     setup.oTemplateNode = templateNode;
     setup.AF = &canvas;
-    DefaultCursor cursor;
     setup.exec();
 }
 
@@ -96,12 +82,7 @@ void EditList(frmMain& w, Collection* Editor::*member, Collection& collection)
 {
     Editor editor(&w);
     editor.*member = &collection;
-    int result = 0;
-    {
-        DefaultCursor cursor;
-        result = editor.exec();
-    }
-    if (result == QDialog::Accepted)
+    if (editor.exec() == QDialog::Accepted)
         w.clsSettings().Dirty = true;
 }
 }

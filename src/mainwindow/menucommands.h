@@ -46,16 +46,3 @@ CanvasModel& CurrentCanvasOf(frmMain& w);
 // The timeline arrangement a slice asks for: its TM_ALIGN entry read as a number and rounded to
 // a whole number, 0 when the entry is missing, empty or no number.
 int SliceArrangement(const CanvasModel& canvas);
-
-// The arrow cursor while a modal window of a command is up (the dispatcher's wait cursor is back
-// once it closes).
-class DefaultCursor {
-public:
-    DefaultCursor();
-    ~DefaultCursor();
-    DefaultCursor(const DefaultCursor&) = delete;
-    DefaultCursor& operator=(const DefaultCursor&) = delete;
-
-private:
-    bool m_on;
-};

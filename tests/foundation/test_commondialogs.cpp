@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QGuiApplication>
+#include <QHash>
 #include <QLineEdit>
 #include <QListView>
 #include <QPrinter>
@@ -300,6 +302,47 @@ private slots:
         QVERIFY(driver.ran() && !driver.timedOut());
         QCOMPARE(current.copyCount(), 2);
         QCOMPARE(current.printerName(), name);
+    }
+
+    // A command's hourglass (here two, one inside the other) is off while a box or a dialog asks
+    // the user something, and back, both of them, for the work that goes on after it.
+    void noModalWindowShowsUnderTheHourglass_data()
+    {
+        QTest::addColumn<QString>("window");
+        for (const char* window : {"MsgBox", "InputBox", "Open", "Save", "Color", "Font", "Printer", "a dialog"})
+            QTest::newRow(window) << QString::fromLatin1(window);
+    }
+
+    void noModalWindowShowsUnderTheHourglass()
+    {
+        QFETCH(QString, window);
+        QtUi ui;
+        const QHash<QString, std::function<void()>> show = {
+            {QStringLiteral("MsgBox"), [&] { ui.MsgBox(QStringLiteral("Go on?"), MsgBoxStyle::YesNo); }},
+            {QStringLiteral("InputBox"), [&] { ui.InputBox(QStringLiteral("Name?")); }},
+            {QStringLiteral("Open"), [&] { int i = 0; ui.ShowOpenFileDialog(QStringLiteral("All|*.*"), {}, {}, 0, nullptr, i); }},
+            {QStringLiteral("Save"), [&] { int i = 0; ui.ShowSaveFileDialog(QStringLiteral("All|*.*"), {}, {}, 0, nullptr, i); }},
+            {QStringLiteral("Color"), [&] { ui.ShowColorDialog(nullptr, true, 0); }},
+            {QStringLiteral("Font"), [&] { OleColor c = 0; ui.ShowFontDialog(nullptr, std::nullopt, c); }},
+            {QStringLiteral("Printer"), [&] { ui.ShowPrinter(nullptr, 0); }},
+            {QStringLiteral("a dialog"), [] { QDialog().exec(); }},
+        };
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+        const QCursor* shown = nullptr;
+        ModalDriver driver([&](QWidget* w) {
+            shown = QGuiApplication::overrideCursor();
+            qobject_cast<QDialog*>(w)->reject();
+        });
+        show.value(window)();
+        QVERIFY(driver.ran() && !driver.timedOut());
+        QCOMPARE(shown, nullptr);
+        QList<Qt::CursorShape> after;
+        while (const QCursor* c = QGuiApplication::overrideCursor()) {
+            after << c->shape();
+            QGuiApplication::restoreOverrideCursor();
+        }
+        QCOMPARE(after, (QList<Qt::CursorShape>{Qt::BusyCursor, Qt::WaitCursor}));
     }
 };
 
