@@ -2,6 +2,7 @@
 
 #include "AppError.h"
 #include "Ui.h"
+#include "vocabulary.h"
 
 std::optional<Font> ShowFontDialog(QWidget* owner, const std::optional<Font>& start, OleColor& color)
 {
@@ -61,3 +62,11 @@ QString ShowSaveFileDialog(const QString& filter, const QString& defaultExt, con
 }
 
 bool ShowPrinter(QWidget* owner, long flags) { return Ui::get().ShowPrinter(owner, flags); }
+
+bool ConfirmReplace(const QString& path)
+{
+    return Ui::get().MsgBox(QStringLiteral("The file '") + path
+                                + QStringLiteral("' already exists.\r\nDo you want to replace it?"),
+                            MsgBoxStyle::YesNo + MsgBoxStyle::Question + MsgBoxStyle::DefaultButton2, sTitle)
+        == MsgBoxResult::Yes;
+}

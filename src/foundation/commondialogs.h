@@ -26,6 +26,10 @@ QString ShowOpenFileDialog(const QString& filter, const QString& defaultExt, con
 QString ShowSaveFileDialog(const QString& filter, const QString& defaultExt, const QString& initialDir, long flags,
                            QWidget* owner, int& filterIndex);
 
+// Asks before replacing a file that a save dialog did not confirm (the file written is not the one
+// chosen, or the name was not chosen in a dialog at all). True when the answer is Yes.
+bool ConfirmReplace(const QString& path);
+
 // True on OK, after the chosen printer became the current printer (CurrentPrinter) with the
 // chosen settings; false on cancel, the current printer left as it was.
 bool ShowPrinter(QWidget* owner, long flags);

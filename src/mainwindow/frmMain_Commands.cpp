@@ -19,6 +19,7 @@
 #include "clsExport.h"
 #include "clsRB.h"
 #include "clsfrmMain.h"
+#include "commondialogs.h"
 #include "fileservices.h"
 #include "files.h"
 #include "frmAbout.h"
@@ -27,6 +28,7 @@
 #include "mapopen.h"
 #include "mapsave.h"
 #include "menucommands.h"
+#include "modPowerPoint.h"
 #include "printcommands.h"
 #include "probe.h"
 #include "vocabulary.h"
@@ -232,7 +234,7 @@ void FileExport(frmMain& w)
 {
     const QString filter = sFlatWord + QStringLiteral("|*.") + sFlatExt
         + QStringLiteral("|Text File (CSV)|*.csv|Rich Text Format|*.rtf|HTML Files|*.htm;*.html"
-                         "|Microsoft PowerPoint Presentation|*.ppt");
+                         "|Microsoft PowerPoint Presentation|*.pptx");
     int index = 5;
     const QString path = Ui::get().ShowSaveFileDialog(
         filter, sFlatExt, LastPath(), FileDialogFlags::PathMustExist + FileDialogFlags::OverwritePrompt, &w, index);
@@ -246,9 +248,15 @@ void FileExport(frmMain& w)
     case 2:
         services.ExportMap(Current(w), path);
         break;
-    case 5:
+    case 5: {
+        // A name typed with another extension is written as ".pptx", a file the save dialog did
+        // not ask about.
+        const QString written = PresentationPath(path);
+        if (written != path && FileExists(written) && !ConfirmReplace(written))
+            return;
         services.ExportPresentation(w, path);
         break;
+    }
     default:
         services.ExportDocument(Current(w), path);
         break;

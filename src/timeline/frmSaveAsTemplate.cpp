@@ -9,6 +9,7 @@
 #include "WaitCursor.h"
 #include "canvasops.h"
 #include "clsCompactPath.h"
+#include "commondialogs.h"
 #include "files.h"
 #include "templatefiles.h"
 #include "timelinenodes.h"
@@ -174,11 +175,7 @@ void frmSaveAsTemplate::cmdOK_Click()
                 return;
         }
         const QString output = OutputPath();
-        if (output != m_confirmedOutput && FileExists(output)
-            && Ui::get().MsgBox(QStringLiteral("The file '") + output
-                                    + QStringLiteral("' already exists.\r\nDo you want to replace it?"),
-                                MsgBoxStyle::YesNo + MsgBoxStyle::Question + MsgBoxStyle::DefaultButton2, sTitle)
-                != MsgBoxResult::Yes)
+        if (output != m_confirmedOutput && FileExists(output) && !ConfirmReplace(output))
             return;
         WriteTemplate();
         if (RebuildBars)

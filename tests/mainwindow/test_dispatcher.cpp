@@ -84,7 +84,7 @@ private slots:
         QTest::newRow("save as asks for a file") << "mnuFileSaveAs" << "Save" << "*.";
         QTest::newRow("import offers three kinds") << "mnuFileImport" << "Open" << "|Text File (CSV)|*.csv";
         QTest::newRow("export offers five kinds") << "mnuFileExport" << "Save"
-                                                  << "|Microsoft PowerPoint Presentation|*.ppt";
+                                                  << "|Microsoft PowerPoint Presentation|*.pptx";
         QTest::newRow("picture export") << "mnuFileExportPicture" << "Save" << "*.svg";
         QTest::newRow("background colour asks for a colour") << "mnuViewBackgroundColor" << "Color" << "";
         QTest::newRow("background picture asks for a picture") << "mnuViewBackgroundPicture" << "Open"
@@ -354,6 +354,44 @@ private slots:
         Run(*w, key);
         QCOMPARE(doubles.calls, QStringList{filter ? call + QLatin1Char(' ') + path : call});
         QCOMPARE(w->clsSettings().Dirty, dirty);
+    }
+
+    // The presentation written is the file the user is asked about: the save dialog asks about
+    // the name chosen, the command about a ".pptx" that the name becomes.
+    void presentationAsksBeforeReplacingTheFileWritten_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("existing");
+        QTest::addColumn<int>("answer"); // 0: no question
+        QTest::addColumn<bool>("exported");
+        QTest::newRow("over a .pptx, yes") << "talk.ppt" << "talk.pptx" << int(MsgBoxResult::Yes) << true;
+        QTest::newRow("over a .pptx, no") << "talk.ppt" << "talk.pptx" << int(MsgBoxResult::No) << false;
+        QTest::newRow("no file of that name") << "talk.ppt" << "talk.ppt" << 0 << true;
+        QTest::newRow("the dialog asked") << "talk.pptx" << "talk.pptx" << 0 << true;
+    }
+
+    void presentationAsksBeforeReplacingTheFileWritten()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(QString, existing);
+        QFETCH(int, answer);
+        QFETCH(bool, exported);
+        QTemporaryDir folder;
+        WriteFile(folder.filePath(existing), "kept");
+        ServiceCalls doubles;
+        doubles.install();
+        TestUi().fileAnswers.enqueue(folder.filePath(chosen));
+        TestUi().filterIndexAnswers.enqueue(5);
+        if (answer)
+            TestUi().msgBoxAnswers.enqueue(answer);
+        frmMain* w = NewWindow();
+        Run(*w, QStringLiteral("mnuFileExport"));
+        const QList<FakeUi::Prompt> asked = TestUi().promptsOf(QStringLiteral("MsgBox"));
+        QCOMPARE(asked.size(), answer ? 1 : 0);
+        if (answer)
+            QCOMPARE(asked.first().text, QStringLiteral("The file '%1' already exists.\r\nDo you want to replace it?")
+                                             .arg(folder.filePath(QStringLiteral("talk.pptx"))));
+        QCOMPARE(doubles.calls.size(), exported ? 1 : 0);
     }
 
     // While a map is read or written no command starts.
