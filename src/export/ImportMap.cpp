@@ -85,9 +85,8 @@ void BuildChecked(CanvasModel& canvas, const ExchangeFile& file, bool replace)
             BuildRecords(canvas, window, file);
             ArrangeTimeLineNodes(canvas, -1);
         } catch (...) {
-            // Nothing of a failed import stays: the step is closed and taken back.
-            step.End();
-            canvas.Undo();
+            // Nothing of a failed import stays, and only the import's own changes are taken back.
+            step.Rollback();
             window.DoStatus(QString());
             throw;
         }

@@ -11,7 +11,8 @@ class CanvasModel;
 // nodes under fresh keys and with group and level entries naming the window's groups and levels
 // by name, links without a key; then the slice's timeline is arranged, the progress bar runs
 // and is set back to 0, and the document is marked changed. With replace the canvas is cleared
-// first. Clearing, building and arranging are one undo step, undone when any of it fails.
+// first. Clearing, building and arranging are one undo step; when any of it fails, what it changed
+// is taken back and the history stays as it was.
 // Errors pass up with "ImportMap".
 void ImportMap(CanvasModel& canvas, const ExchangeFile& file, bool replace = false);
 // Reads and checks the file at path, then builds it onto the canvas as above.

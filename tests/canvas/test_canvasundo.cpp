@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <algorithm>
+#include <optional>
 
 class TestCanvasUndo : public QObject {
     Q_OBJECT
@@ -156,6 +157,52 @@ private slots:
         QCOMPARE(e.Number, ErrNo::DuplicateKey);
         QVERIFY(!c.undoGroupOpen());
         QCOMPARE(c.undoStack()->count(), 1);
+        c.Undo();
+        QCOMPARE(c.Nodes().Item("A")->FillColor(), RGB(255, 255, 255));
+    }
+
+    // A group rolled back takes back what changed while it was open and nothing else: the step
+    // before it, or what its enclosing group changed first, stays; it leaves nothing to redo.
+    void aRolledBackGroupTakesBackOnlyItsOwnChanges_data()
+    {
+        QTest::addColumn<bool>("changes");
+        QTest::addColumn<bool>("nested");
+        QTest::newRow("before its first change") << false << false;
+        QTest::newRow("after changes") << true << false;
+        QTest::newRow("inside another group, before its first change") << false << true;
+        QTest::newRow("inside another group, after changes") << true << true;
+    }
+    void aRolledBackGroupTakesBackOnlyItsOwnChanges()
+    {
+        QFETCH(bool, changes);
+        QFETCH(bool, nested);
+        CanvasModel c;
+        build(c);
+        c.Nodes().Item("A")->setFillColor(RGB(0, 0, 255)); // the user's step
+        const QStringList before = kit::Dump(c);
+        {
+            std::optional<UndoGroup> outer;
+            if (nested) {
+                outer.emplace(c, 8);
+                c.Nodes().Item("B")->setShape(4);
+            }
+            const QStringList inside = kit::Dump(c);
+            UndoGroup group(c, 7);
+            if (changes) {
+                c.Nodes().Add(0, 0, 10, 10);
+                c.Nodes().Item("C")->setLeft(9000);
+                c.Nodes().Remove("A");
+            }
+            group.Rollback();
+            QVERIFY(c.undoGroupOpen() == nested);
+            QCOMPARE(kit::Dump(c), inside);
+        }
+        QCOMPARE(c.undoStack()->count(), nested ? 2 : 1);
+        QCOMPARE(c.undoStack()->index(), c.undoStack()->count());
+        if (nested) {
+            c.Undo();
+            QCOMPARE(kit::Dump(c), before);
+        }
         c.Undo();
         QCOMPARE(c.Nodes().Item("A")->FillColor(), RGB(255, 255, 255));
     }

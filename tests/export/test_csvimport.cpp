@@ -5,6 +5,7 @@
 #include "ExportMap.h"
 #include "ImportMap.h"
 #include "TestMain.h"
+#include "UndoGroup.h"
 #include "mapsave.h"
 #include "test_csvexchange_kit.h"
 
@@ -237,6 +238,44 @@ private slots:
         ImportMap(*w.canvases[0], csv);
         QCOMPARE(ExchangeSummary(w, *w.canvases[0]), ExchangeSummary(expected, *expected.canvases[0]));
         QCOMPARE(w.canvases[0]->Nodes().at(0)->Description(), QString::fromUtf8("Café"));
+    }
+
+    // A failed import takes back its own changes and nothing else: the user's step before it stays
+    // on the canvas and in the history, and nothing of the import is left to redo.
+    void failedImportTakesBackOnlyItsOwnChanges_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("replace");
+        // A place no canvas takes: the file reads, the node cannot be made.
+        Cells far = NodeCells("B", "far");
+        far["Left"] = "1e12";
+        QTest::newRow("before its first change") << ExchangeText({far}) << false;
+        QTest::newRow("after a node") << ExchangeText({NodeCells("A", "new"), far}) << false;
+        QTest::newRow("after clearing the slice") << ExchangeText({far}) << true;
+    }
+    void failedImportTakesBackOnlyItsOwnChanges()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, replace);
+        const QString csv = Path("fails.csv");
+        WriteBytes(csv, bytes);
+        HeadlessWindow w;
+        CanvasModel& slice = *w.canvases[0];
+        AddExchangeNode(slice, "loaded", 0, 0);
+        slice.ClearUndo();
+        {
+            UndoGroup step(slice, 1, QStringLiteral("Add Node"));
+            AddExchangeNode(slice, "the user's", 2000, 0);
+        }
+        QVERIFY_THROWS_EXCEPTION(AppError, ImportMap(slice, csv, replace));
+        QCOMPARE(NodeTexts(slice), (QStringList{"loaded", "the user's"}));
+        QCOMPARE(slice.undoStack()->count(), 1);
+        QCOMPARE(slice.undoStack()->index(), 1);
+        QVERIFY(!w.document.Dirty);
+        slice.Undo();
+        QCOMPARE(NodeTexts(slice), QStringList{"loaded"});
+        slice.Redo();
+        QCOMPARE(NodeTexts(slice), (QStringList{"loaded", "the user's"}));
     }
 
     // Clearing the slice first is part of the same undo step; the file is checked before.

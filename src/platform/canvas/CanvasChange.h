@@ -31,12 +31,19 @@ public:
     bool isEmpty() const { return m_changes.empty(); }
     void add(std::unique_ptr<CanvasChange> change) { m_changes.push_back(std::move(change)); }
     void clear() { m_changes.clear(); }
+    size_t size() const { return m_changes.size(); }
+    // Takes back the changes from the mark on, in reverse, and forgets them: they can be neither
+    // undone nor redone.
+    void rollBack(size_t mark);
     // Sets the text of the step as it goes on the stack.
     void name();
     void undo() override;
     void redo() override;
 
 private:
+    // Plays back, in reverse, the changes from the first on.
+    void playBack(size_t first);
+
     CanvasModel* m_model;
     int m_id;
     QString m_label;

@@ -106,11 +106,21 @@ void CanvasStep::redo()
         change->redo(*m_model);
 }
 
-void CanvasStep::undo()
+void CanvasStep::undo() { playBack(0); }
+
+void CanvasStep::rollBack(size_t mark)
+{
+    if (mark >= m_changes.size())
+        return;
+    playBack(mark);
+    m_changes.erase(m_changes.begin() + std::ptrdiff_t(mark), m_changes.end());
+}
+
+void CanvasStep::playBack(size_t first)
 {
     QScopedValueRollback<bool> replaying(m_model->m_replaying, true);
-    for (auto it = m_changes.rbegin(); it != m_changes.rend(); ++it)
-        (*it)->undo(*m_model);
+    for (size_t i = m_changes.size(); i > first; --i)
+        m_changes[i - 1]->undo(*m_model);
 }
 
 void ItemsAdded::undo(CanvasModel& m)
@@ -725,6 +735,14 @@ void CanvasModel::UndoGroupEnd()
         step->name();
         m_undo.push(step.release());
     }
+}
+
+size_t CanvasModel::UndoGroupMark() const { return m_group ? m_group->size() : 0; }
+
+void CanvasModel::UndoGroupRollback(size_t mark)
+{
+    if (m_group)
+        m_group->rollBack(mark);
 }
 
 void CanvasModel::Undo()

@@ -90,6 +90,11 @@ public:
     // or to a group nested in it wins.
     void UndoGroupBegin(int id, const QString& label = {});
     void UndoGroupEnd();
+    // Inside an open group: how many changes it holds so far, and taking back every change made
+    // after that many, which then never reach the history (a failed command undoes only its own
+    // work, whatever the history holds).
+    size_t UndoGroupMark() const;
+    void UndoGroupRollback(size_t mark);
     void Undo();
     void Redo();
     // Forgets the history (a freshly loaded slice starts without one).

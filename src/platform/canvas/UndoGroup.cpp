@@ -5,9 +5,10 @@
 UndoGroup::UndoGroup(CanvasModel& canvas, int id, const QString& label) : m_canvas(&canvas)
 {
     canvas.UndoGroupBegin(id, label);
+    m_mark = canvas.UndoGroupMark();
 }
 
-UndoGroup::UndoGroup(UndoGroup&& other) noexcept : m_canvas(other.m_canvas)
+UndoGroup::UndoGroup(UndoGroup&& other) noexcept : m_canvas(other.m_canvas), m_mark(other.m_mark)
 {
     other.m_canvas = nullptr;
 }
@@ -22,6 +23,13 @@ void UndoGroup::End()
     if (m_canvas)
         m_canvas->UndoGroupEnd();
     m_canvas = nullptr;
+}
+
+void UndoGroup::Rollback()
+{
+    if (m_canvas)
+        m_canvas->UndoGroupRollback(m_mark);
+    End();
 }
 
 UndoSuspend::UndoSuspend(CanvasModel& canvas) : m_canvas(&canvas)

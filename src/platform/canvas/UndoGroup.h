@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <cstddef>
+
 class CanvasModel;
 
 class UndoGroup {
@@ -16,9 +18,13 @@ public:
     ~UndoGroup();
     // Closes the group now (the canvas's UndoGroupEnd); later calls do nothing.
     void End();
+    // Takes back what changed since the group opened and closes it: nothing of it reaches the
+    // history, and no earlier step is touched.
+    void Rollback();
 
 private:
     QPointer<CanvasModel> m_canvas;
+    size_t m_mark = 0; // changes the enclosing group held when this one opened
 };
 
 // While it lives, changes to the canvas are not recorded for undo (a loader that builds a canvas
