@@ -5,6 +5,7 @@
 #include "frmMain.h"
 
 #include "AppError.h"
+#include "CanvasFile.h"
 #include "CanvasModel.h"
 #include "CanvasView.h"
 #include "ExportMap.h"
@@ -12,6 +13,7 @@
 #include "ImportMap.h"
 #include "MapImport.h"
 #include "NodeCollection.h"
+#include "RegularFile.h"
 #include "UndoGroup.h"
 #include "Ui.h"
 #include "WaitCursor.h"
@@ -80,9 +82,14 @@ void ImportCanvasFile(CanvasModel& canvas, const QString& path, bool replace)
         QString path;
         ~Remove() { QFile::remove(path); }
     } removeCopy{copy};
-    QFile::remove(copy);
-    if (!QFile::copy(path, copy))
-        Raise(ErrNo::PathFileAccess, QStringLiteral("Cannot read '%1'").arg(path));
+    {
+        // Read as every canvas file is read: a named pipe or a device is refused, not waited on.
+        const QByteArray bytes = ReadRegularFile(path, CanvasFile::MaxBytes, QStringLiteral("ImportCanvasFile"));
+        QFile written(copy);
+        if (!written.open(QIODevice::WriteOnly | QIODevice::Truncate) || written.write(bytes) != bytes.size()
+            || !written.flush())
+            Raise(ErrNo::PathFileAccess, QStringLiteral("Path/File access error: %1").arg(copy));
+    }
     frmPics* pics = frmPics::Load();
     try {
         PrepFileForImport(*pics->AF, copy, canvas);

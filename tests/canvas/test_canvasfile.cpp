@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 class TestCanvasFile : public QObject {
     Q_OBJECT
@@ -215,6 +216,38 @@ private slots:
     {
         CanvasModel c;
         QCOMPARE(ErrorOf([&] { c.LoadFile(path("nowhere.qmcanvas")); }).Number, ErrNo::FileNotFound);
+    }
+
+    // A named pipe, a device or a file past the size no canvas file reaches is refused at once,
+    // unread, and the canvas stays as it was.
+    void onlyRegularFilesOfSaneSizeAreRead_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("named pipe") << "pipe" << "is a named pipe, not a file";
+        QTest::newRow("device") << "/dev/zero" << "is a device, not a file";
+        QTest::newRow("over the limit") << "huge" << "is larger than 512 MB";
+    }
+    void onlyRegularFilesOfSaneSizeAreRead()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, why);
+        const QString file = kind.startsWith('/') ? kind : path(kind + ".qmcanvas");
+        if (kind == "pipe") {
+            QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+        } else if (kind == "huge") {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.resize(CanvasFile::MaxBytes + 1)); // sparse: nothing is written
+        }
+        CanvasModel c;
+        c.Nodes().Add(0, 0, 1, 1);
+        const AppError e = ErrorOf([&] { c.LoadFile(file); });
+        QCOMPARE(e.Number, ErrNo::PathFileAccess);
+        QVERIFY2(e.Description.contains(why), qPrintable(e.Description));
+        QCOMPARE(c.nodeCount(), 1);
+        if (kind == "huge")
+            QFile::remove(file);
     }
 
     void aFailedSaveKeepsTheOldFile()

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <cstring>
 #include <limits>
+#include <sys/stat.h>
 
 using Rows = QList<QStringList>;
 
@@ -338,6 +339,34 @@ private slots:
         e = ErrorOf([&] { CsvWriter({"A"}).save(folder); });
         QCOMPARE(e.Number, ErrNo::PathFileAccess);
         QVERIFY(e.Description.contains(folder));
+    }
+
+    // A named pipe, a device or a file past the size no exchange file reaches is refused at once.
+    void onlyRegularFilesOfSaneSizeAreRead_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("named pipe") << "pipe" << "is a named pipe, not a file";
+        QTest::newRow("device") << "/dev/zero" << "is a device, not a file";
+        QTest::newRow("over the limit") << "huge" << "is larger than 256 MB";
+    }
+    void onlyRegularFilesOfSaneSizeAreRead()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, why);
+        const QString file = kind.startsWith('/') ? kind : dir.filePath(kind + ".csv");
+        if (kind == "pipe") {
+            QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+        } else if (kind == "huge") {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.resize(CsvTable::MaxFileBytes + 1)); // sparse: nothing is written
+        }
+        const AppError e = ErrorOf([&] { CsvTable::ReadFile(file); });
+        QCOMPARE(e.Number, ErrNo::PathFileAccess);
+        QVERIFY2(e.Description.contains(why) && e.Description.contains(file), qPrintable(e.Description));
+        if (kind == "huge")
+            QFile::remove(file);
     }
 
     void saveReplacesTheFile()

@@ -17,6 +17,8 @@
 #include <QMenu>
 #include <QToolBar>
 
+#include <sys/stat.h>
+
 namespace {
 
 // A shown window whose current canvas is drawn on by the test.
@@ -416,6 +418,9 @@ private slots:
         QTest::newRow("slice 0") << "map" << 0 << 0;
         QTest::newRow("missing map") << "missing" << 1 << -1;
         QTest::newRow("a file that is no map") << "junk" << 1 << -1;
+        // Refused at once, not waited on or read without end.
+        QTest::newRow("a named pipe") << "pipe" << 1 << -1;
+        QTest::newRow("a link to a device") << "device" << 1 << -1;
     }
     void hyperlinkToAnotherMap()
     {
@@ -432,6 +437,10 @@ private slots:
             QFile junk(path);
             QVERIFY(junk.open(QIODevice::WriteOnly));
             junk.write("not a map");
+        } else if (file == QStringLiteral("pipe")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (file == QStringLiteral("device")) {
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
         }
         Window win;
         CanvasNode* node = Box(win.c(), 1500, 1500);
@@ -450,6 +459,9 @@ private slots:
             const QList<FakeUi::Prompt> boxes = TestUi().promptsOf(QStringLiteral("MsgBox"));
             QCOMPARE(boxes.size(), 1);
             QVERIFY2(boxes[0].text.contains(QStringLiteral("Other.qmap")), qPrintable(boxes[0].text));
+            if (file != QStringLiteral("missing"))
+                QVERIFY2(boxes[0].text.contains(QStringLiteral("is neither a %1 file nor a %2 file").arg(sMapWord, sFlatWord)),
+                         qPrintable(boxes[0].text));
             QCOMPARE(win.w->SSTab().TheTab(), 0);
             return;
         }

@@ -2,8 +2,11 @@
 #include "MainWindowTestKit.h"
 #include "NodeCollection.h"
 #include "mapload.h"
+#include "startup.h"
 
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 class TestOpen : public QObject {
     Q_OBJECT
@@ -223,6 +226,65 @@ private slots:
         QCOMPARE(frmMain::Windows().size(), 1);
         QVERIFY(TestUi().prompts.isEmpty());
         QVERIFY(w->clsSettings().Dirty);
+    }
+
+    // A named pipe or a device, named on the command line or chosen in File > Open or File >
+    // Import, is refused at once with one message naming it (the map's and the map import's
+    // being the one for any file that is neither kind); nothing waits on it or reads it without
+    // end, and the window keeps its map.
+    void specialFilesAreRefusedAtOnce_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("kind");
+        for (const char* kind : {"named pipe", "device"}) {
+            QTest::addRow("command line, %s", kind) << "command line" << kind;
+            QTest::addRow("File > Open, %s", kind) << "open" << kind;
+            QTest::addRow("map import, %s", kind) << "import 1" << kind;
+            QTest::addRow("canvas file import, %s", kind) << "import 2" << kind;
+            QTest::addRow("comma-separated import, %s", kind) << "import 3" << kind;
+        }
+    }
+    void specialFilesAreRefusedAtOnce()
+    {
+        QFETCH(QString, way);
+        QFETCH(QString, kind);
+        const QString path = kind == "device" ? QStringLiteral("/dev/zero") : dir.filePath(QStringLiteral("pipe.qmap"));
+        if (kind == "named pipe" && !QFileInfo::exists(path))
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        const QString kept = map(QStringLiteral("Kept too.qmap"));
+        frmMain* w = NewWindow();
+        QCOMPARE(w->DoOpen(kept, false), w);
+        const int nodes = w->CurrentCanvas()->Nodes().Count();
+        TestUi().clear();
+
+        QString told;
+        if (way == "command line") {
+            try {
+                ProcessCommand(*w, path);
+            } catch (const AppError& e) {
+                told = e.Description;
+            }
+        } else {
+            TestUi().fileAnswers.enqueue(path);
+            if (way.startsWith("import")) {
+                TestUi().filterIndexAnswers.enqueue(way.back().digitValue());
+                TestUi().msgBoxAnswers.enqueue(MsgBoxResult::Yes); // replace the slice
+            }
+            ChooseMenuItem(*w, way == "open" ? QStringLiteral("mnuFileOpen") : QStringLiteral("mnuFileImport"));
+            const QList<FakeUi::Prompt> boxes = TestUi().promptsOf(QStringLiteral("MsgBox"));
+            QVERIFY(!boxes.isEmpty());
+            told = boxes.last().text;
+        }
+        const QString says = way == "import 2" || way == "import 3"
+            ? QStringLiteral("is %1, not a file").arg(kind == "device" ? "a device" : "a named pipe")
+            : QStringLiteral("is neither a %1 file nor a %2 file").arg(sMapWord, sFlatWord);
+        QVERIFY2(told.contains(path) && told.contains(says), qPrintable(told));
+        QCOMPARE(frmMain::Windows().size(), 1);
+        QCOMPARE(w->clsSettings().Database(), kept);
+        QCOMPARE(w->SSTab().TabCount(), 1);
+        QCOMPARE(w->CurrentCanvas()->Nodes().Count(), nodes);
+        QVERIFY(!w->clsSettings().Dirty);
+        QVERIFY(!w->Busy());
     }
 
     void mapInAPathWithBlanksAndNonAsciiOpens()

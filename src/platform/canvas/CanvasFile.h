@@ -39,6 +39,8 @@ inline constexpr char Format[] = "quillmere-canvas";
 inline constexpr int Version = 1;
 // The error raised for a file that is no canvas file of a version this program reads.
 inline constexpr long InvalidFormat = ErrNo::InvalidFileFormat;
+// A file larger than this is refused unread: no slice, pictures and all, comes near it.
+inline constexpr qint64 MaxBytes = qint64(512) << 20;
 
 // Every node and link of the canvas, or only the selected nodes with the links between them.
 QByteArray Write(const CanvasModel& canvas, bool selectionOnly);

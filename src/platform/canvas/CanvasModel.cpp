@@ -4,9 +4,9 @@
 #include "CanvasChange.h"
 #include "CanvasFile.h"
 #include "UndoGroup.h"
+#include "RegularFile.h"
 #include "ReplaceFile.h"
 
-#include <QFile>
 #include <QScopedValueRollback>
 #include <QSet>
 #include <QUuid>
@@ -792,12 +792,7 @@ void CanvasModel::SaveFile(const QString& path) const
 
 void CanvasModel::LoadFile(const QString& path, bool undoable)
 {
-    QFile file(path);
-    if (!file.exists())
-        Raise(ErrNo::FileNotFound, QStringLiteral("File not found"), Source);
-    if (!file.open(QIODevice::ReadOnly))
-        Raise(ErrNo::PathFileAccess, QStringLiteral("Path/File access error"), Source);
-    loadFromBytes(file.readAll(), undoable);
+    loadFromBytes(ReadRegularFile(path, CanvasFile::MaxBytes, Source), undoable);
 }
 
 // --- The canvas's own settings ---

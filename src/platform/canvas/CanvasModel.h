@@ -107,8 +107,9 @@ public:
     void SaveFile(const QString& path) const;
     // Adds the file's nodes and links to those present, on top of them; a key that is already on
     // the canvas is cleared on the incoming item. A file that is not a canvas file, or of a newer
-    // version, raises and leaves the canvas unchanged. Records nothing for undo unless undoable,
-    // when the items added are one change (part of an open undo group).
+    // version, and anything but a regular file of at most CanvasFile::MaxBytes raise and leave the
+    // canvas unchanged. Records nothing for undo unless undoable, when the items added are one
+    // change (part of an open undo group).
     void LoadFile(const QString& path, bool undoable = false);
     // The same from and to bytes.
     QByteArray saveToBytes() const;

@@ -1,9 +1,7 @@
 #include "CsvTable.h"
 
 #include "AppError.h"
-
-#include <QFile>
-#include <QFileInfo>
+#include "RegularFile.h"
 
 namespace {
 
@@ -235,10 +233,5 @@ CsvTable CsvTable::Parse(const QByteArray& bytes, const QString& fileName)
 
 CsvTable CsvTable::ReadFile(const QString& path)
 {
-    QFile file(path);
-    if (!QFileInfo::exists(path))
-        Raise(ErrNo::FileNotFound, QStringLiteral("File not found: %1").arg(path), QStringLiteral("Csv"));
-    if (!file.open(QIODevice::ReadOnly))
-        Raise(ErrNo::PathFileAccess, QStringLiteral("Path/File access error: %1").arg(path), QStringLiteral("Csv"));
-    return Parse(file.readAll(), path);
+    return Parse(ReadRegularFile(path, MaxFileBytes, QStringLiteral("Csv")), path);
 }

@@ -17,7 +17,10 @@ class CsvTable {
 public:
     // fileName only names the file in messages.
     static CsvTable Parse(const QByteArray& bytes, const QString& fileName = {});
-    // Raises FileNotFound or PathFileAccess when the file cannot be read.
+    // An exchange file larger than this is refused unread: no slice comes near it.
+    static constexpr qint64 MaxFileBytes = qint64(256) << 20;
+    // Raises FileNotFound or PathFileAccess when the file cannot be read, is no regular file (a
+    // named pipe or a device is refused at once) or is larger than MaxFileBytes.
     static CsvTable ReadFile(const QString& path);
 
     // Names as the header gives them (unquoted names without the spaces around them).

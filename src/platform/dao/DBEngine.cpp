@@ -57,8 +57,9 @@ std::unique_ptr<Database> OpenDatabase(const QString& path, bool readOnly)
         detail::RaiseError(Err::FileNotFound, QStringLiteral("Could not find file '%1'.").arg(full), kSource);
     if (info.isDir())
         detail::RaiseError(Err::CannotOpen, QStringLiteral("Cannot open the file '%1': it is a folder.").arg(full), kSource);
-    // SQLite takes an empty file for an empty database; as a map it is nothing.
-    if (info.size() == 0)
+    // SQLite takes an empty file for an empty database; as a map it is nothing. Nor is anything
+    // but a regular file: a named pipe would hold the open for ever, a device never end.
+    if (!info.isFile() || info.size() == 0)
         detail::RaiseError(Err::NotADatabase, QStringLiteral("Unrecognized database format '%1'.").arg(full), kSource);
     return Open(full, readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
 }

@@ -10,7 +10,7 @@
 namespace dao {
 
 // Opens a database file. A missing file raises 3024 and is never created; a file that is not a
-// database (empty, text, anything else) raises 3343.
+// database (empty, text, a named pipe or a device, anything else) raises 3343.
 std::unique_ptr<Database> OpenDatabase(const QString& path);
 // The same; with readOnly the file is opened for reading only, and every write through it raises.
 std::unique_ptr<Database> OpenDatabase(const QString& path, bool readOnly);

@@ -1,0 +1,83 @@
+// Reading a file a user named: a regular file is read whole; anything else, or a file over the
+// reader's limit, is refused at once and says why.
+#include "AppError.h"
+#include "RegularFile.h"
+#include "TestMain.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+
+class TestRegularFile : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+
+private slots:
+    void readsRegularFilesAndRefusesTheRest_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<long>("number");
+        QTest::addColumn<QString>("why"); // in the description; empty when the file is read
+        QTest::newRow("regular file") << "file" << 0L << "";
+        QTest::newRow("empty file") << "empty" << 0L << "";
+        QTest::newRow("exactly the limit") << "limit" << 0L << "";
+        QTest::newRow("a byte over the limit") << "over" << ErrNo::PathFileAccess << "is larger than";
+        QTest::newRow("named pipe") << "pipe" << ErrNo::PathFileAccess << "is a named pipe, not a file";
+        QTest::newRow("link to a named pipe") << "link to pipe" << ErrNo::PathFileAccess << "is a named pipe";
+        QTest::newRow("device") << "device" << ErrNo::PathFileAccess << "is a device, not a file";
+        QTest::newRow("folder") << "folder" << ErrNo::PathFileAccess << "is a folder, not a file";
+        QTest::newRow("missing") << "missing" << ErrNo::FileNotFound << "File not found";
+        QTest::newRow("empty path") << "" << ErrNo::FileNotFound << "File not found";
+    }
+    void readsRegularFilesAndRefusesTheRest()
+    {
+        QFETCH(QString, kind);
+        QFETCH(long, number);
+        QFETCH(QString, why);
+        constexpr qint64 limit = 1000;
+        QString path = kind.isEmpty() ? QString() : dir.filePath(kind);
+        QByteArray bytes;
+        if (kind == "file" || kind == "limit" || kind == "empty") {
+            bytes = kind == "file" ? QByteArray("some bytes\r\n") : QByteArray(kind == "limit" ? limit : 0, 'x');
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        } else if (kind == "over") {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.resize(limit + 1));
+        } else if (kind == "pipe" || kind == "link to pipe") {
+            const QString pipe = dir.filePath("a pipe");
+            QFile::remove(pipe);
+            QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+            if (kind == "link to pipe")
+                QVERIFY(QFile::link(pipe, path));
+            else
+                path = pipe;
+        } else if (kind == "device") {
+            path = QStringLiteral("/dev/zero");
+        } else if (kind == "folder") {
+            QVERIFY(QDir().mkpath(path));
+        }
+
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            const QByteArray read = ReadRegularFile(path, limit, QStringLiteral("Reader"));
+            QVERIFY2(why.isEmpty(), "read");
+            QCOMPARE(read, bytes);
+        } catch (const AppError& e) {
+            QVERIFY2(!why.isEmpty(), qPrintable(e.Description));
+            QCOMPARE(e.Number, number);
+            QCOMPARE(e.Source, QStringLiteral("Reader"));
+            QVERIFY2(e.Description.contains(why) && e.Description.contains(path), qPrintable(e.Description));
+        }
+        // Refused at once: nothing waited for a writer or read on and on.
+        QVERIFY(clock.elapsed() < 5000);
+    }
+};
+
+QM_TEST_MAIN(TestRegularFile)
+#include "test_regularfile.moc"
