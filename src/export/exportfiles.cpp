@@ -2,10 +2,13 @@
 
 #include "AppError.h"
 #include "AppFolder.h"
+#include "RegularFile.h"
 #include "RichDocument.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 
@@ -66,6 +69,27 @@ QString PicturePrefix(int sliceIndex, double random)
     // Seven decimals as a single-precision number prints: the last two are always digits.
     const QString number = QString::number(random, 'f', 7);
     return QStringLiteral("%1").arg(sliceIndex, 2, 10, QLatin1Char('0')) + number.right(2);
+}
+
+QStringList PicturesOfPage(const QString& path, int sliceIndex)
+{
+    const QFileInfo page(path);
+    if (page.isSymLink() || !page.isFile())
+        return {};
+    QByteArray html;
+    try {
+        html = ReadRegularFile(path, qint64(256) << 20, QStringLiteral("PicturesOfPage"));
+    } catch (const AppError&) {
+        return {};
+    }
+    // The prefix (the slice index, two more digits) and the picture's number.
+    const QRegularExpression shown(QStringLiteral("<img src=\"(%1[0-9]{2}[0-9]+\\.png)\"")
+                                       .arg(sliceIndex, 2, 10, QLatin1Char('0')));
+    QStringList pictures;
+    for (auto it = shown.globalMatch(QString::fromUtf8(html)); it.hasNext();)
+        pictures << page.dir().filePath(it.next().captured(1));
+    pictures.removeDuplicates();
+    return pictures;
 }
 
 QSizeF SlicePictureSize(const QSizeF& natural, const QSizeF& printable)

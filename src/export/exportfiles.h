@@ -4,6 +4,7 @@
 // prefix of a page's picture files and the size a slice picture is shown at.
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 
 // True when the name's last three characters are "RTF" in any letter case.
 bool RtfChosenFor(const QString& filename);
@@ -28,6 +29,10 @@ QString ReadFramesetTemplate();
 // The first characters of the names of a slice page's picture files: the slice index in at least
 // two digits and the last two characters of a random number's text form (0 <= random < 1).
 QString PicturePrefix(int sliceIndex, double random);
+// The picture files of an earlier export of slice sliceIndex that the page at path shows, beside
+// it, by full path: only names of the form the export gives them. None when there is no such page
+// or the name is a symbolic link.
+QStringList PicturesOfPage(const QString& path, int sliceIndex);
 
 // The size (twips) a slice picture of the natural size (the diagram at zoom 100) is shown at: three
 // quarters of it, shrunk further to fit the printable area, never enlarged; whole twips.

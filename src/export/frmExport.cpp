@@ -25,6 +25,9 @@
 #include <QCoreApplication>
 #include <QCloseEvent>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QProgressBar>
@@ -307,10 +310,19 @@ void frmExport::ExportSlice(CanvasModel& AF, const QString& filename)
 {
     const RichDocument doc = SliceDocument(AF);
     DoStatus(QStringLiteral("Saving file..."));
-    if (optOutput[0]->isChecked())
+    if (optOutput[0]->isChecked()) {
         doc.saveRtf(filename);
-    else
-        doc.saveHtml(filename, PicturePrefix(SliceIndexOf(WindowOf(AF), AF), Rnd()));
+        return;
+    }
+    const int index = SliceIndexOf(WindowOf(AF), AF);
+    const QString prefix = PicturePrefix(index, Rnd());
+    // The pictures of the page this one replaces go, but for those the new page shows again.
+    QStringList old = PicturesOfPage(filename, index);
+    doc.saveHtml(filename, prefix);
+    for (int n = 1; n <= int(doc.pictures().size()); ++n)
+        old.removeAll(QFileInfo(filename).dir().filePath(RichDocument::pictureName(prefix, n)));
+    for (const QString& picture : old)
+        QFile::remove(picture);
 }
 
 void frmExport::ExportAllHtml(CanvasModel& AF, const QString& target)
@@ -325,7 +337,7 @@ void frmExport::ExportAllHtml(CanvasModel& AF, const QString& target)
         prg2->setValue(int(std::lround((i + 1) * 100.0 / count)));
         ExportSlice(CanvasAt(window, i), SlicePagePath(target, i));
     }
-    if (!WriteReplacing(target, frameset.toUtf8()))
+    if (!WriteReplacing(target, frameset.toUtf8(), nullptr, AtLink::Replace))
         Raise(ErrNo::PathFileAccess, QStringLiteral("Path/File access error: %1").arg(target), Owner);
 
     // The index page: one line a tab, each a link that opens the slice's page in the frame "RHS".

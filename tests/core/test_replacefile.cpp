@@ -171,6 +171,43 @@ private slots:
         QCOMPARE(Entries(folder.path()).size(), throughLink ? 2 : 1);
     }
 
+    // Replacing the link itself: the new file takes the link's place in the link's folder, and
+    // what it pointed to (a file one may write, one one may not, a folder, nothing) stays as it was.
+    void aLinkToBeReplacedIsNeverWrittenThrough_data()
+    {
+        QTest::addColumn<QString>("pointsTo");
+        QTest::newRow("a file elsewhere") << "file";
+        QTest::newRow("a read-only file") << "read-only";
+        QTest::newRow("a folder") << "folder";
+        QTest::newRow("nothing") << "missing";
+    }
+    void aLinkToBeReplacedIsNeverWrittenThrough()
+    {
+        QFETCH(QString, pointsTo);
+        QTemporaryDir elsewhere, shared;
+        const QString victim = elsewhere.filePath("victim");
+        if (pointsTo == "folder") {
+            QVERIFY(QDir().mkpath(victim));
+        } else if (pointsTo != "missing") {
+            QVERIFY(WriteReplacing(victim, "precious"));
+            if (pointsTo == "read-only")
+                QVERIFY(::chmod(QFile::encodeName(victim).constData(), 0444) == 0);
+        }
+        const QString planted = shared.filePath("report_0.htm");
+        QVERIFY(QFile::link(victim, planted));
+
+        QVERIFY(WriteReplacing(planted, "page", nullptr, AtLink::Replace));
+
+        QVERIFY(!QFileInfo(planted).isSymLink());
+        QCOMPARE(ReadAll(planted), QByteArray("page"));
+        QCOMPARE(Entries(shared.path()), QStringList{"report_0.htm"});
+        if (pointsTo == "folder")
+            QVERIFY(QFileInfo(victim).isDir());
+        else
+            QCOMPARE(ReadAll(victim), pointsTo == "missing" ? QByteArray("<missing>") : QByteArray("precious"));
+        QCOMPARE(Entries(elsewhere.path()), pointsTo == "missing" || pointsTo == "folder" ? QStringList() : QStringList{"victim"});
+    }
+
     void failedWritesLeaveTheOldFile_data()
     {
         QTest::addColumn<QString>("failure");

@@ -328,6 +328,61 @@ private slots:
         QString error;
         QCOMPARE(Anchors(dir.filePath("report_-1.htm"), &error).last().text, QStringLiteral("Renamed"));
         QVERIFY(error.isEmpty());
+        // The first run's pictures are gone: the folder holds each page's own picture only.
+        QStringList shown;
+        for (int i = 0; i < 3; ++i)
+            HtmlLines(dir.filePath(QStringLiteral("report_%1.htm").arg(i)), &shown);
+        shown.sort();
+        QCOMPARE(FilesIn(dir.path()).filter(QStringLiteral(".png")), shown);
+    }
+
+    // A symbolic link planted at the name of any file the export writes (the chosen one, a slice
+    // page, the index page, a picture) is replaced by that file; the file it pointed to, outside
+    // the folder, is never written.
+    void linksAtTheExportsNamesAreReplaced_data()
+    {
+        QTest::addColumn<QString>("planted");
+        QTest::addColumn<bool>("rtf");
+        QTest::newRow("the frameset") << "report.htm" << false;
+        QTest::newRow("a slice page") << "report_1.htm" << false;
+        QTest::newRow("the index page") << "report_-1.htm" << false;
+        QTest::newRow("a slice's picture") << "picture of slice 2" << false;
+        QTest::newRow("the RTF document") << "report.rtf" << true;
+    }
+    void linksAtTheExportsNamesAreReplaced()
+    {
+        QFETCH(QString, planted);
+        QFETCH(bool, rtf);
+        QTemporaryDir dir;
+        const QString out = dir.filePath("shared");
+        QVERIFY(QDir().mkpath(out));
+        const QString victim = dir.filePath("victim.txt");
+        {
+            QFile f(victim);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("the user's own file");
+        }
+        FixtureWindow f(Captions());
+        const QString target = out + (rtf ? "/report.rtf" : "/report.htm");
+        if (planted.startsWith("picture")) {
+            // The names are foreseeable: the same seed gives the same ones.
+            QTemporaryDir trial;
+            SeedRandom(5);
+            ExportRun(f.w.canvases[0], trial.filePath("report.htm")).choose(false, Picture, true).ok();
+            planted = FilesIn(trial.path()).filter(QRegularExpression("^02.*\\.png$")).value(0);
+            QVERIFY(!planted.isEmpty());
+        }
+        QVERIFY(QFile::link(victim, out + u'/' + planted));
+        const qsizetype boxes = TestUi().promptsOf(QStringLiteral("MsgBox")).size();
+        SeedRandom(5);
+        ExportRun(f.w.canvases[0], target).choose(rtf, Picture, true).ok();
+        QCOMPARE(TestUi().promptsOf(QStringLiteral("MsgBox")).size(), boxes);
+        QFile v(victim);
+        QVERIFY(v.open(QIODevice::ReadOnly));
+        QCOMPARE(v.readAll(), QByteArray("the user's own file"));
+        const QFileInfo written(out + u'/' + planted);
+        QVERIFY(!written.isSymLink());
+        QVERIFY(written.isFile() && written.size() > 0);
     }
 
     // The frameset template read as UTF-8: placeholders replaced wherever they stand, a template

@@ -118,6 +118,25 @@ private slots:
         QCOMPARE(canvas.Nodes().Count(), nodes);
     }
 
+    // File > Export Picture over a symbolic link planted at the chosen name replaces the link;
+    // the file it pointed to is not written.
+    void pictureExportReplacesALinkAtItsName()
+    {
+        const QString victim = dir.filePath(QStringLiteral("victim.txt"));
+        WriteFile(victim, "the user's own file");
+        const QString picture = dir.filePath(QStringLiteral("planted.svg"));
+        QFile::remove(picture);
+        QVERIFY(QFile::link(victim, picture));
+        frmMain* w = NewWindow();
+        w->CurrentCanvas()->Nodes().Add(0, 0, 1200, 600)->setDescription(QStringLiteral("Shown"));
+        ChooseFile(picture, 1);
+        ChooseMenuItem(*w, QStringLiteral("mnuFileExportPicture"));
+        QVERIFY(TestUi().promptsOf(QStringLiteral("MsgBox")).isEmpty());
+        QCOMPARE(Bytes(victim), QByteArray("the user's own file"));
+        QVERIFY(!QFileInfo(picture).isSymLink());
+        QVERIFY(Bytes(picture).contains("<svg"));
+    }
+
     // Another map's slices become new slices of this window.
     void mapImportAddsItsSlices()
     {

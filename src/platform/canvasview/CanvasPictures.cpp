@@ -126,7 +126,8 @@ void SaveCanvasImage(const CanvasModel& canvas, int kind, const QString& path)
     if (path.isEmpty() || !info.absoluteDir().exists())
         Raise(ErrNo::PathNotFound, QStringLiteral("Path not found"), Source);
     // Written beside the old file and renamed over it once whole: a full disk keeps the old one.
-    if (!WriteReplacing(path, CanvasPictureSvg(canvas)))
+    // A link at the name is replaced, never written through.
+    if (!WriteReplacing(path, CanvasPictureSvg(canvas), nullptr, AtLink::Replace))
         Raise(75, QStringLiteral("Path/File access error"), Source);
 }
 

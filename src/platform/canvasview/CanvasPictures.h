@@ -25,8 +25,9 @@ QImage CanvasPictureImage(const CanvasModel& canvas, const ItemFilter& only = {}
 QImage CanvasPictureImage(const CanvasModel& canvas, const QSize& pixels, const ItemFilter& only = {});
 QByteArray CanvasPictureSvg(const CanvasModel& canvas, const ItemFilter& only = {});
 
-// kind 0: the whole diagram as an SVG file at path (replaced); kind 1: the whole diagram on the
-// clipboard as PNG and SVG. Raises 5 for another kind, 75 or 76 when the file cannot be written.
+// kind 0: the whole diagram as an SVG file at path (replaced; a symbolic link there is replaced,
+// not written through); kind 1: the whole diagram on the clipboard as PNG and SVG. Raises 5 for
+// another kind, 75 or 76 when the file cannot be written.
 void SaveCanvasImage(const CanvasModel& canvas, int kind, const QString& path);
 
 // What the window puts on the clipboard for the canvas's Copy: its bytes, and a picture of the

@@ -98,9 +98,11 @@ QString FitFileName(const QString& name, int maxBytes)
 
 QString ReplacingFilePrefix(const QString& path) { return Prefix(ResolvedTarget(path)); }
 
-int RemoveStaleLeftovers(const QString& path)
+namespace {
+
+// Removes the leftovers beside the target, a path taken as it is.
+int RemoveLeftoversOf(const QString& target)
 {
-    const QString target = ResolvedTarget(path);
     if (target.isEmpty())
         return 0;
     const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath());
@@ -128,15 +130,23 @@ int RemoveStaleLeftovers(const QString& path)
     return removed;
 }
 
-ReplacingFile::ReplacingFile(const QString& target) : target_(ResolvedTarget(target))
+} // namespace
+
+int RemoveStaleLeftovers(const QString& path) { return RemoveLeftoversOf(ResolvedTarget(path)); }
+
+ReplacingFile::ReplacingFile(const QString& target, AtLink atLink)
+    : target_(atLink == AtLink::Through || target.isEmpty() ? ResolvedTarget(target) : QFileInfo(target).absoluteFilePath())
 {
     const QFileInfo info(target_);
     if (target_.isEmpty()) {
         fail(QFileDevice::OpenError);
         return;
     }
+    // What is at the name itself: a link to be replaced is no file of the user's.
+    struct stat old {};
+    const bool existed = ::lstat(QFile::encodeName(target_).constData(), &old) == 0 && !S_ISLNK(old.st_mode);
     // As a save over a file one may not write fails: the old file is not replaced behind its back.
-    if (info.isDir() || (info.exists() && !info.isWritable())) {
+    if (existed && (info.isDir() || !info.isWritable())) {
         fail(QFileDevice::WriteError);
         return;
     }
@@ -145,9 +155,7 @@ ReplacingFile::ReplacingFile(const QString& target) : target_(ResolvedTarget(tar
         fail(QFileDevice::OpenError);
         return;
     }
-    RemoveStaleLeftovers(target_);
-    struct stat old {};
-    const bool existed = ::stat(QFile::encodeName(target_).constData(), &old) == 0;
+    RemoveLeftoversOf(target_);
     const QString stem = info.absolutePath() + QLatin1Char('/') + Prefix(target_);
     for (int attempt = 0; attempt < 100; ++attempt) {
         QString name = stem;
@@ -240,9 +248,9 @@ bool ReplacingFile::commit()
     return true;
 }
 
-bool WriteReplacing(const QString& path, const QByteArray& bytes, QFileDevice::FileError* error)
+bool WriteReplacing(const QString& path, const QByteArray& bytes, QFileDevice::FileError* error, AtLink atLink)
 {
-    ReplacingFile file(path);
+    ReplacingFile file(path, atLink);
     const bool ok = file.isOpen() && file.write(bytes) && file.commit();
     if (error)
         *error = ok ? QFileDevice::NoError : file.error();

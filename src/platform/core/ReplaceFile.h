@@ -2,7 +2,7 @@
 // Writing a file that replaces another: the bytes go to a new file beside it, which is renamed
 // over the old one only once complete, so a failed write leaves the old content.
 //
-// The new file is named ".<name>.qm-tmp-XXXXXX" beside the target (symbolic links followed; a
+// The new file is named ".<name>.qm-tmp-XXXXXX" beside the target (see AtLink for links; a
 // long name cut so that this name, and SQLite's journal beside it, stay within the file system's
 // limit of a name) and
 // is locked (flock) by the writing process until it has been renamed or removed. A process killed
@@ -22,8 +22,16 @@ QString FitFileName(const QString& name, int maxBytes = MaxNameBytes);
 // What the new files of replacing writes of path begin with: ".<name>.qm-tmp-", no folder.
 QString ReplacingFilePrefix(const QString& path);
 
+// What a replacing write does with a symbolic link at the target's name. Through: the file it
+// points to is replaced and the link stays (a map, a setting, a template kept where the user's
+// own link leads). Replace: the link itself is replaced by the new file, in the link's folder,
+// and what it pointed to is never touched (an export's files, whose names a link planted in a
+// shared folder could otherwise turn to any file the user may write).
+enum class AtLink { Through, Replace };
+
 // Returns false when anything failed; error (when given) receives why.
-bool WriteReplacing(const QString& path, const QByteArray& bytes, QFileDevice::FileError* error = nullptr);
+bool WriteReplacing(const QString& path, const QByteArray& bytes, QFileDevice::FileError* error = nullptr,
+                    AtLink atLink = AtLink::Through);
 
 // Removes the leftovers of killed replacing writes of path (files ".<name>.qm-tmp-XXXXXX" beside
 // it that no live process holds); returns how many went. Call it when a file is opened for work
@@ -35,7 +43,7 @@ int RemoveStaleLeftovers(const QString& path);
 // removed and the target stays as it was.
 class ReplacingFile {
 public:
-    explicit ReplacingFile(const QString& target);
+    explicit ReplacingFile(const QString& target, AtLink atLink = AtLink::Through);
     ~ReplacingFile();
     ReplacingFile(const ReplacingFile&) = delete;
     ReplacingFile& operator=(const ReplacingFile&) = delete;
@@ -43,7 +51,8 @@ public:
     // False when the new file could not be made (error() says why); also when the target's name
     // is longer than a name may be.
     bool isOpen() const { return fd_ >= 0; }
-    // The new file's full path, and the target it will replace (symbolic links followed).
+    // The new file's full path, and the target it will replace (a symbolic link followed unless
+    // it is to be replaced itself).
     const QString& fileName() const { return temp_; }
     const QString& target() const { return target_; }
     // Appends bytes; false when not all of them were written.

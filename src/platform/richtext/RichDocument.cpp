@@ -46,9 +46,11 @@ QString CleanRichText(QStringView line)
 
 namespace {
 
+// A link at the name is replaced, never written through: an export's files have names anyone
+// can foresee.
 void WriteFile(const QString& path, const QByteArray& bytes)
 {
-    if (!WriteReplacing(path, bytes))
+    if (!WriteReplacing(path, bytes, nullptr, AtLink::Replace))
         Raise(ErrNo::PathFileAccess, QStringLiteral("Path/File access error: %1").arg(path), Source);
 }
 

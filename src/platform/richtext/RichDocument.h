@@ -75,7 +75,8 @@ public:
     const std::vector<PictureData>& pictures() const { return m_pictures; }
     const std::vector<LinkData>& links() const { return m_links; }
 
-    // Writes the RTF document; raises PathFileAccess naming the path when it cannot.
+    // Writes the RTF document; raises PathFileAccess naming the path when it cannot. The files
+    // of both saves replace a symbolic link at their names instead of writing through it.
     void saveRtf(const QString& path) const;
     // Writes the HTML page and beside it each picture as pictureName(prefix, number). The prefix is
     // a piece of a file name: one with a folder separator raises InvalidProcedureCall.
