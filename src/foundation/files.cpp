@@ -9,9 +9,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -30,11 +34,97 @@ namespace {
     }
 }
 
+// The private temporary folders are named "quillmere-<pid>-<start>-XXXXXX" after the process that
+// made them, its start time telling it from a later process given the same number.
+const QRegularExpression& TempFolderName()
+{
+    static const QRegularExpression name(QStringLiteral("^quillmere-([0-9]+)-([0-9]+)-[A-Za-z0-9]{6}$"));
+    return name;
+}
+
+// When the process started, in clock ticks after boot (field 22 of /proc/<pid>/stat); "" when
+// there is no such process.
+QString StartTimeOf(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray line = stat.readAll();
+    // The command name in brackets may hold blanks and brackets: the fields count from the last ")".
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 1).simplified().split(' ');
+    return fields.size() > 19 ? QString::fromLatin1(fields[19]) : QString();
+}
+
+// The folder's path for the signal handler, filled before anything is put in the folder.
+char g_tempFolder[4096];
+volatile sig_atomic_t g_tempFolderKnown = 0;
+
 QTemporaryDir& PrivateTemp()
 {
-    // Made once, mode 0700, and removed with everything in it when the process ends.
-    static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/quillmere-XXXXXX"));
+    // Made once, mode 0700, and removed with everything in it when the process ends, or on a
+    // signal that ends it (InstallTempFolderCleanup).
+    static QTemporaryDir dir(QDir::tempPath()
+                             + QStringLiteral("/quillmere-%1-%2-XXXXXX").arg(getpid()).arg(StartTimeOf(getpid())));
+    static const bool known = [] {
+        const QByteArray native = QFile::encodeName(dir.path());
+        if (!dir.isValid() || size_t(native.size()) >= sizeof g_tempFolder)
+            return false;
+        std::memcpy(g_tempFolder, native.constData(), size_t(native.size()) + 1);
+        g_tempFolderKnown = 1;
+        return true;
+    }();
+    Q_UNUSED(known);
     return dir;
+}
+
+// Removes what the open folder holds, folders in it too, without following a link. Only
+// async-signal-safe calls: it runs in a signal handler.
+void RemoveContents(int folder, int depth)
+{
+    alignas(8) char entries[4096];
+    // A listing may miss entries removed under it: go again until one removes nothing.
+    for (bool removed = true; removed;) {
+        removed = false;
+        if (::lseek(folder, 0, SEEK_SET) != 0)
+            return;
+        for (ssize_t n; (n = ::getdents64(folder, entries, sizeof entries)) > 0;) {
+            for (ssize_t at = 0; at < n;) {
+                const auto* entry = reinterpret_cast<const dirent64*>(entries + at);
+                at += entry->d_reclen;
+                const char* name = entry->d_name;
+                if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+                    continue;
+                if (::unlinkat(folder, name, 0) == 0) {
+                    removed = true;
+                } else if (errno == EISDIR && depth < 16) {
+                    const int inner = ::openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                    if (inner >= 0) {
+                        RemoveContents(inner, depth + 1);
+                        ::close(inner);
+                    }
+                    removed = ::unlinkat(folder, name, AT_REMOVEDIR) == 0 || removed;
+                }
+            }
+        }
+    }
+}
+
+// SIGTERM, SIGINT or SIGHUP: the private folder goes, then the signal ends the process as it
+// would have without the handler.
+void EndOnSignal(int signal)
+{
+    const int saved = errno;
+    if (g_tempFolderKnown) {
+        const int folder = ::open(g_tempFolder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (folder >= 0) {
+            RemoveContents(folder, 0);
+            ::close(folder);
+            ::rmdir(g_tempFolder);
+        }
+    }
+    errno = saved;
+    // SA_RESETHAND put the default action back: the signal ends the process.
+    ::raise(signal);
 }
 
 } // namespace
@@ -91,6 +181,37 @@ quint32 GetFileAttribs(const QString& path)
             bits |= FileAttribute::Directory;
         return bits ? bits : FileAttribute::Normal;
     });
+}
+
+void InstallTempFolderCleanup()
+{
+    // Folders left by processes that are gone: the same number with another start time is
+    // another process. Only real folders of this user; a live process's folder is never touched.
+    const QString mine = StartTimeOf(getpid());
+    const QDir temp(QDir::tempPath());
+    for (const QString& name : temp.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+        const QRegularExpressionMatch owner = TempFolderName().match(name);
+        if (mine.isEmpty() || !owner.hasMatch() || StartTimeOf(owner.captured(1).toLongLong()) == owner.captured(2))
+            continue;
+        const QString path = temp.filePath(name);
+        struct stat st {};
+        if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid())
+            QDir(path).removeRecursively();
+    }
+
+    struct sigaction action {};
+    action.sa_handler = EndOnSignal;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    constexpr int Ending[] = {SIGTERM, SIGINT, SIGHUP};
+    for (int s : Ending)
+        sigaddset(&action.sa_mask, s);
+    for (int s : Ending) {
+        // A signal ignored when the program started (nohup) stays ignored.
+        struct sigaction before {};
+        if (sigaction(s, nullptr, &before) == 0 && before.sa_handler != SIG_IGN)
+            sigaction(s, &action, nullptr);
+    }
 }
 
 QString TempPath()

@@ -45,6 +45,10 @@ public:
 QString TempPath();
 // True for a path inside TempPath(), which goes when the program ends.
 bool InTempPath(const QString& path);
+// Start-up: removes the private temporary folders of processes that are gone (a killed run's),
+// never one of a live process, and from now on SIGTERM, SIGINT and SIGHUP remove this process's
+// folder before they end it.
+void InstallTempFolderCleanup();
 // The names (no folder) of the entries that match the pattern ("folder/*.ext"), in name order.
 // attributes: FileAttribute bits to include besides plain files; with Directory the folders
 // come too, "." and ".." among them; with Hidden the hidden entries.

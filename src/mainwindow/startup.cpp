@@ -57,6 +57,7 @@ void Main()
         lMemory = 1048576;
         SeedRandom();
         InstallExceptionFilter();
+        InstallTempFolderCleanup();
         LoadTitle();
         frmSplash::Load()->show();
         QCoreApplication::processEvents();
