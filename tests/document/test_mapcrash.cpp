@@ -10,19 +10,20 @@
 #include "mapsave.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 
+#include <algorithm>
 #include <csignal>
-#include <numeric>
 #include <cstdio>
+#include <ctime>
+#include <numeric>
 
 namespace {
 
 constexpr char ChildVariable[] = "QM_SAVE_CHILD";
+constexpr char BudgetVariable[] = "QM_SAVE_CPU_BUDGET";
 
 // A map of that many nodes in a row, each linked to the next through two bends; the keys are
 // made from the numbers, so two builds give the same rows.
@@ -45,71 +46,75 @@ void BuildMap(HeadlessWindow& w, int nodes, const QString& label)
     }
 }
 
-// The child: builds the new version and saves it over the map, saying when the save starts.
-int SaveInChild(const QString& path)
+// The CPU time the process has used, in nanoseconds.
+qint64 CpuNanoseconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// The child: builds the new version and saves it over the map. With a budget it is killed once
+// its save has used that much CPU time: the moment depends on the work done, not on how busy the
+// machine is. It says how much CPU time a save it finishes took.
+int SaveInChild(const QString& path, qint64 budget)
 {
     HeadlessWindow w;
     BuildMap(w, 2000, QStringLiteral("new"));
     w.document.setDatabase(path);
-    std::fputs("saving\n", stdout);
-    std::fflush(stdout);
+    if (budget >= 0) {
+        sigevent kill {};
+        kill.sigev_notify = SIGEV_SIGNAL;
+        kill.sigev_signo = SIGKILL;
+        timer_t timer {};
+        // A zero time would disarm the timer: the earliest moment is one nanosecond in.
+        itimerspec at {};
+        at.it_value.tv_sec = time_t(std::max<qint64>(budget, 1) / 1000000000);
+        at.it_value.tv_nsec = long(std::max<qint64>(budget, 1) % 1000000000);
+        if (timer_create(CLOCK_PROCESS_CPUTIME_ID, &kill, &timer) != 0 || timer_settime(timer, 0, &at, nullptr) != 0)
+            return 2;
+    }
+    const qint64 began = CpuNanoseconds();
     const bool saved = DoSave(w);
-    std::fputs(saved ? "saved\n" : "not saved\n", stdout);
+    std::printf("saved in %lld\n", static_cast<long long>(CpuNanoseconds() - began));
     std::fflush(stdout);
     return saved ? 0 : 1;
 }
 
-// Saves in children at the same time, one map each, and kills each at a moment of its own save
-// (or lets it finish): the children's own lines say when a save begins and ends.
+// Saves in children at the same time, one map each, each killed at a moment of its own save
+// measured in its own CPU time (or let finish).
 class Lanes {
 public:
     explicit Lanes(const QStringList& maps) : maps_(maps) {}
 
-    // Starts a child per map; each is killed once its save has run for its delay in
-    // milliseconds (a negative delay lets it finish). Returns the time each save took to its
-    // end, or -1 for a killed one; empty when a child did not behave.
-    QList<qint64> Run(const QList<qint64>& delays)
+    // Starts a child per map with its CPU budget in nanoseconds (negative: no kill) and waits
+    // for all. Returns the CPU time of each save that finished, -1 for a killed one; empty when
+    // a child did not behave (ended otherwise than by finishing its save or by the kill).
+    QList<qint64> Run(const QList<qint64>& budgets)
     {
         const int n = int(maps_.size());
         std::vector<std::unique_ptr<QProcess>> children;
-        QList<qint64> began(n, -1), took(n, -1);
-        QElapsedTimer clock;
-        clock.start();
         for (int i = 0; i < n; ++i) {
             children.push_back(std::make_unique<QProcess>());
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
             env.insert(ChildVariable, maps_[i]);
+            env.insert(BudgetVariable, QString::number(budgets[i]));
             env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":detect_leaks=0");
             children[i]->setProcessEnvironment(env);
             children[i]->start(QCoreApplication::applicationFilePath(), {});
         }
-        for (int open = n; open > 0;) {
-            open = 0;
-            for (int i = 0; i < n; ++i) {
-                QProcess& c = *children[i];
-                c.waitForReadyRead(0);
-                while (c.canReadLine()) {
-                    const QByteArray line = c.readLine();
-                    if (line == "saving\n")
-                        began[i] = clock.elapsed();
-                    else if (line == "saved\n")
-                        took[i] = clock.elapsed() - began[i];
-                }
-                if (c.state() != QProcess::NotRunning && began[i] >= 0 && delays[i] >= 0
-                    && clock.elapsed() >= began[i] + delays[i]) {
-                    ::kill(pid_t(c.processId()), SIGKILL);
-                    c.waitForFinished(10000);
-                }
-                if (!c.waitForFinished(0) && c.state() != QProcess::NotRunning)
-                    ++open;
-                if (clock.elapsed() > 240000)
-                    return {};
-            }
-            QThread::usleep(500);
-        }
-        for (int i = 0; i < n; ++i)
-            if (began[i] < 0 || (delays[i] < 0 && took[i] < 0))
+        QList<qint64> took(n, -1);
+        for (int i = 0; i < n; ++i) {
+            QProcess& c = *children[i];
+            // However long a busy machine takes: the test's own limit is the one CTest sets.
+            if (!c.waitForFinished(-1))
                 return {};
+            const QByteArray out = c.readAllStandardOutput();
+            if (c.exitStatus() == QProcess::NormalExit && c.exitCode() == 0 && out.startsWith("saved in "))
+                took[i] = out.mid(9).trimmed().toLongLong();
+            else if (c.exitStatus() != QProcess::CrashExit || c.exitCode() != SIGKILL || budgets[i] < 0)
+                return {};
+        }
         return took;
     }
 
@@ -149,7 +154,7 @@ private slots:
         const QByteArray oldBytes = ReadBytes(maps[0]);
         const QStringList oldRows = DumpMap(maps[0]);
 
-        // Saves to the end give the new rows and the length of a save among the others.
+        // Saves to the end give the new rows and the CPU time a save takes.
         ::Lanes lanes(maps);
         const QList<qint64> lengths = lanes.Run(QList<qint64>(Lanes, -1));
         QCOMPARE(lengths.size(), Lanes);
@@ -157,15 +162,16 @@ private slots:
         const QStringList newRows = DumpMap(maps[0]);
         QVERIFY(newRows != oldRows);
 
-        // Moments from the start of a save to a little past its end.
+        // Moments from the start of a save to half its length past its end: the CPU time a save
+        // takes still varies by some tenths with what else the machine runs.
         int olds = 0, news = 0;
         for (int round = 0; round < Moments / Lanes; ++round) {
-            QList<qint64> delays;
+            QList<qint64> budgets;
             for (int lane = 0; lane < Lanes; ++lane) {
                 QVERIFY(WriteBytes(maps[lane], oldBytes));
-                delays << length * (round * Lanes + lane) / (Moments - 4);
+                budgets << length * 3 * (round * Lanes + lane) / (2 * (Moments - 1));
             }
-            QVERIFY(!lanes.Run(delays).isEmpty());
+            QVERIFY(!lanes.Run(budgets).isEmpty());
             for (int lane = 0; lane < Lanes; ++lane) {
                 const QString& map = maps[lane];
                 // The map opens and is one version or the other, whole.
@@ -176,7 +182,7 @@ private slots:
                     for (const QString& name : left)
                         QVERIFY2(name.startsWith(".map.qmm.qm-tmp-"), qPrintable(name));
                     const QStringList rows = DumpMap(map);
-                    QVERIFY2(rows == oldRows || rows == newRows, qPrintable(QStringLiteral("delay %1 ms").arg(delays[lane])));
+                    QVERIFY2(rows == oldRows || rows == newRows, qPrintable(QStringLiteral("killed at %1 ns").arg(budgets[lane])));
                     (rows == oldRows ? olds : news) += 1;
                     // ...and goes at the next open, or save, of the map.
                     if (lane % 2 == 0) {
@@ -191,7 +197,8 @@ private slots:
                 QVERIFY2(Beside(map).isEmpty(), qPrintable(Beside(map).join(", ")));
             }
         }
-        qInfo("%d kills left the old map, %d the new one (a save takes %lld ms)", olds, news, length);
+        qInfo("%d kills left the old map, %d the new one (a save takes %lld ms of CPU time)", olds, news,
+              length / 1000000);
         QVERIFY(olds > 0);
         QVERIFY(news > 0);
     }
@@ -203,7 +210,7 @@ int main(int argc, char** argv)
     PrepareTestProcess();
     const QString child = qEnvironmentVariable(ChildVariable);
     if (!child.isEmpty())
-        return SaveInChild(child);
+        return SaveInChild(child, qEnvironmentVariable(BudgetVariable).toLongLong());
     // The forty kills take minutes on a busy machine: the test's own limit is the one CTest sets
     // for it, not QtTest's five minutes a function.
     if (qEnvironmentVariableIsEmpty("QTEST_FUNCTION_TIMEOUT"))
