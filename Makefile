@@ -1,7 +1,7 @@
 # make run   installs what building and running need, builds and starts Quillmere
 # make test  installs that and the test set, builds with the sanitizers and runs every test headless
 #            (with clang, which compiles the sanitized code about a fifth faster than gcc)
-# make fuzz  builds the fuzz targets with clang and runs each for FUZZ_SECONDS seconds
+# make fuzz  runs each fuzz target of the test build for FUZZ_SECONDS seconds
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 30
 
@@ -28,15 +28,20 @@ build-test: test-deps
 test: build-test
 	cd build-test && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
-fuzz: test-deps
-	cmake -S fuzz -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++
-	cmake --build build-fuzz -j $(JOBS)
-	work=$$(mktemp -d) && trap 'rm -rf "$$work"' EXIT && \
-	  build-fuzz/fuzz_canvasfile -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -print_final_stats=1 \
-	    -dict=fuzz/canvasfile.dict "$$work" fuzz/corpus/canvasfile
-	work=$$(mktemp -d) && trap 'rm -rf "$$work"' EXIT && \
-	  build-fuzz/fuzz_exchangefile -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -print_final_stats=1 \
-	    -dict=fuzz/exchangefile.dict "$$work" fuzz/corpus/exchangefile
+# The fuzz targets are built with the test build. Each starts from its corpus of real files and
+# its dictionary when it has one, keeps what it finds in a scratch folder, and runs with an empty
+# configuration folder. A crash, leak or sanitizer report stops the run.
+FUZZ_TARGETS = canvasfile exchangefile settings mapfile
+fuzz: build-test
+	set -e; for t in $(FUZZ_TARGETS); do \
+	  work=$$(mktemp -d); mkdir "$$work/found"; \
+	  dict=; if [ -f fuzz/$$t.dict ]; then dict=-dict=fuzz/$$t.dict; fi; \
+	  rc=0; XDG_CONFIG_HOME=$$work/config QT_QPA_PLATFORM=offscreen QUILLMERE_APPDIR=$(CURDIR)/build-test/app \
+	    LSAN_OPTIONS=suppressions=$(CURDIR)/tests/support/lsan.supp:print_suppressions=0 \
+	    build-test/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -print_final_stats=1 \
+	      $$dict "$$work/found" fuzz/corpus/$$t || rc=$$?; \
+	  rm -rf "$$work"; [ $$rc -eq 0 ] || exit $$rc; \
+	done
 
 clean:
-	rm -rf build build-test build-fuzz
+	rm -rf build build-test

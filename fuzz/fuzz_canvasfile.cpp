@@ -2,6 +2,7 @@
 // crash, leak or trip a sanitizer; what loads writes a file that reads back the same; and what
 // loads is indexed, hit-tested and drawn, as the view draws it and in full detail as a picture.
 #include "AppError.h"
+#include "FuzzApp.h"
 #include "CanvasIndex.h"
 #include "CanvasModel.h"
 #include "CanvasRenderer.h"
@@ -43,18 +44,9 @@ void IndexAndPaint(CanvasModel& canvas)
 }
 }
 
-// Fontconfig keeps what it looks up for the font names a file brings, out of the reach of the
-// leak checker; that is the system's, not a leak of ours.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n";
-}
-
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication app(*argc, *argv);
+    StartApplication<QGuiApplication>(argc, argv);
     return 0;
 }
 
