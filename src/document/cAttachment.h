@@ -1,7 +1,12 @@
 #pragma once
 // A file attached to a node, linked by its path or embedded in the map file.
-#include <QByteArray>
 #include <QString>
+
+#include <memory>
+
+namespace dao {
+class Database;
+}
 
 class cAttachment {
 public:
@@ -9,8 +14,10 @@ public:
     bool Embed = false;
     QString Node; // key of the node it is attached to
     QString Key;  // the collection key
-    // An embedded file read from a map: its extracted copy and the bytes it was made from, which
-    // a save takes when the copy is gone.
+    // An embedded file read from a map: its extracted copy, and the map file (kept open) and row
+    // that hold the bytes it was made from, which a save takes when the copy is gone or could not
+    // be made. After a save, the file saved.
     QString Extracted;
-    QByteArray Data;
+    std::shared_ptr<dao::Database> Source;
+    qint64 SourceRow = 0;
 };

@@ -16,8 +16,9 @@ namespace {
         Raise(ErrNo::FileNotFound, QStringLiteral("File not found: %1").arg(path));
     if (!QFileInfo(path).dir().exists())
         Raise(ErrNo::PathNotFound, QStringLiteral("Path not found: %1").arg(path));
-    // Refused writes (a full disk, a failing device) are no matter of permissions.
-    if (error == QFileDevice::WriteError || error == QFileDevice::ResourceError || error == QFileDevice::RenameError)
+    // Refused reads and writes (a full disk, a failing device) are no matter of permissions.
+    if (error == QFileDevice::ReadError || error == QFileDevice::WriteError || error == QFileDevice::ResourceError
+        || error == QFileDevice::RenameError)
         Raise(ErrNo::PathFileAccess, QStringLiteral("Path/File access error: %1 (%2)").arg(path, why));
     Raise(ErrNo::PermissionDenied, QStringLiteral("Permission denied: %1 (%2)").arg(path, why));
 }
@@ -78,9 +79,100 @@ void WriteFileFromField(const QString& path, dao::Field& field)
     PassUp("WriteFileFromField", [&] { WriteWhole(path, field.GetChunk(0, field.FieldSize())); });
 }
 
+namespace {
+constexpr qint64 PartBytes = 1 << 20;
+
+// Moves length bytes a part at a time: read fills a part from an offset, write takes it there.
+template <class Read, class Write>
+void MoveParts(qint64 length, Read read, Write write)
+{
+    QByteArray part(int(std::min(length, PartBytes)), Qt::Uninitialized);
+    for (qint64 done = 0; done < length;) {
+        const int n = int(std::min(PartBytes, length - done));
+        read(part.data(), n, done);
+        write(part.constData(), n, done);
+        done += n;
+    }
+}
+
+// Opens the file to be read a part at a time.
+void OpenToRead(QFile& f)
+{
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        RaiseFileError(f.error(), f.fileName(), f.errorString());
+}
+
+// The next n bytes of the file; a file that became shorter meanwhile raises.
+void ReadPart(QFile& f, char* into, int n)
+{
+    if (f.read(into, n) != n)
+        RaiseFileError(QFileDevice::ReadError, f.fileName(),
+                       f.error() != QFileDevice::NoError ? f.errorString() : QStringLiteral("the file became shorter"));
+}
+}
+
 void CopyFileBytes(const QString& source, const QString& target)
 {
-    PassUp("CopyFileBytes", [&] { WriteWhole(target, ReadWhole(source)); });
+    PassUp("CopyFileBytes", [&] {
+        QFile in(source);
+        OpenToRead(in);
+        ReplacingFile copy(target);
+        const auto failed = [&] { RaiseFileError(copy.error(), target, QStringLiteral("the file could not be written")); };
+        if (!copy.isOpen())
+            failed();
+        MoveParts(
+            in.size(), [&](char* into, int n, qint64) { ReadPart(in, into, n); },
+            [&](const char* bytes, int n, qint64) {
+                if (!copy.write(QByteArray::fromRawData(bytes, n)))
+                    failed();
+            });
+        if (!copy.commit())
+            failed();
+    });
+}
+
+void ReadFileIntoBlob(const QString& path, const MakeBlob& make)
+{
+    PassUp("ReadFileIntoBlob", [&] {
+        QFile f(path);
+        OpenToRead(f);
+        const qint64 length = f.size();
+        std::unique_ptr<dao::Blob> blob = make(length);
+        MoveParts(
+            length, [&](char* into, int n, qint64) { ReadPart(f, into, n); },
+            [&](const char* bytes, int n, qint64 at) { blob->Write(bytes, n, at); });
+    });
+}
+
+void CopyBlob(dao::Blob* from, const MakeBlob& make)
+{
+    PassUp("CopyBlob", [&] {
+        const qint64 length = from ? from->Size() : 0;
+        std::unique_ptr<dao::Blob> to = make(length);
+        MoveParts(
+            length, [&](char* into, int n, qint64 at) { from->Read(into, n, at); },
+            [&](const char* bytes, int n, qint64 at) { to->Write(bytes, n, at); });
+    });
+}
+
+void WriteFileFromBlob(const QString& path, dao::Blob* from)
+{
+    PassUp("WriteFileFromBlob", [&] {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
+            RaiseFileError(f.error(), path, f.errorString());
+        try {
+            MoveParts(
+                from ? from->Size() : 0, [&](char* into, int n, qint64 at) { from->Read(into, n, at); },
+                [&](const char* bytes, int n, qint64) {
+                    if (f.write(bytes, n) != n)
+                        RaiseFileError(f.error(), path, f.errorString());
+                });
+        } catch (...) {
+            f.remove();
+            throw;
+        }
+    });
 }
 
 void CompactDb(const QString& path)

@@ -6,6 +6,9 @@
 
 #include <QString>
 
+#include <functional>
+#include <memory>
+
 // Adds the field to the table unless the table has a field of that name.
 void AddField(dao::Database& db, const QString& table, const QString& field, int type, int size = 0);
 
@@ -32,8 +35,20 @@ void ReadFileIntoField(const QString& path, dao::Field& field);
 // Makes the field's bytes the whole content of the file. The bytes are written beside the file
 // and renamed over it: a failed write leaves the old file as it was.
 void WriteFileFromField(const QString& path, dao::Field& field);
-// Makes the source file's bytes the whole content of target, written beside it and renamed over it.
+// Makes the source file's bytes (as many as its length at opening) the whole content of target,
+// written beside it and renamed over it.
 void CopyFileBytes(const QString& source, const QString& target);
+
+// Large values move between files and binary values a part at a time and are never held whole.
+// make adds the value as so many zero bytes and opens it for writing.
+using MakeBlob = std::function<std::unique_ptr<dao::Blob>(qint64 length)>;
+// Stores the file's bytes, as many as its length at opening, in the value make adds.
+void ReadFileIntoBlob(const QString& path, const MakeBlob& make);
+// Stores the bytes of a value (none: no bytes) in the value make adds.
+void CopyBlob(dao::Blob* from, const MakeBlob& make);
+// Makes path, a new file (a file or link of that name is never replaced), holding the value's
+// bytes (none: no bytes); a failed write leaves no file.
+void WriteFileFromBlob(const QString& path, dao::Blob* from);
 
 // Compacts the map file, which no one may have open: a compacted copy is written beside it and
 // renamed over it. The map file is never removed first; when anything fails the map stays exactly

@@ -146,13 +146,14 @@ public:
     void ReadAttachments()
     {
         window_.DoStatus(QStringLiteral("Loading Attachments..."));
-        auto rs = Open(QStringLiteral("Attachments"));
+        // The bytes are not read with the row: each file is extracted a part at a time.
+        auto rs = reader_.db().OpenRecordset(
+            QStringLiteral("SELECT rowid AS RowNumber, [Filename], [Embed], [NodeKey] FROM [Attachments] ORDER BY rowid"));
         doc_.Attachments().Clear();
         const dao::Field& row = rs->Fields("RowNumber");
         const dao::Field& filename = rs->Fields("Filename");
         const dao::Field& embed = rs->Fields("Embed");
         const dao::Field& nodeKey = rs->Fields("NodeKey");
-        dao::Field& data = rs->Fields("Data");
         for (; !rs->Eof(); rs->MoveNext())
             reader_.InRow("Attachments", row.Long(), [&] {
                 auto a = doc_.Attachments().add();
@@ -160,8 +161,11 @@ public:
                 a->Embed = reader_.Bool(embed);
                 a->Node = reader_.Text(nodeKey);
                 if (a->Embed) {
-                    a->Data = data.Bytes();
-                    Extract(*a, data);
+                    if (!source_)
+                        source_ = dao::OpenDatabase(doc_.Database(), true);
+                    a->Source = source_;
+                    a->SourceRow = row.Long();
+                    Extract(*a, source_->OpenBlob(QStringLiteral("Attachments"), QStringLiteral("Data"), a->SourceRow, false).get());
                 }
             });
     }
@@ -219,13 +223,13 @@ private:
 
     // The attachment's file becomes its extracted copy. A copy that cannot be made is noted and
     // the load goes on: the attachment keeps its bytes for the next save.
-    void Extract(cAttachment& a, dao::Field& data)
+    void Extract(cAttachment& a, dao::Blob* data)
     {
         const QString name = CopyName(a.Filename);
         QString copy;
         try {
             copy = ExtractedCopyPath(name);
-            WriteFileFromField(copy, data);
+            WriteFileFromBlob(copy, data);
         } catch (...) {
             unextracted_ << QStringLiteral("'%1': %2").arg(name, CurrentError().Description);
         }
@@ -260,6 +264,8 @@ private:
     SliceTabStrip& tabs_;
     MapReader reader_;
     QStringList unextracted_;
+    // The map file, open for as long as an attachment takes its bytes from there.
+    std::shared_ptr<dao::Database> source_;
 };
 
 // Removes every canvas but the first, the last first, and every tab but the first.

@@ -271,29 +271,31 @@ public:
     }
 
     // An embedded file's bytes come from the file; an extracted copy that is gone gives the bytes
-    // it was made from.
+    // it was made from. Either is moved a part at a time into a value made as long as it.
     void Attachments()
     {
-        auto rs = db_.OpenRecordset(QStringLiteral("Attachments"));
         for (const auto& a : doc_.Attachments()) {
             // A file of the private temporary folder is gone when the program ends: never linked, it stays embedded.
             if (!a->Embed && InTempPath(a->Filename))
                 a->Embed = true;
             window_.DoStatus(QStringLiteral("Saving Attachments (") + a->Filename + QStringLiteral(")..."));
-            rs->AddNew();
-            rs->Fields("Key").setValue(a->Key);
-            rs->Fields("NodeKey").setValue(a->Node);
-            rs->Fields("Filename").setValue(a->Filename);
-            rs->Fields("Embed").setValue(a->Embed);
-            if (a->Embed) {
-                if (!a->Extracted.isEmpty() && a->Filename == a->Extracted && !FileExists(a->Filename))
-                    rs->Fields("Data").setValue(a->Data);
-                else
-                    ReadFileIntoField(a->Filename, rs->Fields("Data"));
+            const QVariantList row{a->Key, a->Node, a->Filename, a->Embed};
+            if (!a->Embed) {
+                db_.Execute(QStringLiteral("INSERT INTO [Attachments] ([Key], [NodeKey], [Filename], [Embed]) VALUES (?, ?, ?, ?)"),
+                            row, dao::dbFailOnError);
+                continue;
             }
-            rs->Update();
+            const MakeBlob make = [&](qint64 length) {
+                db_.Execute(QStringLiteral("INSERT INTO [Attachments] ([Key], [NodeKey], [Filename], [Embed], [Data]) "
+                                           "VALUES (?, ?, ?, ?, zeroblob(?))"),
+                            row + QVariantList{length}, dao::dbFailOnError);
+                return db_.OpenBlob(QStringLiteral("Attachments"), QStringLiteral("Data"), db_.LastInsertedRow(), true);
+            };
+            if (a->Source && a->Filename == a->Extracted && !FileExists(a->Filename))
+                CopyBlob(a->Source->OpenBlob(QStringLiteral("Attachments"), QStringLiteral("Data"), a->SourceRow, false).get(), make);
+            else
+                ReadFileIntoBlob(a->Filename, make);
         }
-        rs->Close();
     }
 
 private:
@@ -396,6 +398,35 @@ void Replace(ReplacingFile& written, const QString& map)
         RaiseWriteError(written, map);
 }
 
+// The extracted copies now stand for the bytes the map file just saved holds; the file they were
+// read from can go.
+void TakeBytesFrom(cAttachments& attachments, const QString& map)
+{
+    std::shared_ptr<dao::Database> saved;
+    QHash<QString, qint64> rows;
+    for (const auto& a : attachments) {
+        if (!a->Source)
+            continue;
+        if (!a->Embed || a->Filename != a->Extracted) {
+            a->Source.reset();
+            continue;
+        }
+        if (!saved) {
+            try {
+                saved = dao::OpenDatabase(map, true);
+                auto rs = saved->OpenRecordset(QStringLiteral("SELECT rowid AS RowNumber, [Key] FROM [Attachments]"));
+                for (; !rs->Eof(); rs->MoveNext())
+                    rows.insert(rs->Fields("Key").Text(), rs->Fields("RowNumber").Long());
+            } catch (...) {
+                // The file read before stays open and serves.
+                return;
+            }
+        }
+        a->Source = saved;
+        a->SourceRow = rows.value(a->Key);
+    }
+}
+
 bool Save(DocumentWindow& window)
 {
     clsfrmMain& doc = window.clsSettings();
@@ -446,6 +477,7 @@ bool Save(DocumentWindow& window)
 
         window.DoStatus(QStringLiteral("Optimizing File..."));
         Replace(written, map);
+        TakeBytesFrom(doc.Attachments(), map);
         window.setCaption(sTitle + QStringLiteral(" - ") + GetFileTitle(map, true));
         doc.Dirty = false;
         tabs.setTheTab(current);

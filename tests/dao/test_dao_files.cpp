@@ -100,6 +100,50 @@ private slots:
                  dao::Err::FileNotFound);
     }
 
+    // A value is read and written in place a part at a time; NULL is no value, a number none
+    // to open.
+    void blobsAreReadAndWrittenInParts_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QByteArray>("bytes"); // null: no value
+        QTest::addColumn<long>("error");
+        QTest::newRow("bytes") << QVariant(QByteArray("0123456789")) << QByteArray("0123456789") << 0L;
+        QTest::newRow("text") << QVariant(QStringLiteral("Caf\u00e9")) << QByteArray("Caf\xc3\xa9") << 0L;
+        QTest::newRow("null") << QVariant() << QByteArray() << 0L;
+        QTest::newRow("number") << QVariant(42) << QByteArray() << long(dao::Err::TypeMismatch);
+    }
+    void blobsAreReadAndWrittenInParts()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QByteArray, bytes);
+        QFETCH(long, error);
+        const QString path = dir_.filePath(QStringLiteral("blob%1.db").arg(QTest::currentDataTag()));
+        auto db = dao::CreateDatabase(path);
+        db->Execute(QStringLiteral("CREATE TABLE B (Data BLOB)"));
+        db->Execute(QStringLiteral("INSERT INTO B (Data) VALUES (?)"), {value});
+        const qint64 row = db->LastInsertedRow();
+        const AppError e = ErrorOf([&] {
+            std::unique_ptr<dao::Blob> blob = db->OpenBlob(QStringLiteral("B"), QStringLiteral("Data"), row, false);
+            QCOMPARE(bool(blob), !bytes.isNull());
+            if (!blob)
+                return;
+            QCOMPARE(blob->Size(), bytes.size());
+            QByteArray read(bytes.size(), '?');
+            blob->Read(read.data() + 3, int(bytes.size()) - 3, 3);
+            blob->Read(read.data(), 3, 0);
+            QCOMPARE(read, bytes);
+        });
+        QCOMPARE(e.Number, error);
+
+        db->Execute(QStringLiteral("INSERT INTO B (Data) VALUES (zeroblob(?))"), QVariantList{6});
+        std::unique_ptr<dao::Blob> written = db->OpenBlob(QStringLiteral("B"), QStringLiteral("Data"), db->LastInsertedRow(), true);
+        written->Write("def", 3, 3);
+        written->Write("abc", 3, 0);
+        written.reset();
+        auto rs = db->OpenRecordset(QStringLiteral("SELECT Data FROM B WHERE rowid=?"), {db->LastInsertedRow()});
+        QCOMPARE(rs->Fields("Data").Bytes(), QByteArray("abcdef"));
+    }
+
     void createDatabaseMakesAFileThatOpensAgain()
     {
         const QString path = dir_.filePath(QStringLiteral("new.db"));

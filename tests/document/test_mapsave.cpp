@@ -191,6 +191,25 @@ QString NameOfBytes(int bytes, bool wide, const QString& extension)
     return name + QString(left, QLatin1Char('a')) + extension;
 }
 
+// The tricky map saved as folder/map.qmm.
+void SaveTrickyMap(const QString& folder)
+{
+    HeadlessWindow w;
+    BuildTrickyMap(w, folder);
+    w.document.setDatabase(folder + "/map.qmm");
+    QVERIFY(DoSave(w));
+}
+
+// The bytes of the embedded files' copies of the map, loaded into a new window.
+QByteArrayList EmbeddedBytes(const QString& path)
+{
+    HeadlessWindow w;
+    QByteArrayList bytes;
+    for (const QString& copy : EmbeddedCopies(w, path))
+        bytes << ReadBytes(copy);
+    return bytes;
+}
+
 // The files of a folder other than those named.
 QStringList Leftovers(const QString& folder, const QStringList& known)
 {
@@ -281,11 +300,7 @@ private slots:
     void embeddedFilesOfOneNameStayApart()
     {
         const QString folder = Folder();
-        HeadlessWindow w;
-        BuildTrickyMap(w, folder);
-        w.document.setDatabase(folder + "/map.qmm");
-        QVERIFY(DoSave(w));
-
+        SaveTrickyMap(folder);
         HeadlessWindow second;
         const QStringList copies = EmbeddedCopies(second, folder + "/map.qmm");
         QCOMPARE(copies.size(), 2);
@@ -300,11 +315,25 @@ private slots:
         QVERIFY(QFile::remove(copies[1]));
         second.document.setDatabase(folder + "/again.qmm");
         QVERIFY(DoSave(second));
-        HeadlessWindow third;
-        QByteArrayList bytes;
-        for (const QString& copy : EmbeddedCopies(third, folder + "/again.qmm"))
-            bytes << ReadBytes(copy);
-        QCOMPARE(bytes, QByteArrayList({"alpha\r\n", QByteArray("\0\xff\x01", 3)}));
+        QCOMPARE(EmbeddedBytes(folder + "/again.qmm"), QByteArrayList({"alpha\r\n", QByteArray("\0\xff\x01", 3)}));
+    }
+
+    // The bytes of a copy that is gone come from the map file read last: through saves over the
+    // map itself, and after the file they were first read from is gone.
+    void theBytesOfAGoneCopyOutliveSavesOverTheMap()
+    {
+        const QString folder = Folder();
+        SaveTrickyMap(folder);
+        HeadlessWindow second;
+        for (const QString& copy : EmbeddedCopies(second, folder + "/map.qmm"))
+            QVERIFY(QFile::remove(copy));
+        QVERIFY(DoSave(second));
+        QVERIFY(DoSave(second));
+        second.document.setDatabase(folder + "/moved.qmm");
+        QVERIFY(DoSave(second));
+        QVERIFY(QFile::remove(folder + "/map.qmm"));
+        QVERIFY(DoSave(second));
+        QCOMPARE(EmbeddedBytes(folder + "/moved.qmm"), QByteArrayList({"alpha\r\n", QByteArray("\0\xff\x01", 3)}));
     }
 
     // A stored name never leads out of the copy's own folder.
@@ -464,11 +493,7 @@ private slots:
 
         loaded.document.setDatabase(folder + "/again.qmm");
         QVERIFY(DoSave(loaded));
-        HeadlessWindow again;
-        QByteArrayList bytes;
-        for (const QString& copy : EmbeddedCopies(again, folder + "/again.qmm"))
-            bytes << ReadBytes(copy);
-        QCOMPARE(bytes, QByteArrayList({"small", big}));
+        QCOMPARE(EmbeddedBytes(folder + "/again.qmm"), QByteArrayList({"small", big}));
     }
 
     // In-map hyperlinks name their slice by its tab key, which follows the slice when slices

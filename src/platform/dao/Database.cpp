@@ -1,6 +1,7 @@
 #include "Database.h"
 
 #include "AppError.h"
+#include "DaoTypes.h"
 
 #include <sqlite3.h>
 
@@ -65,6 +66,35 @@ std::unique_ptr<Recordset> Database::OpenRecordset(const QString& source, const 
         return std::unique_ptr<Recordset>(new Recordset(conn_, rows, {}, rowids));
     }
     return std::unique_ptr<Recordset>(new Recordset(conn_, source, ValuesOf(params)));
+}
+
+qint64 Database::LastInsertedRow() const { return sqlite3_last_insert_rowid(conn_->handle(kSource)); }
+
+std::unique_ptr<Blob> Database::OpenBlob(const QString& table, const QString& column, qint64 row, bool write)
+{
+    sqlite3* db = conn_->handle(kSource);
+    {
+        detail::Lease lease(*conn_, QStringLiteral("SELECT typeof(%1) FROM %2 WHERE rowid=?").arg(QuoteName(column), QuoteName(table)),
+                            kSource);
+        sqlite3_bind_int64(lease.get(), 1, row);
+        const int rc = sqlite3_step(lease.get());
+        if (rc == SQLITE_DONE)
+            detail::RaiseError(Err::NoCurrentRecord, kSource);
+        if (rc != SQLITE_ROW)
+            conn_->fail(sqlite3_reset(lease.get()), kSource);
+        const QByteArray kind(reinterpret_cast<const char*>(sqlite3_column_text(lease.get(), 0)));
+        if (kind == "null")
+            return nullptr;
+        if (kind != "blob" && kind != "text")
+            detail::RaiseError(Err::TypeMismatch, kSource);
+    }
+    sqlite3_blob* blob = nullptr;
+    const int rc = sqlite3_blob_open(db, "main", table.toUtf8().constData(), column.toUtf8().constData(), row, write ? 1 : 0, &blob);
+    if (rc != SQLITE_OK) {
+        sqlite3_blob_close(blob);
+        conn_->fail(rc, kSource);
+    }
+    return std::unique_ptr<Blob>(new Blob(conn_, blob));
 }
 
 std::unique_ptr<TableDef> Database::CreateTableDef(const QString& name)

@@ -3,6 +3,7 @@
 //
 // Statements are SQLite SQL, one per call, with every value bound to a "?" in the order given:
 // no value is ever part of a statement's text. Text columns compare without regard to case.
+#include "Blob.h"
 #include "Connection.h"
 #include "Recordset.h"
 #include "TableDefs.h"
@@ -32,11 +33,17 @@ public:
     void Execute(const QString& sql, const QVariantList& params, int options = 0);
     // The rows the last Execute added, changed or removed.
     int RecordsAffected() const { return affected_; }
+    // The rowid of the row the last INSERT of this database added.
+    qint64 LastInsertedRow() const;
     // Runs a script of several statements that take no values (a schema, written by the program).
     void ExecuteScript(const QString& script);
 
     // A table by name (its rows in stored order), or a SELECT statement with its values.
     std::unique_ptr<Recordset> OpenRecordset(const QString& source, const QVariantList& params = QVariantList());
+
+    // The value of a column of the row with that rowid, to read or (write) to overwrite in place;
+    // none when it is NULL. A number there raises 13 (Type mismatch).
+    std::unique_ptr<Blob> OpenBlob(const QString& table, const QString& column, qint64 row, bool write);
 
     dao::TableDefs& TableDefs() { return tableDefs_; }
     std::unique_ptr<TableDef> CreateTableDef(const QString& name);
