@@ -78,11 +78,12 @@ QStringList clsMRU::GetFiles(int lMax, int lStart)
         lMax = 26;
     if (lStart < 1)
         lStart = 1;
-    for (int i = lStart; i <= lMax; ++i) {
+    const int listed = int(Read(QStringLiteral("Order")).size());
+    for (int i = lStart; i <= lMax && i <= listed; ++i) {
+        // A list edited by hand or left by another version may name one file twice, or a slot
+        // that holds nothing: such entries are skipped like a missing file.
         const QString path = File(i);
-        if (path.isEmpty())
-            break;
-        if (FileExists(path))
+        if (!path.isEmpty() && !files.contains(path) && FileExists(path))
             files.append(path);
     }
     return files;

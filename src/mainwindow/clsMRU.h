@@ -16,8 +16,8 @@ public:
     // The path at that position of Order, from 1; the empty text past its end.
     QString File(int MRU);
     // The files at positions lStart to lMax of Order (lMax at most 26, lStart at least 1) that
-    // still exist, most recent first. A missing file is skipped without a later one moving up;
-    // an unused position ends the list.
+    // still exist, most recent first, each once. A missing file, an empty slot and a file listed
+    // again are skipped without a later one moving up; the end of Order ends the list.
     QStringList GetFiles(int lMax = 0, int lStart = 1);
 
 private:

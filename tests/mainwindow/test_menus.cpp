@@ -6,6 +6,7 @@
 #include "windowmenu.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
@@ -291,6 +292,54 @@ private slots:
         const SmartMenuXP::ItemTable& t = w->SmartMenuXP1a.MenuItems;
         QCOMPARE(t.at(t.Key2ID(QStringLiteral("mnuFileMRU|") + longPath)).Caption,
                  QStringLiteral("...") + longPath.right(25));
+    }
+
+    // A list edited by hand or left by another version: every window still loads whole, and
+    // the menus offer each existing file once, in the list's order.
+    void aDamagedRecentListStillLoadsTheWindow_data()
+    {
+        QTest::addColumn<QStringList>("entries"); // the slots "a", "b"...: a file's name, or "" for none
+        QTest::addColumn<QString>("order");
+        QTest::newRow("one file in two slots") << QStringList{"One", "One", "Two"} << "abc";
+        QTest::newRow("one slot twice in the order") << QStringList{"One", "Two"} << "aab";
+        QTest::newRow("an empty slot") << QStringList{"One", "", "Two"} << "abc";
+    }
+    void aDamagedRecentListStillLoadsTheWindow()
+    {
+        QFETCH(QStringList, entries);
+        QFETCH(QString, order);
+        QTemporaryDir dir;
+        const auto store = [](const QString& name, const QString& value) {
+            cRegistry reg;
+            reg.ClassKey = HKEY_CURRENT_USER;
+            reg.SectionKey = QStringLiteral("SOFTWARE\\TOVA\\") + sTitle + QStringLiteral("\\MRU");
+            reg.ValueKey = name;
+            reg.ValueType = REG_SZ;
+            reg.setValue(value);
+        };
+        for (int i = 0; i < entries.size(); ++i) {
+            const QString path = entries[i].isEmpty() ? QString() : dir.filePath(entries[i] + QStringLiteral(".qmap"));
+            if (!path.isEmpty())
+                WriteFile(path, {});
+            store(QString(QChar(u'a' + i)), path);
+        }
+        store(QStringLiteral("Order"), order);
+
+        frmMain* w = NewWindow();
+        QCOMPARE(TestUi().promptsOf(QStringLiteral("MsgBox")).size(), 0);
+        const QStringList files{dir.filePath(QStringLiteral("One.qmap")), dir.filePath(QStringLiteral("Two.qmap"))};
+        for (int i = 0; i < 4; ++i) {
+            QAction* item = w->MenuItem(RecentFileItemName(i));
+            QCOMPARE(item->isVisible(), i < files.size());
+            if (i < files.size())
+                QCOMPARE(item->data().toString(), files[i]);
+        }
+        const SmartMenuXP::ItemTable& t = w->SmartMenuXP1a.MenuItems;
+        QCOMPARE(Keys(t).filter(QStringLiteral("mnuFileMRU|")), (QStringList{"mnuFileMRU|" + files[0], "mnuFileMRU|" + files[1]}));
+        // The steps after the menus ran too: captions, pictures, font lists.
+        QCOMPARE(w->MenuItem(QStringLiteral("mnuViewDefaultNode"))->text(), QStringLiteral("&Default Node..."));
+        QVERIFY(!w->ToolbarButton(w->tlbMain, QStringLiteral("OPEN"))->icon().isNull());
+        QVERIFY(w->cboFont->count() > 1);
     }
 
     void noRecentFilesHidesTheirItems()
