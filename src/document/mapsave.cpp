@@ -172,10 +172,7 @@ public:
             db_.Execute(QStringLiteral("UPDATE [Settings] SET [Modified]=?, [ModifyTime]=?"), {who, when}, dao::dbFailOnError);
     }
 
-    // strip: the display of second texts was on when the save began and this canvas was not the
-    // current one, whose texts releasing the button restored; a press shows them on the current
-    // canvas only, so a canvas that was current at an earlier press may still carry them.
-    void Slice(int index, bool strip)
+    void Slice(int index)
     {
         tabs_.setTheTab(index);
         window_.DoStatus(QStringLiteral("Saving slice name..."));
@@ -201,7 +198,7 @@ public:
                 n->setKey(GetGUID());
             nodes_.Add({n->Key(), Single(n->Top()), Single(n->Left()), Single(n->Height()), Single(n->Width()), n->Shape(),
                         n->ShapeOrientation(), n->DrawStyle(), Single(n->DrawWidth()), n->xTextMargin(), n->yTextMargin(),
-                        n->Alignment(), n->Shadow(), n->PicturePos(), index, strip ? OwnText(*n) : n->Description(), FontKey(n->Font()),
+                        n->Alignment(), n->Shadow(), n->PicturePos(), index, n->Description(), FontKey(n->Font()),
                         qint64(n->BorderColor()), qint64(n->FillColor()), qint64(n->ForeColor()), n->Hidden(), n->Selectable(),
                         PictureKey(n->Picture()), n->Tag(),
                         doc_.Groups().GroupNameForKey(GetTag(*n, QStringLiteral("GROUP"))),
@@ -299,13 +296,6 @@ public:
     }
 
 private:
-    // The node's text without the second text the display appended to it.
-    static QString OwnText(const CanvasNode& n)
-    {
-        const QString shown = QStringLiteral("\r\n") + n.Event();
-        return !n.Event().isEmpty() && n.Description().endsWith(shown) ? n.Description().chopped(shown.size()) : n.Description();
-    }
-
     void Progress(int done, int count)
     {
         const int p = int(float(done) / float(count) * 100.0f);
@@ -453,6 +443,8 @@ bool Save(DocumentWindow& window)
     db->Execute(QStringLiteral("PRAGMA journal_mode=MEMORY"));
     db->Execute(QStringLiteral("PRAGMA synchronous=OFF"));
     window.DoStatus(QStringLiteral("Preparing to save..."));
+    // The release takes off what the presses appended, on every slice they changed, and only
+    // that: the texts written below are the nodes' own, whatever they end with.
     const bool display = window.FormatButtonValue(QStringLiteral("DISPLAY"));
     if (display)
         window.ClickFormatButton(QStringLiteral("DISPLAY"));
@@ -464,7 +456,7 @@ bool Save(DocumentWindow& window)
         writer.SettingsRow();
         const int current = tabs.TheTab();
         for (int i = 0; i < window.CanvasCount(); ++i)
-            writer.Slice(i, display && i != current);
+            writer.Slice(i);
         tabs.setTheTab(current);
         writer.Groups();
         writer.Levels();

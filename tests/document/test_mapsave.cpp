@@ -601,7 +601,8 @@ private slots:
 
     // The second texts shown by DISPLAY are not stored; the button is pressed again after. A
     // press shows them on the current slice only: one that was current at the press and is not
-    // at the save still carries them in the window, but not in the file.
+    // at the save carries them in the window, but not in the file, nor after the save, whose
+    // press again shows them on the current slice.
     void theDisplayedSecondTextsAreNotStored_data()
     {
         QTest::addColumn<bool>("display");
@@ -626,7 +627,7 @@ private slots:
         w.document.setDatabase(path);
         QVERIFY(DoSave(w));
         QCOMPARE(w.display, display);
-        QCOMPARE(n->Description(), display ? QString("text\r\nsecond") : QString("text"));
+        QCOMPARE(n->Description(), display && savedOn == 0 ? QString("text\r\nsecond") : QString("text"));
         QCOMPARE(w.document.Dirty, display);
         auto db = dao::OpenDatabase(path);
         auto rs = db->OpenRecordset("SELECT Description, Event FROM Nodes");

@@ -6,6 +6,7 @@
 #include "NodeCollection.h"
 #include "SelectionList.h"
 #include "canvasops.h"
+#include "dao.h"
 #include "tags.h"
 #include "timelinenodes.h"
 
@@ -225,6 +226,44 @@ private slots:
         if (meanwhile == QLatin1String("change tab"))
             QCOMPARE(Texts(*w->AddFlow1(1)), QStringList{"Other|"});
         QVERIFY(w->clsSettings().Dirty);
+    }
+
+    // A save with the display on stores every node's own text, on every slice: what a press
+    // appended goes, and a text of the node's own that happens to end like its second text
+    // stays whole.
+    void savingWithTheDisplayOnStoresOwnTexts_data()
+    {
+        QTest::addColumn<int>("pressedOn"); // the slice current at the press; slice 0 is current at the save
+        QTest::addColumn<int>("nodeOn");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("own text ending like the second, another slice") << 0 << 1 << "Title\r\nNote";
+        QTest::newRow("own text ending like the second, current slice") << 0 << 0 << "Title\r\nNote";
+        QTest::newRow("shown on a slice no longer current") << 1 << 1 << "Title";
+    }
+    void savingWithTheDisplayOnStoresOwnTexts()
+    {
+        QFETCH(int, pressedOn);
+        QFETCH(int, nodeOn);
+        QFETCH(QString, text);
+        QTemporaryDir dir;
+        frmMain* w = NewWindow();
+        w->SSTab().setTabCount(2);
+        w->LoadCanvas();
+        CanvasNode* node = w->AddFlow1(nodeOn)->Nodes().Add(0, 0, 1500, 900);
+        node->setKey(QStringLiteral("N"));
+        node->setDescription(text);
+        node->setEvent(QStringLiteral("Note"));
+        w->SSTab().setTheTab(pressedOn);
+        Format(*w, QStringLiteral("DISPLAY"));
+        w->SSTab().setTheTab(0);
+        const QString path = dir.filePath(QStringLiteral("Shown.qmap"));
+        w->clsSettings().setDatabase(path);
+        QVERIFY(DoSave(*w));
+        QVERIFY(w->FormatButtonValue(QStringLiteral("DISPLAY")));
+        auto db = dao::OpenDatabase(path);
+        auto rs = db->OpenRecordset(QStringLiteral("SELECT Description, Event FROM Nodes WHERE Key='N'"));
+        QCOMPARE(rs->Fields("Description").Text(), text);
+        QCOMPARE(rs->Fields("Event").Text(), QStringLiteral("Note"));
     }
 
     // The timeline's month nodes grow or shrink along the timeline's run; a slice without a

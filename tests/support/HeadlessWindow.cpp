@@ -97,15 +97,20 @@ void HeadlessWindow::ClickFormatButton(const QString& key)
     if (key != QLatin1String("DISPLAY"))
         return;
     display = !display;
-    if (CanvasModel* canvas = CurrentCanvas())
+    for (CanvasModel* canvas : canvases) {
+        if (display && canvas != CurrentCanvas())
+            continue;
         for (CanvasNode* n : canvas->Nodes()) {
-            if (n->Event().isEmpty())
-                continue;
             const QString tail = QStringLiteral("\r\n") + n->Event();
-            if (display)
+            if (display && !n->Event().isEmpty()) {
                 n->setDescription(n->Description() + tail);
-            else if (n->Description().endsWith(tail))
+                secondTextsShown_.insert(n);
+            } else if (!display && secondTextsShown_.contains(n) && n->Description().endsWith(tail)) {
                 n->setDescription(n->Description().chopped(tail.size()));
+            }
         }
+    }
+    if (!display)
+        secondTextsShown_.clear();
     document.Dirty = true;
 }

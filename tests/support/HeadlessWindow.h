@@ -11,12 +11,14 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QSet>
 #include <QSizeF>
 #include <QStringList>
 
 #include <functional>
 
 class CanvasModel;
+class CanvasNode;
 
 class HeadlessWindow : public QObject, public DocumentWindow {
 public:
@@ -106,11 +108,16 @@ public:
     void AddRecentFile(const QString& path) override;
     void setMenuChecked(const QString& key, bool checked) override { menuChecks[key] = checked; }
     // DISPLAY appends each node's second text to its text on the current canvas, after CR LF,
-    // and takes it off again; every press marks the document changed.
+    // and the release takes it off again wherever it was appended; every press marks the
+    // document changed.
     bool FormatButtonValue(const QString& key) const override { return key == QLatin1String("DISPLAY") && display; }
     void ClickFormatButton(const QString& key) override;
     void DrawMenuBar() override { ++menuBarDraws; }
     void Refresh() override { ++refreshes; }
     bool Busy() const override { return busy; }
     void setBusy(bool on) override { busy = on; }
+
+private:
+    // The nodes whose texts DISPLAY appended to.
+    QSet<const CanvasNode*> secondTextsShown_;
 };
