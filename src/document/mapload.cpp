@@ -380,9 +380,15 @@ bool DoLoad(DocumentWindow& window)
         return Load(window);
     } catch (...) {
         AppError e = CurrentError();
+        // The box names the file, whatever part of the reading failed.
+        const QString path = window.clsSettings().Database();
+        if (!path.isEmpty() && !e.Description.contains(path))
+            e.Description += QStringLiteral(" (file '%1')").arg(path);
         // The half-read map must never be saved over its file.
         window.clsSettings().setDatabase(QString());
         try {
+            window.DoStatus(QString());
+            window.setProgress(0);
             window.DrawMenuBar();
         } catch (...) {
             // The load's own error is the one to report.

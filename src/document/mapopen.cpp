@@ -81,6 +81,23 @@ void CheckStamps(dao::Database& db)
               QStringLiteral("OpenMapDatabase"));
 }
 
+// Refuses a map that lacks a table or column of the layout (once the upgrade has added what
+// older files lack), before any of it is read.
+void CheckTables(dao::Database& db)
+{
+    for (const MapTable& table : MapTables()) {
+        dao::TableDef* def = db.TableDefs().Find(table.name);
+        const QString damaged = QStringLiteral("'%1' is a damaged %2 file: ").arg(db.Name(), sMapWord);
+        if (!def)
+            Raise(dao::Err::Damaged, damaged + QStringLiteral("it has no table %1.").arg(table.name),
+                  QStringLiteral("OpenMapDatabase"));
+        for (const QString& column : table.columns)
+            if (!FieldExists(*def, column))
+                Raise(dao::Err::Damaged, damaged + QStringLiteral("its table %1 has no column %2.").arg(table.name, column),
+                      QStringLiteral("OpenMapDatabase"));
+    }
+}
+
 // Adds the columns that files made before them lack. All of it is one step: a file is never
 // left with a new column whose values were not yet filled in.
 void UpgradeSchema(dao::Database& db)
@@ -148,5 +165,7 @@ std::unique_ptr<dao::Database> OpenMapDatabase(QString& path, bool bNew)
     }
     CheckStamps(*db);
     UpgradeSchema(*db);
+    if (!bNew)
+        CheckTables(*db);
     return db;
 }

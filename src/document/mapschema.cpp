@@ -4,6 +4,7 @@
 #include "dao.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 // The script is built into the library; a static library registers its resources on first use
 // (outside any namespace, as the macro needs).
@@ -16,6 +17,25 @@ QString MapSchemaScript()
     if (!f.open(QIODevice::ReadOnly))
         Raise(ErrNo::FileNotFound, QStringLiteral("File not found"), QStringLiteral("MapSchemaScript"));
     return QString::fromUtf8(f.readAll());
+}
+
+const QList<MapTable>& MapTables()
+{
+    // Read from the script, whose every table starts with a line of its own and has a column on
+    // each line after it.
+    static const QList<MapTable> tables = [] {
+        QList<MapTable> all;
+        static const QRegularExpression table(QStringLiteral("^CREATE TABLE \"(\\w+)\""));
+        static const QRegularExpression column(QStringLiteral("^\\s+\"(\\w+)\""));
+        for (const QString& line : MapSchemaScript().split(QLatin1Char('\n'))) {
+            if (const QRegularExpressionMatch m = table.match(line); m.hasMatch())
+                all.append({m.captured(1), {}});
+            else if (const QRegularExpressionMatch c = column.match(line); c.hasMatch() && !all.isEmpty())
+                all.last().columns << c.captured(1);
+        }
+        return all;
+    }();
+    return tables;
 }
 
 void CreateBlankMap(const QString& path)

@@ -13,6 +13,7 @@
 #include "frmPics.h"
 #include "frmSplash.h"
 #include "icons.h"
+#include "mapload.h"
 #include "placement.h"
 #include "vocabulary.h"
 #include "windowmenu.h"
@@ -45,6 +46,8 @@ QList<frmMain*>& LoadedWindows()
 }
 
 const QString Owner = QStringLiteral("frmMain");
+// The caption of the one tab a new window has.
+const QString FirstTabCaption = QStringLiteral("Map 1");
 
 // A toolbar button: its key is the action's objectName, its picture's key its "Tag".
 QAction* AddButton(QToolBar* bar, const QString& key, const QString& toolTip, const QString& tag = {})
@@ -304,7 +307,7 @@ void frmMain::BuildSlicePanel()
     setCentralWidget(SSSplitter1);
 
     // One slice to start with: its tab and canvas 0.
-    SSTab_ctl->addTab(QStringLiteral("Map 1"));
+    SSTab_ctl->addTab(FirstTabCaption);
     SSTab_ctl->updateGeometry();
     LoadCanvas();
     m_tabs = std::make_unique<clsTabStrip>();
@@ -383,15 +386,54 @@ void frmMain::Form_Load()
     EnablePrintItems();
     LoadRecentFileItems();
     AddFlow1_afGotFocus(SSTab().TheTab());
-    setCaption(QStringLiteral("Untitled - ") + sTitle);
 
     frmSplash::SetStatus(QStringLiteral("Loading Defaults"));
-    LoadDefaults(*AddFlow1(0));
-    LoadCombos();
+    ShowUntitledMap();
 
     frmSplash::SetStatus(QString());
     if (frmSplash* splash = frmSplash::Loaded(); splash && !splash->isVisible())
         frmSplash::Unload();
+}
+
+void frmMain::ShowUntitledMap()
+{
+    setCaption(QStringLiteral("Untitled - ") + sTitle);
+    LoadDefaults(*AddFlow1(0));
+    LoadCombos();
+}
+
+void frmMain::LoadMap()
+{
+    try {
+        DoLoad(*this);
+    } catch (...) {
+        const AppError e = CurrentError();
+        try {
+            ClearMap();
+        } catch (...) {
+            // The load's own error is the one to report.
+        }
+        throw e;
+    }
+}
+
+void frmMain::ClearMap()
+{
+    while (CanvasCount() > 1)
+        UnloadLastCanvas();
+    // A new canvas in place of the first, whatever the file had put there.
+    LoadCanvas();
+    m_canvasStack->removeWidget(m_views.first());
+    delete m_views.takeFirst();
+    delete m_canvases.takeFirst();
+    m_canvases.first()->setObjectName(QStringLiteral("AddFlow1(0)"));
+    m_views.first()->setIndex(0);
+    SSTab().setTabCount(1);
+    SSTab_ctl->setTabText(0, FirstTabCaption);
+    SSTab_ctl->setTabData(0, QVariant());
+    m_settings = std::make_unique<clsfrmMain>();
+    ShowUntitledMap();
+    SSTab().setTheTab(0);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -190,6 +190,9 @@ public:
 
     // The per-window set-up: shared resources, one tab, document state, placement.
     void Initialize();
+    // Loads the map file of the document path (DoLoad). A load that fails part of the way
+    // leaves nothing of the file: the window holds an empty untitled map, as a new window does.
+    void LoadMap();
 
     // --- Slice editing (frmMain_Slices.cpp) ---
     // The slice list editor, shown; then the tabs and canvases follow the list it gives back.
@@ -254,6 +257,11 @@ private:
     void BuildSlicePanel();
 
     void Form_Load();
+    // The caption, first canvas and filter of a window whose map is untitled and empty.
+    void ShowUntitledMap();
+    // Drops the map the window holds, with its slices and document state, for an empty untitled
+    // one.
+    void ClearMap();
     void Form_Resize();
     void tmrResize_Timer();
     void Form_QueryUnload(bool& cancel);

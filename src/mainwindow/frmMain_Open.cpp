@@ -37,7 +37,7 @@ frmMain* frmMain::DoOpen(const QString& sFilename, bool bNewWindow)
                     && Ui::get().MsgBox(QStringLiteral("Revert to saved?"), MsgBoxStyle::YesNo + MsgBoxStyle::Question,
                                         sTitle)
                         == MsgBoxResult::Yes)
-                    DoLoad(*w);
+                    w->LoadMap();
                 return w;
             }
         }
@@ -60,7 +60,7 @@ frmMain* frmMain::DoOpen(const QString& sFilename, bool bNewWindow)
         target->show();
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         target->clsSettings().setDatabase(path);
-        DoLoad(*target);
+        target->LoadMap();
         return target;
     });
 }

@@ -1,9 +1,13 @@
 #include "CanvasModel.h"
+#include "CheckListCombo.h"
 #include "MainWindowTestKit.h"
 #include "NodeCollection.h"
+#include "dao.h"
 #include "mapload.h"
 #include "startup.h"
 
+#include <QLabel>
+#include <QProgressBar>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -285,6 +289,68 @@ private slots:
         QCOMPARE(w->CurrentCanvas()->Nodes().Count(), nodes);
         QVERIFY(!w->clsSettings().Dirty);
         QVERIFY(!w->Busy());
+    }
+
+    // A damaged map gives one message naming the file and what is wrong. One that lacks a table
+    // or column is refused as any other bad file, and the window keeps its map; one whose rows
+    // break the format fails part of the way and leaves nothing of it: the window holds an empty
+    // untitled map. Either way the status text and the progress bar are cleared.
+    void damagedMap_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("says");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("no Links table") << "DROP TABLE [Links]" << "it has no table Links" << true;
+        QTest::newRow("no column") << "ALTER TABLE [Nodes] DROP COLUMN [Event]" << "its table Nodes has no column Event"
+                                   << true;
+        QTest::newRow("a bad row on the second slice") << "UPDATE [Slices] SET [xZoom]=-5 WHERE [Index]=1"
+                                                       << "table Slices, row 2" << false;
+    }
+    void damagedMap()
+    {
+        QFETCH(QString, damage);
+        QFETCH(QString, says);
+        QFETCH(bool, refused);
+        const QString path = dir.filePath(QStringLiteral("Damaged %1.qmap").arg(QTest::currentDataTag()));
+        {
+            frmMain* maker = NewWindow();
+            maker->SSTab().setTabCount(2);
+            maker->LoadCanvas();
+            maker->SSTab().setCaption(QStringLiteral("First"));
+            for (int slice = 0; slice < 2; ++slice)
+                maker->AddFlow1(slice)->Nodes().Add(0, 0, 900, 600)->setDescription(QStringLiteral("On %1").arg(slice));
+            maker->clsSettings().setDatabase(path);
+            QVERIFY(DoSave(*maker));
+            delete maker;
+            dao::OpenDatabase(path)->Execute(damage);
+        }
+        const QString kept = map(QStringLiteral("Kept.qmap"));
+        frmMain* w = NewWindow();
+        w->DoOpen(kept, false);
+        w->CurrentCanvas()->Nodes().Add(0, 0, 10, 10)->setDescription(QStringLiteral("Kept"));
+        w->clsSettings().Dirty = false;
+
+        AppError raised;
+        try {
+            w->DoOpen(path, false);
+        } catch (const AppError& e) {
+            raised = e;
+        }
+        QVERIFY2(raised.Description.contains(path) && raised.Description.contains(says), qPrintable(raised.Description));
+        QCOMPARE(w->DOING->text(), QString());
+        QCOMPARE(w->prg1->value(), 0);
+        QVERIFY(!w->Busy());
+        QCOMPARE(w->CanvasCount(), 1);
+        QCOMPARE(w->SSTab().TabCount(), 1);
+        QCOMPARE(w->clsSettings().Database(), refused ? kept : QString());
+        QCOMPARE(w->Caption(), refused ? sTitle + QStringLiteral(" - Kept.qmap") : QStringLiteral("Untitled - ") + sTitle);
+        QCOMPARE(w->SSTab().Caption(), QStringLiteral("Map 1"));
+        QCOMPARE(VisibleTexts(*w->CurrentCanvas()), refused ? QStringList{"Kept"} : QStringList());
+        QCOMPARE(w->ssDBGroups->count(), w->clsSettings().Groups().count());
+        // The window goes on as any other: a node drawn and saved under a new name.
+        w->CurrentCanvas()->Nodes().Add(0, 0, 900, 600)->setDescription(QStringLiteral("After"));
+        w->clsSettings().setDatabase(dir.filePath(QStringLiteral("After %1.qmap").arg(QTest::currentDataTag())));
+        QVERIFY(DoSave(*w));
     }
 
     void mapInAPathWithBlanksAndNonAsciiOpens()
