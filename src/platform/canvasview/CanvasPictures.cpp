@@ -8,6 +8,7 @@
 #include "PngBytes.h"
 #include "RenderMetrics.h"
 #include "ReplaceFile.h"
+#include "SvgWriter.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -16,7 +17,6 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPainter>
-#include <QSvgGenerator>
 #include <algorithm>
 #include <cmath>
 
@@ -64,6 +64,35 @@ struct Picture {
     }
 };
 
+// The picture as SVG into out, element by element as it is drawn; false when a byte could not be
+// written.
+bool WriteSvg(const CanvasModel& canvas, const ItemFilter& only, QIODevice& out)
+{
+    const Picture picture(canvas, only);
+    SvgWriter svg(&out, picture.size);
+    QPainter p(&svg);
+    if (!p.isActive())
+        return false;
+    picture.draw(p, canvas, only);
+    return p.end() && svg.ok();
+}
+
+// The new file of a replacing write, as a device to stream into.
+class ReplacingDevice : public QIODevice {
+public:
+    explicit ReplacingDevice(ReplacingFile& file) : m_file(file) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override
+    {
+        return m_file.write(QByteArray::fromRawData(data, size)) ? size : -1;
+    }
+
+private:
+    ReplacingFile& m_file;
+};
+
 std::unique_ptr<QMimeData> PictureData(const CanvasModel& canvas, const ItemFilter& only)
 {
     auto data = std::make_unique<QMimeData>();
@@ -98,17 +127,10 @@ QImage CanvasPictureImage(const CanvasModel& canvas, const QSize& pixels, const 
 
 QByteArray CanvasPictureSvg(const CanvasModel& canvas, const ItemFilter& only)
 {
-    const Picture picture(canvas, only);
     QByteArray bytes;
     QBuffer buffer(&bytes);
-    QSvgGenerator svg;
-    svg.setOutputDevice(&buffer);
-    svg.setSize(picture.size);
-    svg.setViewBox(QRect(QPoint(0, 0), picture.size));
-    svg.setResolution(96);
-    QPainter p(&svg);
-    picture.draw(p, canvas, only);
-    p.end();
+    buffer.open(QIODevice::WriteOnly);
+    WriteSvg(canvas, only, buffer);
     return bytes;
 }
 
@@ -125,9 +147,11 @@ void SaveCanvasImage(const CanvasModel& canvas, int kind, const QString& path)
     const QFileInfo info(path);
     if (path.isEmpty() || !info.absoluteDir().exists())
         Raise(ErrNo::PathNotFound, QStringLiteral("Path not found"), Source);
-    // Written beside the old file and renamed over it once whole: a full disk keeps the old one.
-    // A link at the name is replaced, never written through.
-    if (!WriteReplacing(path, CanvasPictureSvg(canvas), nullptr, AtLink::Replace))
+    // Written beside the old file as it is drawn, and renamed over it once whole: a full disk
+    // keeps the old one. A link at the name is replaced, never written through.
+    ReplacingFile file(path, AtLink::Replace);
+    ReplacingDevice out(file);
+    if (!file.isOpen() || !WriteSvg(canvas, {}, out) || !file.commit())
         Raise(75, QStringLiteral("Path/File access error"), Source);
 }
 
