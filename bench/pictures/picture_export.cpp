@@ -6,7 +6,6 @@
 #include "AppError.h"
 #include "CanvasModel.h"
 #include "CanvasPictures.h"
-#include "PngBytes.h"
 #include "ReplaceFile.h"
 
 #include <QGuiApplication>
@@ -26,7 +25,7 @@ int main(int argc, char** argv)
         CanvasModel canvas;
         canvas.LoadFile(in);
         if (out.endsWith(QLatin1String(".png"), Qt::CaseInsensitive)) {
-            if (!WriteReplacing(out, PngBytes(CanvasPictureImage(canvas), PngCompression::Fast)))
+            if (!WriteReplacing(out, CanvasPicturePng(canvas)))
                 Raise(75, QStringLiteral("Path/File access error"));
         } else {
             SaveCanvasImage(canvas, 0, out);

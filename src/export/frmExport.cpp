@@ -7,7 +7,6 @@
 #include "CanvasPictures.h"
 #include "DocumentWindow.h"
 #include "Handler.h"
-#include "PngBytes.h"
 #include "ReplaceFile.h"
 #include "RichDocument.h"
 #include "Units.h"
@@ -296,11 +295,7 @@ RichDocument frmExport::SliceDocument(CanvasModel& AF)
         const QSizeF shown = SlicePictureSize(CanvasPictureArea(AF).size(), doc.printableSize());
         const QSize pixels(std::max(1, int(std::ceil(shown.width() * 2 / TwipsPerPixel))),
                            std::max(1, int(std::ceil(shown.height() * 2 / TwipsPerPixel))));
-        QImage image = CanvasPictureImage(AF, pixels);
-        const int dotsPerMeter = int(std::lround(2 * 96 / 0.0254));
-        image.setDotsPerMeterX(dotsPerMeter);
-        image.setDotsPerMeterY(dotsPerMeter);
-        const int picture = doc.insertPicture(PngBytes(image, PngCompression::Fast));
+        const int picture = doc.insertPicture(CanvasPicturePng(AF, pixels, 2 * 96));
         doc.setPictureSize(picture, shown);
     }
     return doc;

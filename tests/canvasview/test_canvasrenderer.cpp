@@ -710,6 +710,39 @@ private slots:
         QCOMPARE(ErrorOf([&] { SaveCanvasImage(c, 2, path); }).Number, ErrNo::InvalidProcedureCall);
     }
 
+    void thePngPictureIsTheImage()
+    {
+        // Large enough for the PNG to be drawn in several bands of a few megabytes; shapes, texts,
+        // shadows and links across the bands' edges.
+        CanvasModel c;
+        for (int i = 0; i < 40; ++i) {
+            CanvasNode* n = kit::Box(c, i * 3000.0, (i % 7) * 2100.0, 2400, 1700, RGB(40 * (i % 6), 160, 200));
+            n->setShape(i % 16);
+            n->setShadow(i % 3);
+            n->setDescription(QStringLiteral("node %1 with a longer text").arg(i));
+            if (i > 0)
+                c.AddLink(c.nodeAt(i - 1), n)->setText(QStringLiteral("link %1").arg(i));
+        }
+        const QImage image = CanvasPictureImage(c);
+        QVERIFY(image.width() > 7500 && image.height() > 900);
+        QImage png;
+        QVERIFY(png.loadFromData(CanvasPicturePng(c, {}, 192), "PNG"));
+        // Slanted hairlines cut at a band's edge are smoothed a shade differently along their way.
+        QCOMPARE(png.size(), image.size());
+        int differ = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (png.pixel(x, y) != image.pixel(x, y)) {
+                    QVERIFY(kit::Near(png.pixelColor(x, y), image.pixelColor(x, y), 100));
+                    ++differ;
+                }
+        QVERIFY2(differ * 500 < image.width() * image.height(), qPrintable(QString::number(differ)));
+        QCOMPARE(png.dotsPerMeterX(), int(std::lround(192 / 0.0254)));
+        // At a size of its own, as a report draws it.
+        QVERIFY(png.loadFromData(CanvasPicturePng(c, QSize(300, 40)), "PNG"));
+        QCOMPARE(png.convertToFormat(QImage::Format_RGB32), CanvasPictureImage(c, QSize(300, 40)).convertToFormat(QImage::Format_RGB32));
+    }
+
     void picturesKeepEveryDetail()
     {
         // Far apart, so that the picture is drawn small: texts and arrow heads a fraction of a

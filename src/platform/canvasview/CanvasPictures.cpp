@@ -24,6 +24,9 @@ namespace {
 const QString Source = QStringLiteral("Canvas");
 constexpr double MarginPx = 10;
 constexpr double MaxSide = 8000;
+// A PNG picture is drawn in bands of rows of about this size, one after the other.
+constexpr int BandBytes = 8 << 20;
+constexpr int BandOverlap = 8;
 const char* const SvgType = "image/svg+xml";
 
 struct Picture {
@@ -56,11 +59,13 @@ struct Picture {
         }
     }
 
-    void draw(QPainter& p, const CanvasModel& canvas, const ItemFilter& only) const
+    // The whole picture, or that many of its rows from top on.
+    void draw(QPainter& p, const CanvasModel& canvas, const ItemFilter& only, int top = 0, int rows = -1) const
     {
         RenderOptions options;
         options.only = only;
-        CanvasRenderer(canvas, index).paint(p, map, QRectF(QPointF(0, 0), size), options);
+        const QRectF area(0, top, size.width(), rows < 0 ? size.height() : rows);
+        CanvasRenderer(canvas, index).paint(p, map, area, options);
     }
 };
 
@@ -123,6 +128,29 @@ QImage CanvasPictureImage(const CanvasModel& canvas, const QSize& pixels, const 
     picture.draw(p, canvas, only);
     p.end();
     return image;
+}
+
+QByteArray CanvasPicturePng(const CanvasModel& canvas, const QSize& pixels, double dpi)
+{
+    const Picture picture(canvas, {}, pixels);
+    const int width = picture.size.width(), height = picture.size.height();
+    // Each band is drawn with a few rows more on either side, which are left out: lines cut at
+    // an image's edge are smoothed a little differently next to it.
+    const int rows = std::clamp(BandBytes / (4 * width), 1, height);
+    QImage band(width, rows + 2 * BandOverlap, QImage::Format_RGB32);
+    if (band.isNull())
+        return {};
+    PngWriter png(picture.size, false, int(std::lround(dpi / 0.0254)));
+    for (int top = 0; top < height; top += rows) {
+        band.fill(Qt::white);
+        QPainter p(&band);
+        p.translate(0, BandOverlap - top);
+        picture.draw(p, canvas, {}, top - BandOverlap, band.height());
+        p.end();
+        if (!png.add(band, BandOverlap, rows))
+            break;
+    }
+    return png.finish();
 }
 
 QByteArray CanvasPictureSvg(const CanvasModel& canvas, const ItemFilter& only)

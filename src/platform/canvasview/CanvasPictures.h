@@ -23,6 +23,10 @@ QImage CanvasPictureImage(const CanvasModel& canvas, const ItemFilter& only = {}
 // The same part of the diagram drawn over an image of the given size (at least one pixel a side),
 // for a picture that is shown at a size of its own (a report prints it sharper than the screen).
 QImage CanvasPictureImage(const CanvasModel& canvas, const QSize& pixels, const ItemFilter& only = {});
+// The same picture as CanvasPictureImage, as the bytes of a PNG file written quickly (for
+// exports) a band of rows at a time: it takes a few megabytes however large the picture. The
+// file records dpi as its resolution. Empty when the picture could not be made.
+QByteArray CanvasPicturePng(const CanvasModel& canvas, const QSize& pixels = {}, double dpi = 96);
 QByteArray CanvasPictureSvg(const CanvasModel& canvas, const ItemFilter& only = {});
 
 // kind 0: the whole diagram as an SVG file at path (replaced; a symbolic link there is replaced,
