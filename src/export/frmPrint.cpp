@@ -75,6 +75,13 @@ public:
 
 }
 
+QSizeF VisibleCanvasArea(CanvasModel& canvas)
+{
+    const QSizeF control = WindowOf(canvas).CanvasSize(canvas);
+    const double bar = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent) * TwipsPerScreenPixel;
+    return QSizeF(control.width() - bar, control.height() - bar);
+}
+
 std::shared_ptr<QPrinter> PrintTargetFor(const QString& device)
 {
     QPrinter& app = CurrentPrinter();
@@ -143,7 +150,11 @@ frmPrint::frmPrint()
     PrnFlow1->setHeader(QString());
     PrnFlow1->setFooter(QStringLiteral("|<PAGE>|"));
     PrnFlow1->setPrinterFor(PrintTargetFor);
+    PrnFlow1->setWindowArea(VisibleCanvasArea);
     setCentralWidget(PrnFlow1);
+    // The status names the page in view, wherever the preview is scrolled or stepped to.
+    connect(PrnFlow1, &PrnFlow::currentPageChanged, this,
+            [this] { RunHandler(Owner, QStringLiteral("UpdatePageStatus"), [&] { UpdatePageStatus(); }); });
 
     cbaPrint = new QWidget(this);
     cbaPrint->setObjectName(QStringLiteral("cbaPrint"));
@@ -341,11 +352,8 @@ void frmPrint::UpdatePageStatus()
 void frmPrint::ZoomToPages(int n)
 {
     CanvasModel& canvas = requireAF();
-    const QSizeF control = WindowOf(canvas).CanvasSize(canvas);
-    const int bar = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    const int zoom = ZoomForPages(canvas.ExtentWidth(), canvas.ExtentHeight(),
-                                  control.width() - bar * TwipsPerScreenPixel,
-                                  control.height() - bar * TwipsPerScreenPixel, n);
+    const QSizeF visible = VisibleCanvasArea(canvas);
+    const int zoom = ZoomForPages(canvas.ExtentWidth(), canvas.ExtentHeight(), visible.width(), visible.height(), n);
     if (zoom == 0)
         return;
     canvas.setxZoom(zoom);
@@ -389,7 +397,12 @@ void frmPrint::tlbPint_ButtonMenuClick(const QString& key, const QString& item)
     // The pages are only worked out until the last step, which draws them.
     PrnFlow1->Paginate();
     UpdatePageStatus();
-    const auto followed = [&] { return wide ? PrnFlow1->HorzPages() : PrnFlow1->VertPages(); };
+    // The count is read at the test, from the canvas at the zoom it has then: a count from before
+    // the pass's zoom would let the loop zoom once more than the pages asked for need.
+    const auto followed = [&] {
+        PrnFlow1->Paginate();
+        return wide ? PrnFlow1->HorzPages() : PrnFlow1->VertPages();
+    };
     ZoomToPages(wanted);
     PrnFlow1->Paginate();
     FitPagesLoop(wanted, followed, [&] { PrnFlow1->Paginate(); }, [&](int n) { ZoomToPages(n); });

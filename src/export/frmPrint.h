@@ -78,6 +78,9 @@ private:
     bool m_unloaded = false;
 };
 
+// The part of the canvas its window shows (twips): the canvas control less a scroll bar each way.
+QSizeF VisibleCanvasArea(CanvasModel& canvas);
+
 // The zoom (percent) at which a diagram of the extent is, in its more constraining dimension, n
 // times the visible area; halves round to even; never below 1. Nothing (0) for an empty extent.
 int ZoomForPages(double extentWidth, double extentHeight, double visibleWidth, double visibleHeight, int n);

@@ -66,7 +66,8 @@ QSizeF frmMain::CanvasSize(const CanvasModel& canvas)
 {
     for (int i = 0; i < m_canvases.size(); ++i)
         if (m_canvases[i] == &canvas) {
-            const QSize pixels = m_views[i]->viewport()->size();
+            // The whole control, scroll bars included, whether they show or not.
+            const QSize pixels = m_views[i]->size();
             return QSizeF(PixelsToTwips(pixels.width()), PixelsToTwips(pixels.height()));
         }
     const QSize pixels = m_canvasStack->size();

@@ -17,12 +17,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QGraphicsView>
 #include <QLabel>
 #include <QMenu>
 #include <QPrinter>
 #include <QProcess>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
@@ -252,10 +255,10 @@ private slots:
         w->cboZoom->setCurrentIndex(w->cboZoom->findData(50));
         QCOMPARE(w->PrnFlow1->Zoom(), 50);
 
-        // Page stepping does not refresh the panel.
+        // The panel names the page stepped to.
         Button(w, QStringLiteral("NEXT"))->trigger();
         QCOMPARE(w->PrnFlow1->CurrentPage(), 2);
-        QCOMPARE(Panel(w, QStringLiteral("PAGE")), QStringLiteral("Pages: 1/2"));
+        QCOMPARE(Panel(w, QStringLiteral("PAGE")), QStringLiteral("Pages: 2/2"));
 
         // Portrait changes the preview, not the application printer.
         const QPageLayout::Orientation before = CurrentPrinter().pageLayout().orientation();
@@ -309,6 +312,68 @@ private slots:
         w->ZoomToPages(2);
         QCOMPARE(canvas->xZoom(), 150);
         QVERIFY(!window.document.Dirty);
+    }
+
+    // The "PAGE" panel names the page in view, whether stepped to or scrolled to.
+    void statusNamesThePageInView()
+    {
+        SaveSet(QStringLiteral("FitToPage"), QStringLiteral("False"));
+        HeadlessWindow window;
+        // Four pages across and four down.
+        CanvasModel& canvas = *window.canvases.first();
+        canvas.Nodes().Add(0, 0, 2500, 900)->setDescription(QStringLiteral("First"));
+        canvas.Nodes().Add(37000, 28000, 2500, 900)->setDescription(QStringLiteral("Last"));
+        DoPrintPreview(canvas);
+        frmPrint* w = frmPrint::Loaded();
+        w->resize(1000, 700);
+        QTRY_COMPARE(w->cboZoom->currentText(), QStringLiteral("100%"));
+        QCOMPARE(Panel(w, QStringLiteral("PAGE")), QStringLiteral("Pages: 1/16"));
+
+        Button(w, QStringLiteral("NEXT"))->trigger();
+        Button(w, QStringLiteral("NEXT"))->trigger();
+        QCOMPARE(Panel(w, QStringLiteral("PAGE")), QStringLiteral("Pages: 3/16"));
+        Button(w, QStringLiteral("PRIOR"))->trigger();
+        QCOMPARE(Panel(w, QStringLiteral("PAGE")), QStringLiteral("Pages: 2/16"));
+
+        // Scrolled to the end and back to the start, as the user drags the scroll bars.
+        auto* pages = w->PrnFlow1->findChild<QGraphicsView*>();
+        QVERIFY(pages);
+        for (QScrollBar* bar : {pages->horizontalScrollBar(), pages->verticalScrollBar()})
+            bar->setValue(bar->maximum());
+        QCOMPARE(Panel(w, QStringLiteral("PAGE")), QStringLiteral("Pages: 16/16"));
+        QCOMPARE(w->PrnFlow1->CurrentPage(), 16);
+        for (QScrollBar* bar : {pages->horizontalScrollBar(), pages->verticalScrollBar()})
+            bar->setValue(bar->minimum());
+        QCOMPARE(Panel(w, QStringLiteral("PAGE")), QStringLiteral("Pages: 1/16"));
+    }
+
+    // "Pages Across" fits the diagram to as many pages as asked for, whatever share of a page the
+    // canvas shows: the fitting stops at the first zoom whose pages are enough.
+    void fittingGivesThePagesAskedFor_data()
+    {
+        QTest::addColumn<double>("visible"); // the canvas's visible width, in page widths
+        QTest::addColumn<int>("wanted");
+        QTest::newRow("half a page, 2 across") << 0.5 << 2;
+        QTest::newRow("0.65 of a page, 3 across") << 0.65 << 3;
+        QTest::newRow("0.7 of a page, 4 across") << 0.7 << 4;
+        QTest::newRow("1.1 pages, 3 across") << 1.1 << 3;
+        QTest::newRow("1.5 pages, 2 across") << 1.5 << 2;
+        QTest::newRow("twice a page, 3 across") << 2.0 << 3;
+    }
+    void fittingGivesThePagesAskedFor()
+    {
+        QFETCH(double, visible);
+        QFETCH(int, wanted);
+        SaveSet(QStringLiteral("FitToPage"), QStringLiteral("False"));
+        HeadlessWindow window;
+        // Letter in landscape with 1-inch margins prints 12,960 twips across; the flat slice lets the
+        // width decide the zoom.
+        const int bar = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        window.canvasSize = QSizeF(visible * 12960 + bar * 15, 6000 + bar * 15);
+        frmPrint* w = PreviewFixture(window);
+        ChooseItem(w, QStringLiteral("WIDE"), wanted);
+        QCOMPARE(w->PrnFlow1->HorzPages(), wanted);
+        QCOMPARE(Panel(w, QStringLiteral("HPAGE")), QStringLiteral("Horizontal Pages: %1").arg(wanted));
     }
 
     // "PRINT" cancelled: nothing printed, the default printer untouched, the window unloads and

@@ -2,6 +2,7 @@
 // dispatcher's own table is tested with doubles in test_dispatcher).
 #include "CanvasModel.h"
 #include "CanvasNode.h"
+#include "CanvasView.h"
 #include "MainWindowTestKit.h"
 #include "ModalDriver.h"
 #include "NodeCollection.h"
@@ -14,8 +15,11 @@
 #include "frmPrint.h"
 #include "printer.h"
 
+#include <QMenu>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
@@ -265,6 +269,33 @@ private slots:
         QVERIFY(!preview);
         QCOMPARE(frmPics::Loaded()->UsageCount(), 1);
         QCOMPARE(VisibleTexts(*w->CurrentCanvas()), QStringList{"On paper"});
+    }
+
+    // "Pages Across" 1 zooms the slice to the canvas control less one scroll bar each way: the
+    // control's whole size, whether its scroll bars show or not.
+    void fittingMeasuresTheWholeCanvasControl()
+    {
+        TestUi().printers = QStringList{QStringLiteral("Office")};
+        frmMain* w = NewWindow();
+        w->resize(900, 700);
+        w->show();
+        CanvasModel& canvas = *w->CurrentCanvas();
+        canvas.Nodes().Add(0, 0, 1500, 900);
+        canvas.Nodes().Add(13500, 9000, 1500, 900);
+        CanvasView* view = w->AddFlow1View(0);
+        QTRY_VERIFY(view->horizontalScrollBar()->isVisible() && view->verticalScrollBar()->isVisible());
+        const double bar = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent) * 15.0;
+        const int zoom = ZoomForPages(canvas.ExtentWidth(), canvas.ExtentHeight(), view->width() * 15.0 - bar,
+                                      view->height() * 15.0 - bar, 1);
+        // Inside the scroll bars, less a scroll bar again, the zoom would be smaller.
+        QVERIFY(zoom > ZoomForPages(canvas.ExtentWidth(), canvas.ExtentHeight(),
+                                    view->viewport()->width() * 15.0 - bar, view->viewport()->height() * 15.0 - bar, 1));
+        ChooseMenuItem(*w, QStringLiteral("mnuFilePrintPreview"));
+        frmPrint* preview = frmPrint::Loaded();
+        QVERIFY(preview);
+        preview->tlbPint->findChild<QAction*>(QStringLiteral("WIDE"))->menu()->actions().at(0)->trigger();
+        QCOMPARE(canvas.xZoom(), zoom);
+        QCOMPARE(canvas.yZoom(), zoom);
     }
 
     void pageSetupIsModal()

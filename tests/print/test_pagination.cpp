@@ -46,6 +46,48 @@ private slots:
         QCOMPARE(g.cell, QSizeF(10000 / scale, 7700 / scale));
     }
 
+    // The canvas window and how far the drawing reaches, on the same paper at zoom 100: a window
+    // wider than the page shrinks the pages to hold its view, and what is drawn past the last page
+    // (a rounding of the fitted zoom, a border, a shadow) is drawn that little smaller.
+    void windowAndDrawing_data()
+    {
+        QTest::addColumn<QSizeF>("extent");
+        QTest::addColumn<QSizeF>("drawn");
+        QTest::addColumn<QSizeF>("window");
+        QTest::addColumn<bool>("fit");
+        QTest::addColumn<int>("across");
+        QTest::addColumn<int>("down");
+        QTest::addColumn<double>("scale");
+        QTest::newRow("window smaller than the page") << QSizeF(25000, 4000) << QSizeF() << QSizeF(5000, 4000) << false
+                                                      << 3 << 1 << 1.0;
+        QTest::newRow("window twice the page's width") << QSizeF(30000, 4000) << QSizeF() << QSizeF(20000, 5000)
+                                                       << false << 2 << 1 << 0.5;
+        QTest::newRow("window taller than the page") << QSizeF(30000, 4000) << QSizeF() << QSizeF(10000, 15400)
+                                                     << false << 2 << 1 << 0.5;
+        QTest::newRow("within the zoom's rounding of a page") << QSizeF(20050, 4000) << QSizeF() << QSizeF(10000, 7700)
+                                                             << false << 2 << 1 << 20000.0 / 20050;
+        QTest::newRow("a shadow past the last page") << QSizeF(20000, 4000) << QSizeF(20060, 4060) << QSizeF() << false
+                                                     << 2 << 1 << 20000.0 / 20060;
+        QTest::newRow("fit to page takes the shadow") << QSizeF(25000, 12000) << QSizeF(25100, 12000) << QSizeF()
+                                                      << true << 1 << 1 << 10000.0 / 25100;
+        QTest::newRow("fit to page, window or not") << QSizeF(5000, 4000) << QSizeF() << QSizeF(20000, 5000) << true
+                                                    << 1 << 1 << 1.0;
+    }
+    void windowAndDrawing()
+    {
+        QFETCH(QSizeF, extent);
+        QFETCH(QSizeF, drawn);
+        QFETCH(QSizeF, window);
+        QFETCH(bool, fit);
+        QFETCH(double, scale);
+        const PageGrid g = Paginate(extent, 100, 100, QSizeF(10000, 8000), 0, 300, fit, drawn, window);
+        QTEST(g.across, "across");
+        QTEST(g.down, "down");
+        QCOMPARE(g.scaleX, scale);
+        QCOMPARE(g.scaleY, scale);
+        QCOMPARE(g.cell, QSizeF(10000 / scale, 7700 / scale));
+    }
+
     // Pages count across, then down; the body sits between the header and the footer.
     void eachPageShowsItsPart()
     {

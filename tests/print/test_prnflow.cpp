@@ -245,6 +245,44 @@ private slots:
             QVERIFY2(text.output.contains(t), qPrintable(text.output));
     }
 
+    // Fitted to the page, the drawing keeps what reaches past the diagram's extent: the border and
+    // the shadow of the rightmost node are on the paper, not cut off at the body's edge.
+    void fittedDrawingKeepsItsEdges()
+    {
+        CanvasModel canvas;
+        canvas.Nodes().Add(300, 300, 2500, 900);
+        canvas.Nodes().Add(17000, 2000, 2500, 900)->setShadow(1);
+        const QString pdf = dir.filePath(QStringLiteral("fitted.pdf"));
+        PrnFlow flow;
+        SetUp(flow, pdf);
+        flow.setOri(1);
+        flow.setFitToPage(true);
+        flow.setSourceHwnd(&canvas);
+        flow.Render();
+        const QString png = dir.filePath(QStringLiteral("fitted"));
+        QCOMPARE(Tool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-gray"),
+                                                 QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, png})
+                     .exitCode,
+                 0);
+        const QImage page(png + QStringLiteral(".png"));
+        QVERIFY(!page.isNull());
+        // Rows through the node end in its grey shadow, a few pixels wide, right of its dark border;
+        // cut off at the body's edge, the border would end the row with no shadow beside it.
+        int shadowed = 0;
+        for (int y = 0; y < page.height(); ++y) {
+            int x = page.width() - 1;
+            while (x > page.width() / 2 && qGray(page.pixel(x, y)) > 240)
+                --x;
+            int grey = 0;
+            while (x > page.width() / 2 && qGray(page.pixel(x, y)) >= 100 && qGray(page.pixel(x, y)) <= 240) {
+                --x;
+                ++grey;
+            }
+            shadowed += grey >= 3 && qGray(page.pixel(x, y)) < 100;
+        }
+        QVERIFY2(shadowed > 10, qPrintable(QString::number(shadowed)));
+    }
+
     // A print goes to the process's default printer, whatever the control was shown.
     void printsOnTheProfilesDefaultPrinter()
     {

@@ -9,11 +9,23 @@ constexpr double EdgeTolerance = 0.01;
 // Keeps the count a whole number; the control refuses to draw far fewer pages than this.
 constexpr double MostPagesOneWay = 1e6;
 
-int PagesFor(double length, double perPage)
+// slack: the share of the length that may pass the last page's edge without taking another page.
+int PagesFor(double length, double perPage, double slack)
 {
     if (!(length > 0) || !(perPage > 0))
         return 1;
-    return int(std::clamp(std::ceil((length - EdgeTolerance) / perPage), 1.0, MostPagesOneWay));
+    return int(std::clamp(std::ceil((length * (1 - slack) - EdgeTolerance) / perPage), 1.0, MostPagesOneWay));
+}
+
+// The largest factor by which the lengths fit into the room, never above 1; 1 where a length is 0.
+double ShrinkToFit(const QSizeF& lengths, const QSizeF& room)
+{
+    double shrink = 1;
+    if (lengths.width() > 0)
+        shrink = std::min(shrink, room.width() / lengths.width());
+    if (lengths.height() > 0)
+        shrink = std::min(shrink, room.height() / lengths.height());
+    return shrink;
 }
 }
 
@@ -24,13 +36,12 @@ QRectF PageGrid::pageArea(qint64 page) const
 }
 
 PageGrid Paginate(const QSizeF& extent, int zoomX, int zoomY, const QSizeF& printable, double headerBand,
-                  double footerBand, bool fitToPage)
+                  double footerBand, bool fitToPage, const QSizeF& drawn, const QSizeF& window)
 {
     PageGrid g;
     // A canvas zoom of 0 fits the diagram into its window on screen; paper has no window, so it
     // prints at true size.
-    g.scaleX = (zoomX > 0 ? zoomX : 100) / 100.0;
-    g.scaleY = (zoomY > 0 ? zoomY : 100) / 100.0;
+    const int zx = zoomX > 0 ? zoomX : 100, zy = zoomY > 0 ? zoomY : 100;
 
     // Bands never take more than half the page: the body keeps room for the diagram.
     const double bands = std::max(0.0, headerBand) + std::max(0.0, footerBand);
@@ -38,20 +49,32 @@ PageGrid Paginate(const QSizeF& extent, int zoomX, int zoomY, const QSizeF& prin
     const double top = std::min(std::max(0.0, headerBand), printable.height() - bodyHeight);
     g.body = QRectF(0, top, std::max(1.0, printable.width()), std::max(1.0, bodyHeight));
 
-    const double width = std::max(0.0, extent.width()) * g.scaleX;
-    const double height = std::max(0.0, extent.height()) * g.scaleY;
+    const QSizeF items(std::max(0.0, extent.width()), std::max(0.0, extent.height()));
+    const QSizeF reach = items.expandedTo(drawn);
     if (fitToPage) {
-        double shrink = 1;
-        if (width > 0)
-            shrink = std::min(shrink, g.body.width() / width);
-        if (height > 0)
-            shrink = std::min(shrink, g.body.height() / height);
-        g.scaleX *= shrink;
-        g.scaleY *= shrink;
+        g.scaleX = zx / 100.0;
+        g.scaleY = zy / 100.0;
     } else {
-        g.across = PagesFor(width, g.body.width());
-        g.down = PagesFor(height, g.body.height());
+        // A page takes what the paper holds at true size, and never less than the canvas window
+        // shows: a larger window is shrunk to fit on one page, so that a diagram zoomed to n
+        // windows across takes n pages, and each page shows one window's view.
+        double view = 1;
+        if (window.width() > 0 && window.height() > 0)
+            view = std::min({1.0, g.body.width() / window.width(), g.body.height() / window.height()});
+        g.scaleX = zx / 100.0 * view;
+        g.scaleY = zy / 100.0 * view;
+        // Fitted to the window, the zoom is a whole percent: a diagram that passes a page's edge by
+        // less than that rounding takes no extra page.
+        const bool fitted = window.width() > 0 && window.height() > 0;
+        g.across = PagesFor(items.width() * g.scaleX, g.body.width(), fitted ? 0.5 / zx : 0);
+        g.down = PagesFor(items.height() * g.scaleY, g.body.height(), fitted ? 0.5 / zy : 0);
     }
+    // What is drawn past the pages (a rounding, a border, a shadow) is drawn that little smaller
+    // rather than cut off at the paper's edge; on one page, the whole drawing is fitted to it.
+    const double shrink = ShrinkToFit(QSizeF(reach.width() * g.scaleX, reach.height() * g.scaleY),
+                                      QSizeF(g.across * g.body.width(), g.down * g.body.height()));
+    g.scaleX *= shrink;
+    g.scaleY *= shrink;
     g.cell = QSizeF(g.body.width() / g.scaleX, g.body.height() / g.scaleY);
     return g;
 }

@@ -1,12 +1,16 @@
 #pragma once
-// How the print control cuts a diagram into pages: a pure function of the diagram's extent, the
-// canvas zoom, the printable area of the paper, the header and footer bands and FitToPage.
+// How the print control cuts a diagram into pages: a pure function of the diagram's extent, how far
+// its drawing reaches, the canvas zoom, the canvas window's visible area, the printable area of
+// the paper, the header and footer bands and FitToPage.
 // - FitToPage off: the diagram prints at the canvas zoom at true size (1,440 twips an inch, so
 //   zoom 100 prints as large as the screen shows it at 96 dpi) on as many pages as it needs,
-//   numbered across, then down.
+//   numbered across, then down; shrunk where the window shows more than a page holds, so that
+//   each page holds at least one window's view.
 // - FitToPage on: on one page, shrunk to fit the page's body, never enlarged.
-// The diagram starts at its origin (0, 0), as its extent does. Lengths are twips: of the diagram
-// for the extent and the areas of pages, of paper for the printable area and the bands.
+// Nothing drawn is cut off at the paper's edge: a drawing that reaches past the last page is
+// shrunk that little. The diagram starts at its origin (0, 0), as its extent does. Lengths are
+// twips: of the diagram for the extent and the areas of pages, of the screen at zoom 100 for the
+// window, of paper for the printable area and the bands.
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -29,8 +33,10 @@ struct PageGrid {
     QRectF pageArea(qint64 page) const;
 };
 
+// drawn: how far the drawing reaches right and down, borders and shadows included (none: the
+// extent); window: the visible area of the canvas window (none: the paper alone decides).
 PageGrid Paginate(const QSizeF& extent, int zoomX, int zoomY, const QSizeF& printable, double headerBand,
-                  double footerBand, bool fitToPage);
+                  double footerBand, bool fitToPage, const QSizeF& drawn = {}, const QSizeF& window = {});
 
 // The three parts of a header or footer, "left|centre|right", with "<PAGE>" as the page's number.
 // Text after a second "|" belongs to the right part; a text without "|" is all left.

@@ -7,9 +7,13 @@
 #include "PrinterProfile.h"
 
 #include <QFontMetricsF>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QPainter>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -61,6 +65,13 @@ PrnFlow::PrnFlow(QWidget* parent) : QWidget(parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
+    // The page in view follows the scrolling, and every new zoom or drawing.
+    m_pages = m_view->findChild<QGraphicsView*>();
+    if (m_pages) {
+        connect(m_pages->horizontalScrollBar(), &QScrollBar::valueChanged, this, &PrnFlow::followView);
+        connect(m_pages->verticalScrollBar(), &QScrollBar::valueChanged, this, &PrnFlow::followView);
+    }
+    connect(m_view, &QPrintPreviewWidget::previewChanged, this, &PrnFlow::followView);
 }
 
 PrnFlow::~PrnFlow() = default;
@@ -107,6 +118,8 @@ void PrnFlow::sourceGone()
 
 void PrnFlow::setPrinterFor(PrinterFor printerFor) { m_printerFor = std::move(printerFor); }
 
+void PrnFlow::setWindowArea(WindowArea windowArea) { m_windowArea = std::move(windowArea); }
+
 int PrnFlow::PageCount() const
 {
     return m_pagesKnown ? int(std::min<qint64>(m_grid.count(), std::numeric_limits<int>::max())) : 0;
@@ -114,17 +127,79 @@ int PrnFlow::PageCount() const
 
 void PrnFlow::NextPage()
 {
-    if (m_current < PageCount()) {
-        ++m_current;
-        m_view->setCurrentPage(m_current);
-    }
+    if (m_current < PageCount())
+        showPage(m_current + 1);
 }
 
 void PrnFlow::PrevPage()
 {
-    if (m_current > 1) {
-        --m_current;
-        m_view->setCurrentPage(m_current);
+    if (m_current > 1)
+        showPage(m_current - 1);
+}
+
+QList<const QGraphicsItem*> PrnFlow::previewPages() const
+{
+    // The preview lays its pages out in rows from the top, each row from the left: in page order.
+    QList<const QGraphicsItem*> pages;
+    if (m_pages && m_pages->scene()) {
+        for (const QGraphicsItem* item : m_pages->scene()->items())
+            if (!item->parentItem())
+                pages << item;
+    }
+    std::sort(pages.begin(), pages.end(), [](const QGraphicsItem* a, const QGraphicsItem* b) {
+        return std::pair(a->pos().y(), a->pos().x()) < std::pair(b->pos().y(), b->pos().x());
+    });
+    return pages;
+}
+
+void PrnFlow::showPage(int page)
+{
+    m_current = page;
+    // Scrolled there as the preview itself scrolls to a page: the page in the middle while the
+    // preview fits the pages in, else the page's corner near the view's.
+    const QList<const QGraphicsItem*> pages = previewPages();
+    if (page >= 1 && page <= pages.size()) {
+        const QGraphicsItem* item = pages[page - 1];
+        if (m_zoom == 0) {
+            m_pages->centerOn(item);
+        } else {
+            const QPoint corner = m_pages->mapFromScene(item->pos()) + QPoint(m_pages->horizontalScrollBar()->value(),
+                                                                              m_pages->verticalScrollBar()->value());
+            m_pages->horizontalScrollBar()->setValue(corner.x() - 10);
+            m_pages->verticalScrollBar()->setValue(corner.y() - 10);
+        }
+    }
+    emit currentPageChanged();
+}
+
+int PrnFlow::pageInView() const
+{
+    const QList<const QGraphicsItem*> pages = previewPages();
+    if (!m_pagesKnown || pages.size() != PageCount())
+        return m_current;
+    const QRect viewport = m_pages->viewport()->rect();
+    const auto shown = [&](qsizetype i) {
+        const QRect r = m_pages->mapFromScene(pages[i]->sceneBoundingRect()).boundingRect() & viewport;
+        return qint64(r.width()) * r.height();
+    };
+    // The page that shows most of itself; the current one while it shows as much as any.
+    int page = m_current;
+    qint64 most = m_current >= 1 ? shown(m_current - 1) : -1;
+    for (qsizetype i = 0; i < pages.size(); ++i) {
+        if (const qint64 area = shown(i); area > most) {
+            most = area;
+            page = int(i + 1);
+        }
+    }
+    return page;
+}
+
+void PrnFlow::followView()
+{
+    const int page = pageInView();
+    if (page != m_current) {
+        m_current = page;
+        emit currentPageChanged();
     }
 }
 
@@ -149,6 +224,28 @@ void PrnFlow::setUpPage(const QPrinter& target)
     m_layoutKnown = true;
 }
 
+CanvasIndex& PrnFlow::index()
+{
+    if (!m_index) {
+        m_index = std::make_unique<CanvasIndex>(*m_source);
+        m_renderer = std::make_unique<CanvasRenderer>(*m_source, *m_index);
+    }
+    return *m_index;
+}
+
+QSizeF PrnFlow::drawnExtent()
+{
+    QSizeF reach(m_source->ExtentWidth(), m_source->ExtentHeight());
+    const CanvasIndex& where = index();
+    for (const CanvasItem* item : m_source->drawingOrder()) {
+        if (!item->Hidden()) {
+            const QRectF drawn = where.paintBounds(item);
+            reach = reach.expandedTo(QSizeF(drawn.right(), drawn.bottom()));
+        }
+    }
+    return reach;
+}
+
 void PrnFlow::paginate()
 {
     if (!m_source)
@@ -156,7 +253,8 @@ void PrnFlow::paginate()
     const QSizeF printable = m_layout.paintRect(QPageLayout::Point).size() * TwipsPerPt;
     m_grid = ::Paginate(QSizeF(m_source->ExtentWidth(), m_source->ExtentHeight()), m_source->xZoom(),
                       m_source->yZoom(), printable, m_header.isEmpty() ? 0 : m_headerBand,
-                      m_footer.isEmpty() ? 0 : m_footerBand, m_fitToPage);
+                      m_footer.isEmpty() ? 0 : m_footerBand, m_fitToPage, drawnExtent(),
+                      m_windowArea ? m_windowArea(*m_source) : QSizeF());
     m_pagesKnown = true;
     m_current = std::clamp(m_current, 1, PageCount());
 }
@@ -197,7 +295,8 @@ void PrnFlow::showPreview()
         m_paintError.reset();
         throw e;
     }
-    m_view->setCurrentPage(m_current);
+    // The preview keeps its place: the page in view may be another now.
+    followView();
 }
 
 void PrnFlow::print(QPrinter& target, const QString& device)
@@ -221,10 +320,7 @@ void PrnFlow::paintPages(QPrinter& printer)
 {
     if (!m_source || !m_pagesKnown)
         return;
-    if (!m_index) {
-        m_index = std::make_unique<CanvasIndex>(*m_source);
-        m_renderer = std::make_unique<CanvasRenderer>(*m_source, *m_index);
-    }
+    index();
     QPainter p;
     if (!p.begin(&printer))
         RaisePrinterError(QStringLiteral("the printer cannot be started"));

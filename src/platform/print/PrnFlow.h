@@ -24,6 +24,8 @@
 
 class CanvasIndex;
 class CanvasRenderer;
+class QGraphicsItem;
+class QGraphicsView;
 class QPainter;
 class QPrinter;
 class QPrintPreviewWidget;
@@ -66,7 +68,8 @@ public:
     int PageCount() const;
     int HorzPages() const { return m_pagesKnown ? m_grid.across : 0; }
     int VertPages() const { return m_pagesKnown ? m_grid.down : 0; }
-    // The page the preview shows, from 1; 0 without pages. NextPage and PrevPage stop at the ends.
+    // The page in view in the preview, from 1; 0 without pages: the page stepped to, or the one
+    // that shows most of itself after the preview scrolled. NextPage and PrevPage stop at the ends.
     int CurrentPage() const { return m_current; }
     void NextPage();
     void PrevPage();
@@ -87,14 +90,34 @@ public:
     using PrinterFor = std::function<std::shared_ptr<QPrinter>(const QString& device)>;
     void setPrinterFor(PrinterFor printerFor);
 
+    // The visible area of the canvas's window (screen twips at zoom 100): each page holds at least
+    // what it shows (Pagination.h). Without one the paper alone decides.
+    using WindowArea = std::function<QSizeF(CanvasModel& canvas)>;
+    void setWindowArea(WindowArea windowArea);
+
     // The paper as the last Render found it: the printer's page with this control's orientation
     // and margins.
     QPageLayout pageLayout() const { return m_layout; }
     // Paints the pages on a printer that is set up already (one painter, a new page for each).
     void paintPages(QPrinter& printer);
 
+signals:
+    // CurrentPage changed: a page was stepped to, or the preview scrolled to another.
+    void currentPageChanged();
+
 private:
+    // The preview's pages in page order (its own graphics items).
+    QList<const QGraphicsItem*> previewPages() const;
+    // Makes the page current and scrolls the preview to it.
+    void showPage(int page);
+    int pageInView() const;
+    void followView();
     void setUpPage(const QPrinter& target);
+    // The index of the canvas's drawing, made with the renderer on first use.
+    CanvasIndex& index();
+    // How far the drawing reaches right and down (diagram twips): the diagram's extent, or further
+    // where a border, a shadow or a link's text reaches past it.
+    QSizeF drawnExtent();
     void paginate();
     void print(QPrinter& target, const QString& device);
     void showPreview();
@@ -117,6 +140,7 @@ private:
     std::unique_ptr<CanvasRenderer> m_renderer;
 
     PrinterFor m_printerFor;
+    WindowArea m_windowArea;
     QPageLayout m_layout;
     bool m_layoutKnown = false;
     double m_headerBand = 0;
@@ -127,6 +151,8 @@ private:
 
     std::unique_ptr<QPrinter> m_previewPrinter;
     QPrintPreviewWidget* m_view = nullptr;
+    // The view inside the preview that shows and scrolls its pages.
+    QGraphicsView* m_pages = nullptr;
     bool m_drawing = false;
     std::shared_ptr<AppError> m_paintError;
 };
