@@ -1,7 +1,6 @@
 // Where the main window's menu choices and toolbar presses arrive. Every window-menu item, the
-// main toolbar's file, clipboard and print buttons and (through the menu's shortcut keys) the
-// keyboard end in the one dispatcher, SmartMenuXP1_Click, given the number of the command in the
-// window's command table.
+// main toolbar's buttons and (through the menu's shortcut keys) the keyboard end in the one
+// dispatcher, SmartMenuXP1_Click, given the number of the command in the window's command table.
 #include "frmMain.h"
 
 #include "AppError.h"

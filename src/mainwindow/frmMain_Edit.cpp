@@ -73,7 +73,8 @@ void CopySelection(frmMain& w, CanvasModel& canvas, bool cut)
         w.ClickFormatButton(Display);
 }
 
-// Undo or redo; the map counts as changed when there was a step to take.
+// Undo or redo, whatever asks for it (menu, key or toolbar); the map counts as changed when there
+// was a step to take.
 void Replay(frmMain& w, bool redo)
 {
     CanvasModel& canvas = CurrentCanvasOf(w);

@@ -1,7 +1,7 @@
-// The main toolbar, the format toolbar and the font combos. The main toolbar's file, clipboard
-// and print buttons run their menu commands; the format toolbar and the combos change the
-// selected items of the current slice directly, each press one undo step that marks the map
-// changed.
+// The main toolbar, the format toolbar and the font combos. The main toolbar's buttons run their
+// menu commands (undo and redo too: every undo and redo marks the map changed alike); the format
+// toolbar and the combos change the selected items of the current slice directly, each press one
+// undo step that marks the map changed.
 #include "frmMain.h"
 
 #include "AppError.h"
@@ -119,15 +119,12 @@ void frmMain::tlbMain_ButtonClick(QAction* button)
         {QStringLiteral("NEW"), QStringLiteral("mnuFileNew")},   {QStringLiteral("OPEN"), QStringLiteral("mnuFileOpen")},
         {QStringLiteral("SAVE"), QStringLiteral("mnuFileSave")}, {QStringLiteral("CUT"), QStringLiteral("mnuEditCut")},
         {QStringLiteral("COPY"), QStringLiteral("mnuEditCopy")}, {QStringLiteral("PASTE"), QStringLiteral("mnuEditPaste")},
+        {QStringLiteral("UNDO"), QStringLiteral("mnuEditUndo")}, {QStringLiteral("REDO"), QStringLiteral("mnuEditRedo")},
         {QStringLiteral("PRINT"), QStringLiteral("mnuFilePrint")},
     };
     const QString key = button->objectName();
     if (menuKeys.contains(key))
         SmartMenuXP1_Click(SmartMenuXP1a.MenuItems.Key2ID(menuKeys.value(key)));
-    else if (key == QLatin1String("UNDO"))
-        Current(*this).Undo();
-    else if (key == QLatin1String("REDO"))
-        Current(*this).Redo();
     else
         UnknownKey(key);
 }

@@ -12,6 +12,7 @@
 #include "vocabulary.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -27,6 +28,15 @@ inline void LoadApplicationSettings()
 
 // A new main window, loaded; the test closes it (or deletes it) when done.
 inline frmMain* NewWindow() { return new frmMain; }
+
+// A new main window, shown and active, so that keys reach it; nullptr when it did not become active.
+inline frmMain* NewActiveWindow()
+{
+    frmMain* w = NewWindow();
+    w->show();
+    QApplication::setActiveWindow(w);
+    return QTest::qWaitForWindowActive(w) ? w : nullptr;
+}
 
 // Writes a map of one empty slice at the path (its folder made first).
 inline void MakeMap(const QString& path)

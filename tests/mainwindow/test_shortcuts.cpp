@@ -14,12 +14,9 @@ namespace {
 // A shown, active window with the keyboard in the canvas.
 frmMain* ActiveWindow()
 {
-    frmMain* w = NewWindow();
-    w->show();
-    QApplication::setActiveWindow(w);
-    if (!QTest::qWaitForWindowActive(w))
-        return nullptr;
-    w->AddFlow1View(0)->setFocus();
+    frmMain* w = NewActiveWindow();
+    if (w)
+        w->AddFlow1View(0)->setFocus();
     return w;
 }
 

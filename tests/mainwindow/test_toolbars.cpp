@@ -2,6 +2,7 @@
 #include "CanvasLink.h"
 #include "CanvasModel.h"
 #include "CanvasNode.h"
+#include "CanvasView.h"
 #include "MainWindowTestKit.h"
 #include "NodeCollection.h"
 #include "SelectionList.h"
@@ -13,6 +14,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QToolBar>
 #include <QUndoStack>
 
@@ -382,18 +384,51 @@ private slots:
         QCOMPARE(w->clsSettings().Dirty, changes);
     }
 
-    // The main toolbar's undo and redo work on the current slice and mark nothing changed.
-    void undoAndRedoButtons()
+    // Undo and redo mark the map changed when they take a step, whatever starts them: after a
+    // save, the window then asks before it closes.
+    void undoAndRedoMarkTheMapChanged_data()
     {
-        frmMain* w = NewWindow();
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("redo");
+        QTest::newRow("toolbar undo") << "toolbar" << false;
+        QTest::newRow("toolbar redo") << "toolbar" << true;
+        QTest::newRow("Edit > Undo") << "menu" << false;
+        QTest::newRow("Edit > Redo") << "menu" << true;
+        QTest::newRow("Ctrl+Z") << "keys" << false;
+    }
+
+    void undoAndRedoMarkTheMapChanged()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, redo);
+        QTemporaryDir dir;
+        QPointer<frmMain> w = NewActiveWindow();
+        QVERIFY(w);
         CanvasModel& canvas = *w->CurrentCanvas();
         const int nodes = canvas.Nodes().Count();
         canvas.Nodes().Add(0, 0, 100, 100);
-        Press(*w, w->tlbMain, QStringLiteral("UNDO"));
-        QCOMPARE(canvas.Nodes().Count(), nodes);
-        Press(*w, w->tlbMain, QStringLiteral("REDO"));
-        QCOMPARE(canvas.Nodes().Count(), nodes + 1);
+        if (redo)
+            canvas.Undo();
+        w->clsSettings().setDatabase(dir.filePath(QStringLiteral("Undone.qmap")));
+        DoSave(*w);
         QVERIFY(!w->clsSettings().Dirty);
+
+        if (how == QLatin1String("toolbar")) {
+            Press(*w, w->tlbMain, redo ? QStringLiteral("REDO") : QStringLiteral("UNDO"));
+        } else if (how == QLatin1String("menu")) {
+            ChooseMenuItem(*w, redo ? QStringLiteral("mnuEditRedo") : QStringLiteral("mnuEditUndo"));
+        } else {
+            w->AddFlow1View(0)->setFocus();
+            QTest::keySequence(w->AddFlow1View(0), QKeySequence::Undo);
+        }
+        QCOMPARE(canvas.Nodes().Count(), redo ? nodes + 1 : nodes);
+        QVERIFY(w->clsSettings().Dirty);
+
+        TestUi().msgBoxAnswers << int(MsgBoxResult::No);
+        QVERIFY(CloseWindow(w));
+        const QList<FakeUi::Prompt> boxes = TestUi().promptsOf(QStringLiteral("MsgBox"));
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].text, QStringLiteral("Save Changes?"));
     }
 
     // A key the format toolbar does not know, pressed from code, fails in the caller.
