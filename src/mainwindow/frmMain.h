@@ -178,6 +178,9 @@ public:
     // --- Templates bar ---
     // True while the templates-bar question is still asked.
     bool RHSPrompt();
+    // View > Show Template Prompt of every window ticked while the question is still asked; run
+    // wherever the answer may have been stored or forgotten.
+    static void ShowRHSPromptInEveryWindow();
     void LoadRadBar(bool bRebuild = false);
     // A click on an item of the templates bar: the file opens in its program, or the template
     // fills the current slice or a new one.

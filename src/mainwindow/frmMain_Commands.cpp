@@ -148,12 +148,11 @@ void frmMain::MenuItemChosen(QAction* item)
                 // The templates-bar question: off asks it once more, with its remember box
                 // ticked, and the mark then tells whether it is still asked; on forgets the answer.
                 clsRB rb;
-                if (item->isChecked()) {
+                if (item->isChecked())
                     rb.ResetPrompt();
-                } else {
+                else
                     rb.DisplayPrompt(true, this);
-                    setMenuChecked(name, RHSPrompt());
-                }
+                ShowRHSPromptInEveryWindow();
                 return;
             }
             SmartMenuXP1a.MenuItems.setValue(t.Key2ID(name), item->isChecked() ? 1 : 0);

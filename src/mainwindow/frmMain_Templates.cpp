@@ -19,6 +19,12 @@
 
 bool frmMain::RHSPrompt() { return clsRB().GetDisplayPrompt(); }
 
+void frmMain::ShowRHSPromptInEveryWindow()
+{
+    for (frmMain* window : Windows())
+        window->setMenuChecked(QStringLiteral("mnuViewRBPrompt"), window->RHSPrompt());
+}
+
 void frmMain::LoadRadBar(bool bRebuild)
 {
     PassUp("LoadRadBar", [&] {
@@ -75,6 +81,8 @@ void frmMain::RB_ItemClick(QListWidgetItem* item)
     RunHandler(QStringLiteral("frmMain"), QStringLiteral("RB_ItemClick"), [&] {
         ApplyTemplateItem(*this, *item, *frmPics::Load()->AF, [this] { DoInsertSlice(); }, this);
     });
+    // The question may have been answered for good, also by a click whose template then failed.
+    RunHandler(QStringLiteral("frmMain"), QStringLiteral("RB_ItemClick"), [] { ShowRHSPromptInEveryWindow(); });
 }
 
 void frmMain::ShowSaveAsTemplate()

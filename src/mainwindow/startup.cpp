@@ -111,8 +111,7 @@ void ProcessStartup(frmMain& first, const QString& command)
                     first.DoOpen(folder + maps.first(), false);
             }
         }
-        for (frmMain* window : frmMain::Windows())
-            window->setMenuChecked(QStringLiteral("mnuViewRBPrompt"), window->RHSPrompt());
+        frmMain::ShowRHSPromptInEveryWindow();
     });
 }
 

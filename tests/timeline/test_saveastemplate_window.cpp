@@ -53,13 +53,53 @@ private slots:
         QFETCH(int, storedAfter);
         kit::Store(before);
         frmMain* w = NewWindow();
+        frmMain* other = NewWindow();
         QAction* item = w->MenuItem(QStringLiteral("mnuViewRBPrompt"));
         QCOMPARE(item->isChecked(), before == QLatin1String("missing"));
         kit::Answer answer(button, tick);
         item->trigger();
         QCOMPARE(answer.driver.ran(), !button.isEmpty());
-        QCOMPARE(item->isChecked(), markAfter);
+        // The mark follows at once, in every window.
+        for (frmMain* each : {w, other}) {
+            QCOMPARE(each->MenuItem(QStringLiteral("mnuViewRBPrompt"))->isChecked(), markAfter);
+            QCOMPARE(each->MenuChecked(QStringLiteral("mnuViewRBPrompt")), markAfter);
+        }
         QCOMPARE(kit::Stored(), storedAfter);
+    }
+
+    // The question answered from a template click: with "Don't Show me again" View > Show
+    // Template Prompt goes off at once in every window; answered once, it stays on.
+    void templateClickAnswersTheQuestion_data()
+    {
+        QTest::addColumn<bool>("tick");
+        QTest::newRow("answered for good") << true;
+        QTest::newRow("answered once") << false;
+    }
+
+    void templateClickAnswersTheQuestion()
+    {
+        QFETCH(bool, tick);
+        kit::Store(QStringLiteral("missing"));
+        frmMain* first = NewWindow();
+        frmMain* second = NewWindow();
+        QListWidget* bar = RadBar(*first->RB, first->RB->currentIndex());
+        QVERIFY(bar);
+        QTRY_VERIFY(bar->count() > 0);
+        QListWidgetItem* item = nullptr;
+        for (int i = 0; i < bar->count() && !item; ++i)
+            if (bar->item(i)->data(TemplatesBarRole::Key).toString().endsWith(QLatin1Char('.') + sTemplateExt))
+                item = bar->item(i);
+        QVERIFY(item);
+        const qsizetype boxes = TestUi().promptsOf(QStringLiteral("MsgBox")).size();
+        kit::Answer answer(QStringLiteral("Update"), tick);
+        first->RB_ItemClick(item);
+        QVERIFY(answer.driver.ran());
+        QCOMPARE(kit::Stored(), tick ? 1 : -1);
+        for (frmMain* each : {first, second}) {
+            QCOMPARE(each->MenuItem(QStringLiteral("mnuViewRBPrompt"))->isChecked(), !tick);
+            QCOMPARE(each->MenuChecked(QStringLiteral("mnuViewRBPrompt")), !tick);
+        }
+        QCOMPARE(TestUi().promptsOf(QStringLiteral("MsgBox")).size(), boxes);
     }
 
     void savedInOneWindowAppliedInAnother()
