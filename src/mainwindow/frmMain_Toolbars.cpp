@@ -8,6 +8,7 @@
 #include "CanvasLink.h"
 #include "CanvasModel.h"
 #include "CanvasNode.h"
+#include "CanvasView.h"
 #include "Handler.h"
 #include "NodeCollection.h"
 #include "SelectionList.h"
@@ -182,6 +183,11 @@ void frmMain::tlbFormat_ButtonMenuClick(QAction* item)
     // As if the node had been drawn: it takes the group, level and colour of new nodes, and the
     // map is marked changed.
     AddFlow1_AfterAddNode(SSTab().TheTab(), node);
+    // The new node is in view, and what the user types next is its text.
+    if (CanvasView* view = AddFlow1View(SSTab().TheTab())) {
+        view->ensureVisible(node);
+        view->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 // Each node of the canvas with a second text shows it below its text. What the press appended

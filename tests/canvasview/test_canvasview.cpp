@@ -682,6 +682,44 @@ private slots:
         QCOMPARE(f.view.ScrollX(), 1000.0);
     }
 
+    // ensureVisible scrolls the least that shows the node whole, from a view scrolled to
+    // (6000, 3000); a node larger than the view shows its top left corner.
+    void ensureVisible_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("left of and above the view") << "before";
+        QTest::newRow("inside the view") << "inside";
+        QTest::newRow("right of and below the view") << "after";
+        QTest::newRow("larger than the view") << "larger";
+    }
+
+    void ensureVisible()
+    {
+        QFETCH(QString, where);
+        Fixture f;
+        kit::Box(f.c, 60000, 60000, 1500, 900);
+        f.view.setScrollX(6000);
+        f.view.setScrollY(3000);
+        const double roomX = f.port()->width() * 15.0;
+        const double roomY = f.port()->height() * 15.0;
+        QRectF node(1500, 1500, 1500, 900);
+        QPointF scroll(1500, 1500);
+        if (where == QLatin1String("inside")) {
+            node.moveTo(7000, 4000);
+            scroll = QPointF(6000, 3000);
+        } else if (where == QLatin1String("after")) {
+            node.moveTo(6000 + roomX + 3000, 3000 + roomY + 1500);
+            scroll = QPointF(node.right() - roomX, node.bottom() - roomY);
+        } else if (where == QLatin1String("larger")) {
+            node = QRectF(3000, 2000, 2 * roomX, 2 * roomY);
+            scroll = node.topLeft();
+        }
+        CanvasNode* n = kit::Box(f.c, node.left(), node.top(), node.width(), node.height());
+        f.view.ensureVisible(n);
+        QCOMPARE(f.view.ScrollX(), scroll.x());
+        QCOMPARE(f.view.ScrollY(), scroll.y());
+    }
+
     void onlyWhatChangedIsDrawnAgain()
     {
         Fixture f;

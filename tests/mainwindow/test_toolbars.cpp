@@ -12,7 +12,9 @@
 #include "timelinenodes.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -28,6 +30,21 @@ void Press(frmMain& w, QToolBar* bar, const QString& key)
 }
 
 void Format(frmMain& w, const QString& key) { Press(w, w.tlbFormat, key); }
+
+// A new node from the format toolbar: the drop-down item with that caption, or with "" the button.
+void NewNode(frmMain& w, const QString& item)
+{
+    QAction* button = w.ToolbarButton(w.tlbFormat, QStringLiteral("NEW"));
+    QVERIFY(button);
+    if (item.isEmpty()) {
+        button->trigger();
+        return;
+    }
+    const QList<QAction*> items = button->menu()->actions();
+    const auto it = std::find_if(items.begin(), items.end(), [&](QAction* a) { return a->text() == item; });
+    QVERIFY2(it != items.end(), qPrintable(item));
+    (*it)->trigger();
+}
 
 // A selected node of the current slice.
 CanvasNode* Selected(frmMain& w, double left = 2000)
@@ -322,15 +339,7 @@ private slots:
         CanvasNode* before = Selected(*w);
         const int nodes = canvas.Nodes().Count();
         const int steps = canvas.undoStack()->count();
-        if (item.isEmpty()) {
-            Format(*w, QStringLiteral("NEW"));
-        } else {
-            QMenu* shapes = w->ToolbarButton(w->tlbFormat, QStringLiteral("NEW"))->menu();
-            const QList<QAction*> items = shapes->actions();
-            const auto it = std::find_if(items.begin(), items.end(), [&](QAction* a) { return a->text() == item; });
-            QVERIFY(it != items.end());
-            (*it)->trigger();
-        }
+        NewNode(*w, item);
         QCOMPARE(canvas.Nodes().Count(), nodes + 1);
         CanvasNode* node = canvas.Nodes().at(nodes);
         QCOMPARE(node->Shape(), shape);
@@ -345,6 +354,50 @@ private slots:
         QCOMPARE(canvas.undoStack()->count(), steps + 1);
         canvas.Undo();
         QCOMPARE(canvas.Nodes().Count(), nodes);
+    }
+
+    // The new node is in view and takes what the user types next, wherever the keyboard and
+    // the view were before.
+    void newNodeTakesTheTyping_data()
+    {
+        QTest::addColumn<QString>("item"); // "" the button itself
+        QTest::addColumn<bool>("scrolled");
+        QTest::addColumn<bool>("inCombo"); // the keyboard in the font combo, else in the canvas
+        QTest::newRow("drop-down, view scrolled away, keyboard in the font combo") << "Process" << true << true;
+        QTest::newRow("drop-down, view scrolled away") << "Octogon" << true << false;
+        QTest::newRow("button, keyboard in the font combo") << "" << false << true;
+    }
+
+    void newNodeTakesTheTyping()
+    {
+        QFETCH(QString, item);
+        QFETCH(bool, scrolled);
+        QFETCH(bool, inCombo);
+        frmMain* w = NewActiveWindow();
+        QVERIFY(w);
+        CanvasModel& canvas = *w->CurrentCanvas();
+        CanvasView* view = w->AddFlow1View(0);
+        canvas.Nodes().Add(60000, 60000, 1500, 900);
+        QCoreApplication::processEvents();
+        if (scrolled) {
+            view->setScrollX(700);
+            view->setScrollY(4000);
+        }
+        if (inCombo)
+            w->cboFont->lineEdit()->setFocus();
+        else
+            view->setFocus();
+        NewNode(*w, item);
+        CanvasNode* node = canvas.SelectedNode();
+        QVERIFY(node);
+        QCOMPARE(QApplication::focusWidget(), view);
+        const QRectF shown(view->toDiagram(QPointF(0, 0)), view->toDiagram(QPointF(view->viewport()->rect().bottomRight())));
+        QVERIFY(shown.contains(node->bounds()));
+        for (const QChar c : QStringLiteral("Start"))
+            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(node->Description(), QStringLiteral("Start"));
+        QCOMPARE(w->cboFont->currentText(), node->Font().Name);
     }
 
     // The font combos set the font of every selected node and link and mark the map changed;

@@ -291,6 +291,20 @@ void CanvasView::setScrollY(double y)
     setScroll(QPointF(m_scroll.x(), y));
 }
 
+void CanvasView::ensureVisible(const CanvasNode* node)
+{
+    if (!node)
+        return;
+    const auto along = [](double scroll, double from, double to, double room) {
+        if (to > scroll + room)
+            scroll = to - room;
+        return std::min(scroll, from);
+    };
+    const QSize room = viewport()->size();
+    setScroll(QPointF(along(m_scroll.x(), node->Left(), node->Left() + node->Width(), room.width() * twipsPerPixelX()),
+                      along(m_scroll.y(), node->Top(), node->Top() + node->Height(), room.height() * twipsPerPixelY())));
+}
+
 void CanvasView::setScroll(const QPointF& p)
 {
     m_scroll = QPointF(Bounded(p.x(), 0, FurthestScroll), Bounded(p.y(), 0, FurthestScroll));

@@ -65,6 +65,8 @@ public:
     void setScrollX(double x);
     double ScrollY() const { return m_scroll.y(); }
     void setScrollY(double y);
+    // Scrolls the least that shows the node whole; one larger than the view shows its top left.
+    void ensureVisible(const CanvasNode* node);
     double ExtentWidth() const;
     double ExtentHeight() const;
 
