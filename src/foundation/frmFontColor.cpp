@@ -7,7 +7,6 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QDialogButtonBox>
-#include <QFontDatabase>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -42,7 +41,7 @@ frmFontColor::frmFontColor(QWidget* parent) : QDialog(parent)
 
     cboFontName = new QComboBox(this);
     cboFontName->setEditable(true);
-    cboFontName->addItems(QFontDatabase::families());
+    cboFontName->addItems(FontFamilies());
     cboFontName->setInsertPolicy(QComboBox::NoInsert);
 
     cboFontSize = new QComboBox(this);

@@ -90,6 +90,8 @@ void frmMain::SSTab_Click()
             break;
         }
     SyncGridChecks();
+    // The font combos show the font of what is selected on this slice.
+    AddFlow1_afGotFocus(n);
 }
 
 void frmMain::ClickTab()

@@ -1,13 +1,13 @@
 #include "frmPics.h"
 
 #include "CanvasModel.h"
+#include "Font.h"
 #include "Handler.h"
 #include "icons.h"
 #include "windowend.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QPointer>
 #include <QTimer>
 
@@ -65,7 +65,7 @@ void frmPics::Form_Load()
 {
     m_usage = 0;
     // Printers and the screen draw from the one font list of the system here.
-    cboFont->addItems(QFontDatabase::families());
+    cboFont->addItems(FontFamilies());
     for (int size : {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72})
         cboFontSize->addItem(QString::number(size));
 }

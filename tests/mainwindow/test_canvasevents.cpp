@@ -17,6 +17,8 @@
 #include <QMenu>
 #include <QToolBar>
 
+#include <cmath>
+
 #include <sys/stat.h>
 
 namespace {
@@ -264,6 +266,54 @@ private slots:
             left += l->Hidden() ? 'k' : 'l';
         QCOMPARE(left, remaining);
         QCOMPARE(win.w->cboFont->currentText(), font);
+        QVERIFY(!win.w->clsSettings().Dirty);
+    }
+
+    // A tab change brings the font combos to the slice shown: the font of its selected node,
+    // else of its selected link, else its font for new nodes.
+    void fontCombosFollowTheSlice_data()
+    {
+        QTest::addColumn<QString>("selected"); // on the second slice
+        QTest::newRow("a node") << "node";
+        QTest::newRow("a link") << "link";
+        QTest::newRow("nothing") << "";
+    }
+    void fontCombosFollowTheSlice()
+    {
+        QFETCH(QString, selected);
+        Window win(2);
+        const auto font = [](const QString& name, double size) {
+            ::Font f;
+            f.Name = name;
+            f.setSize(size);
+            return f;
+        };
+        const auto shown = [&] {
+            return win.w->cboFont->currentText() + QLatin1Char('/') + win.w->cboFontSize->currentText();
+        };
+        CanvasModel& first = *win.w->AddFlow1(0);
+        CanvasNode* a = Box(first, 0, 0);
+        a->setFont(font(QStringLiteral("Courier New"), 14));
+        a->setIsSelected(true);
+        CanvasModel& second = *win.w->AddFlow1(1);
+        CanvasNode* b = Box(second, 0, 0);
+        CanvasLink* link = second.AddLink(b, Box(second, 3000, 0));
+        b->setFont(font(QStringLiteral("Liberation Serif"), 10));
+        link->setFont(font(QStringLiteral("DejaVu Sans Mono"), 18));
+        QString expected = second.DefaultFont().Name + QLatin1Char('/') + QString::number(std::nearbyint(second.DefaultFont().Size));
+        if (selected == QLatin1String("node")) {
+            b->setIsSelected(true);
+            expected = QStringLiteral("Liberation Serif/10");
+        } else if (selected == QLatin1String("link")) {
+            link->setIsSelected(true);
+            expected = QStringLiteral("DejaVu Sans Mono/18");
+        }
+        emit win.view().AfterSelect(0);
+        QCOMPARE(shown(), QStringLiteral("Courier New/14"));
+        win.w->SSTab().setTheTab(1);
+        QCOMPARE(shown(), expected);
+        win.w->SSTab().setTheTab(0);
+        QCOMPARE(shown(), QStringLiteral("Courier New/14"));
         QVERIFY(!win.w->clsSettings().Dirty);
     }
 

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPointer>
+#include <QSet>
 #include <QToolBox>
 #include <QTimer>
 
@@ -80,8 +81,14 @@ private slots:
         QStringList fonts;
         for (int i = 0; i < pics->cboFont->count(); ++i)
             fonts << pics->cboFont->itemText(i);
-        QCOMPARE(fonts, QFontDatabase::families());
+        // Each family of the system once, by the name a font asks for: the variants several
+        // foundries supply ("C059 [urw]", "C059 [UKWN]") are one entry.
         QVERIFY(!fonts.isEmpty());
+        QCOMPARE(QSet<QString>(fonts.begin(), fonts.end()).size(), fonts.size());
+        for (const QString& family : QFontDatabase::families())
+            QVERIFY2(fonts.contains(family.section(QStringLiteral(" ["), 0, 0)), qPrintable(family));
+        for (const QString& font : fonts)
+            QVERIFY2(!font.contains(QStringLiteral(" [")), qPrintable(font));
         QVERIFY(pics->AF);
         QCOMPARE(pics->AF->nodeCount(), 0);
         QVERIFY(!pics->tmrEnd->isActive());

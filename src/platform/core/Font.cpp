@@ -1,6 +1,8 @@
 #include "Font.h"
 
+#include <QFontDatabase>
 #include <QHashFunctions>
+#include <QSet>
 #include <cmath>
 
 double RoundFontSize(double points)
@@ -9,6 +11,22 @@ double RoundFontSize(double points)
 }
 
 void Font::setSize(double points) { Size = RoundFontSize(points); }
+
+QStringList FontFamilies()
+{
+    QStringList families;
+    QSet<QString> listed;
+    for (QString family : QFontDatabase::families()) {
+        const qsizetype foundry = family.lastIndexOf(QLatin1String(" ["));
+        if (foundry > 0 && family.endsWith(QLatin1Char(']')))
+            family.truncate(foundry);
+        if (!listed.contains(family)) {
+            listed.insert(family);
+            families << family;
+        }
+    }
+    return families;
+}
 
 bool Font::operator==(const Font& o) const
 {

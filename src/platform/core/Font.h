@@ -4,6 +4,7 @@
 // and the four flags.
 #include <QFont>
 #include <QString>
+#include <QStringList>
 
 struct Font {
     QString Name = QStringLiteral("Arial");
@@ -23,5 +24,8 @@ struct Font {
 };
 
 double RoundFontSize(double points);
+// The font families of the system, each named once and in order. A family that several foundries
+// supply ("C059 [urw]", "C059 [UKWN]") is one name to the user, and a font of that name finds it.
+QStringList FontFamilies();
 // Equal fonts hash alike.
 size_t qHash(const Font& f, size_t seed = 0);
