@@ -21,6 +21,8 @@
 #include <QPushButton>
 #include <QUrl>
 
+#include <optional>
+
 namespace {
 // Takes the override cursors off while a modal window is open: the user is asked something, so
 // the program is not busy, whatever the command that asks had set. They come back, in their order,
@@ -72,6 +74,16 @@ QString BoxTitle(const QString& title)
         return title;
     QString t = QGuiApplication::applicationDisplayName();
     return t.isEmpty() ? QCoreApplication::applicationName() : t;
+}
+
+// The answer of the desktop's xdg-mime to a query, or nothing when it could not answer.
+std::optional<QString> AskXdgMime(const QStringList& query)
+{
+    QProcess mime;
+    mime.start(QStringLiteral("xdg-mime"), QStringList{QStringLiteral("query")} + query);
+    if (!mime.waitForFinished(10000) || mime.exitStatus() != QProcess::NormalExit || mime.exitCode() != 0)
+        return std::nullopt;
+    return QString::fromLocal8Bit(mime.readAllStandardOutput()).trimmed();
 }
 
 // Messages carry Windows line ends; a label wants plain line feeds.
@@ -325,11 +337,22 @@ bool QtUi::ShowPrinter(QWidget* owner, long)
     return true;
 }
 
+// The program is the one the desktop names for the file's kind, found as xdg-open finds it: a
+// file that no program opens is reported here, instead of handed to xdg-open to fail unseen.
 bool QtUi::OpenFile(const QString& path)
 {
-    if (!QFileInfo::exists(path))
+    const QFileInfo file(path);
+    if (!file.exists())
         return false;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    // An absolute path never reads as an option.
+    const QString target = file.absoluteFilePath();
+    const std::optional<QString> kind = AskXdgMime({QStringLiteral("filetype"), target});
+    if (!kind || kind->isEmpty())
+        return false;
+    const std::optional<QString> program = AskXdgMime({QStringLiteral("default"), kind->section(QLatin1Char(';'), 0, 0)});
+    if (!program || program->isEmpty())
+        return false;
+    return QProcess::startDetached(QStringLiteral("xdg-open"), {target});
 }
 
 // Linux has no one program chooser to hand a file to; the caller reports the failure.

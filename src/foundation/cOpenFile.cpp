@@ -8,9 +8,12 @@ bool cOpenFile::LaunchFile(const QString& path)
     // The path travels as one argument through the Ui service; no shell ever reads it.
     if (Ui::get().OpenFile(path))
         return true;
-    if (FileExists(path) && Ui::get().OpenFileWith(path))
+    const bool exists = FileExists(path);
+    if (exists && Ui::get().OpenFileWith(path))
         return true;
-    Ui::get().MsgBox(QStringLiteral("Cannot Launch Program! \r\nCan not find the following file\r\n'") + path
+    const QString why = exists ? QStringLiteral("No program can open the following file")
+                               : QStringLiteral("Can not find the following file");
+    Ui::get().MsgBox(QStringLiteral("Cannot Launch Program! \r\n") + why + QStringLiteral("\r\n'") + path
                          + QStringLiteral("'"),
                      MsgBoxStyle::Exclamation);
     return false;

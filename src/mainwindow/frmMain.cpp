@@ -55,10 +55,9 @@ QAction* AddButton(QToolBar* bar, const QString& key, const QString& toolTip, co
     auto* button = new QAction(bar);
     button->setObjectName(key);
     button->setProperty("Tag", tag.isEmpty() ? key : tag);
-    // The text is what the button says where there is no picture; a button with no tooltip of
-    // its own shows none.
+    // The text is the tooltip; a button with none of its own has no text, since Qt shows an
+    // action's text (or its key) where it has no tooltip. Every button has its picture.
     button->setText(toolTip);
-    button->setIconText(toolTip.isEmpty() ? key : toolTip);
     bar->addAction(button);
     return button;
 }

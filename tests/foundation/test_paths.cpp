@@ -1,5 +1,6 @@
 #include "AppError.h"
 #include "FailureHelpers.h"
+#include "QtUi.h"
 #include "TestMain.h"
 #include "cOpenFile.h"
 #include "clsPaths.h"
@@ -11,6 +12,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <optional>
 #include <sys/stat.h>
 
 namespace {
@@ -370,11 +372,15 @@ private slots:
         QTest::addColumn<bool>("offersChoice");
         QTest::addColumn<bool>("result");
         QTest::addColumn<QStringList>("prompts");
-        QTest::newRow("its program opens it") << true << true << true << true << QStringList{"OpenFile"};
-        QTest::newRow("no program: the choice") << true << false << true << true << QStringList{"OpenFile", "OpenFileWith"};
-        QTest::newRow("no program, no choice")
-            << true << false << false << false << QStringList{"OpenFile", "OpenFileWith", "MsgBox"};
-        QTest::newRow("missing file") << false << false << true << false << QStringList{"OpenFile", "MsgBox"};
+        QTest::addColumn<QString>("why"); // the failure message's middle line
+        QTest::newRow("its program opens it") << true << true << true << true << QStringList{"OpenFile"} << "";
+        QTest::newRow("no program: the choice")
+            << true << false << true << true << QStringList{"OpenFile", "OpenFileWith"} << "";
+        QTest::newRow("no program, no choice") << true << false << false << false
+                                               << QStringList{"OpenFile", "OpenFileWith", "MsgBox"}
+                                               << "No program can open the following file";
+        QTest::newRow("missing file") << false << false << true << false << QStringList{"OpenFile", "MsgBox"}
+                                      << "Can not find the following file";
     }
 
     void launchingAFile()
@@ -384,6 +390,7 @@ private slots:
         QFETCH(bool, offersChoice);
         QFETCH(bool, result);
         QFETCH(QStringList, prompts);
+        QFETCH(QString, why);
         // A name a shell would take apart: it must arrive whole.
         const QString path = At(QStringLiteral("it's a \"plan\"; rm -rf x $(y).qmap"));
         QFile::remove(path);
@@ -401,10 +408,65 @@ private slots:
         QCOMPARE(kinds, prompts);
         if (!result) {
             const FakeUi::Prompt box = TestUi().promptsOf(QStringLiteral("MsgBox")).front();
-            QCOMPARE(box.text, QStringLiteral("Cannot Launch Program! \r\nCan not find the following file\r\n'") + path
+            QCOMPARE(box.text, QStringLiteral("Cannot Launch Program! \r\n") + why + QStringLiteral("\r\n'") + path
                                    + QStringLiteral("'"));
             QCOMPARE(box.style, MsgBoxStyle::Exclamation);
             QCOMPARE(box.title, QString()); // the application title
+        }
+    }
+
+    // The real service hands a file to the program the desktop names for its kind (through
+    // xdg-open), and says false for a file whose kind no program opens, so that the caller can
+    // tell the user instead of handing the file to nothing.
+    void desktopProgramOpensAFile_data()
+    {
+        QTest::addColumn<bool>("program");
+        QTest::newRow("a program for its kind") << true;
+        QTest::newRow("no program for its kind") << false;
+    }
+
+    void desktopProgramOpensAFile()
+    {
+        QFETCH(bool, program);
+        QTemporaryDir desk;
+        QVERIFY(desk.isValid());
+        // A desktop of the test's own: none of the machine's programs, xdg-open's plain way (it
+        // reads desktop entries only where a display is named; nothing connects to it).
+        const QList<QByteArray> names{"XDG_DATA_HOME",       "XDG_DATA_DIRS",   "XDG_CONFIG_HOME",
+                                      "XDG_CONFIG_DIRS",     "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION",
+                                      "KDE_FULL_SESSION",    "GNOME_DESKTOP_SESSION_ID", "DISPLAY"};
+        QList<std::optional<QByteArray>> saved;
+        for (const QByteArray& name : names)
+            saved << (qEnvironmentVariableIsSet(name.constData()) ? std::optional(qgetenv(name.constData())) : std::nullopt);
+        auto restore = qScopeGuard([&] {
+            for (int i = 0; i < names.size(); ++i)
+                saved[i] ? qputenv(names[i].constData(), *saved[i]) : qunsetenv(names[i].constData());
+        });
+        for (const QByteArray& name : names)
+            qunsetenv(name.constData());
+        qputenv("XDG_DATA_HOME", QFile::encodeName(desk.filePath(QStringLiteral("data"))));
+        qputenv("XDG_DATA_DIRS", QFile::encodeName(desk.filePath(QStringLiteral("none"))));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(desk.filePath(QStringLiteral("config"))));
+        qputenv("XDG_CONFIG_DIRS", QFile::encodeName(desk.filePath(QStringLiteral("none"))));
+        qputenv("DISPLAY", ":0");
+
+        const QString opened = desk.filePath(QStringLiteral("opened"));
+        const QString opener = desk.filePath(QStringLiteral("opener"));
+        Make(opener, "#!/bin/sh\nprintf '%s' \"$1\" > '" + QFile::encodeName(opened) + "'\n");
+        QVERIFY(QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        if (program) {
+            QVERIFY(QDir().mkpath(desk.filePath(QStringLiteral("data/applications"))));
+            Make(desk.filePath(QStringLiteral("data/applications/quillmere-test-opener.desktop")),
+                 "[Desktop Entry]\nType=Application\nName=Opener\nExec=" + QFile::encodeName(opener)
+                     + " %f\nMimeType=text/plain;\n");
+        }
+        const QString file = desk.filePath(QStringLiteral("a plan.txt"));
+        Make(file, "a plan\n");
+
+        QCOMPARE(QtUi().OpenFile(file), program);
+        if (program) {
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(opened), 30000);
+            QTRY_COMPARE_WITH_TIMEOUT(Bytes(opened), QFile::encodeName(file), 5000);
         }
     }
 };

@@ -1,4 +1,5 @@
 #include "AppFolder.h"
+#include "CanvasView.h"
 #include "MainWindowTestKit.h"
 #include "PrintTestKit.h"
 #include "windowmenu.h"
@@ -6,6 +7,7 @@
 #include <QAction>
 #include <QMenuBar>
 #include <QRegularExpression>
+#include <QTabBar>
 #include <QTemporaryDir>
 
 namespace {
@@ -109,6 +111,21 @@ private slots:
         QVERIFY(wanted.contains(QStringLiteral("UnHide")));
         const QString missing = Missing(text, wanted);
         QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("not in help.pdf:\n") + missing));
+    }
+
+    // The help puts the slice tabs where the window has them: along the bottom of the drawing area.
+    void placesTheSliceTabsWhereTheWindowHasThem()
+    {
+        frmMain* w = NewWindow();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        const QTabBar* tabs = w->findChild<QTabBar*>(QStringLiteral("SSTab_ctl"));
+        const QWidget* canvas = w->AddFlow1View(0);
+        QVERIFY(tabs && canvas);
+        QVERIFY(tabs->mapTo(w, QPoint(0, 0)).y() >= canvas->mapTo(w, QPoint(0, canvas->height())).y());
+        const QString sentence = QStringLiteral("The tabs along the bottom of the drawing area are the ") + sSliceWord;
+        QVERIFY2(text.contains(sentence), qPrintable(sentence));
+        QVERIFY(!text.contains(QStringLiteral("tabs at the top")));
     }
 
     // Every shortcut key of the window menu is named in the help.

@@ -1,6 +1,7 @@
 // The Layout and Help menus' commands through the dispatcher: what each layout moves and what it
 // leaves, the timeline laid out after it, one Undo for all of it, a failing layout that changes
 // nothing; the help file's path and the web site address.
+#include "AppFolder.h"
 #include "CanvasModel.h"
 #include "MainWindowTestKit.h"
 #include "arrange.h"
@@ -176,6 +177,22 @@ private slots:
         qputenv("QUILLMERE_APPDIR", previous);
         QCOMPARE(TestUi().prompts.first().kind, QStringLiteral("OpenFile"));
         QCOMPARE(TestUi().prompts.first().text, folder.path() + QStringLiteral("/help.pdf"));
+    }
+
+    // Help where no program opens the help file: a box says so, naming the file.
+    void helpWithoutAProgram()
+    {
+        frmMain* w = NewWindow();
+        TestUi().openFileResult = false;
+        TestUi().openFileWithResult = false;
+        RunCommand(*w, QStringLiteral("mnuHelpHelp"));
+        TestUi().openFileResult = true;
+        TestUi().openFileWithResult = true;
+        const QList<FakeUi::Prompt> boxes = TestUi().promptsOf(QStringLiteral("MsgBox"));
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].text, QStringLiteral("Cannot Launch Program! \r\nNo program can open the following file\r\n'")
+                                    + AppFile(QStringLiteral("help.pdf")) + QStringLiteral("'"));
+        QCOMPARE(boxes[0].style, MsgBoxStyle::Exclamation);
     }
 
     // Only an http or https address is handed to the browser; anything else is a message.

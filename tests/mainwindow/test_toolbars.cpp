@@ -14,10 +14,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QToolBar>
+#include <QToolTip>
 #include <QUndoStack>
 
 namespace {
@@ -482,6 +484,46 @@ private slots:
         const QList<FakeUi::Prompt> boxes = TestUi().promptsOf(QStringLiteral("MsgBox"));
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].text, QStringLiteral("Save Changes?"));
+    }
+
+    // Hovering a button shows its own tooltip; a button without one shows none, not its key.
+    void tooltips_data()
+    {
+        QTest::addColumn<bool>("format"); // the format toolbar, else the main toolbar
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("tip");
+        const QList<std::pair<const char*, const char*>> main = {
+            {"NEW", ""}, {"OPEN", "Open Map"}, {"SAVE", "Save Map"}, {"CUT", "Cuts selection to clipboard"},
+            {"COPY", "Copies selection to clipboard"}, {"PASTE", "Pastes selection to clipboard"},
+            {"UNDO", ""}, {"REDO", ""}, {"PRINT", ""}};
+        const QList<std::pair<const char*, const char*>> format = {
+            {"NEW", "New Element"}, {"BOLD", ""}, {"ITALIC", ""}, {"ULINE", ""}, {"LEFT", ""}, {"CENTER", ""},
+            {"RIGHT", ""}, {"FRONT", "Bring to front"}, {"BACK", "Send to back"},
+            {"DISPLAY", "Toogles the display of both texts on and off"}, {"EXPAND", "Expand Timeline Nodes"},
+            {"COMPRESS", "Compress Timeline Nodes"}};
+        for (const auto& [key, tip] : main)
+            QTest::addRow("main %s", key) << false << key << tip;
+        for (const auto& [key, tip] : format)
+            QTest::addRow("format %s", key) << true << key << tip;
+    }
+
+    void tooltips()
+    {
+        QFETCH(bool, format);
+        QFETCH(QString, key);
+        QFETCH(QString, tip);
+        frmMain* w = NewWindow();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QToolBar* bar = format ? w->tlbFormat : w->tlbMain;
+        QWidget* button = bar->widgetForAction(w->ToolbarButton(bar, key));
+        QVERIFY(button);
+        QToolTip::hideText();
+        const QPoint at = button->rect().center();
+        QHelpEvent hover(QEvent::ToolTip, at, button->mapToGlobal(at));
+        QApplication::sendEvent(button, &hover);
+        QCOMPARE(QToolTip::isVisible() ? QToolTip::text() : QString(), tip);
+        QToolTip::hideText();
     }
 
     // A key the format toolbar does not know, pressed from code, fails in the caller.
