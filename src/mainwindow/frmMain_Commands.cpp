@@ -43,13 +43,6 @@
 namespace {
 const QString kRecentPrefix = QStringLiteral("mnuFileMRU|");
 
-// Says that a command whose work is not built yet cannot run.
-void NotAvailableYet(const QString& command)
-{
-    Ui::get().MsgBox(command + QStringLiteral(" is not available yet."), MsgBoxStyle::OKOnly + MsgBoxStyle::Information,
-                     sTitle);
-}
-
 bool ResourcesLow()
 {
     if (ResourcesAllowOpening())
@@ -352,13 +345,6 @@ const QHash<QString, Command>& Commands()
     };
     return commands;
 }
-
-// Commands of the menu whose work is built elsewhere and not yet: their menu captions.
-const QHash<QString, QString>& PendingCommands()
-{
-    static const QHash<QString, QString> pending;
-    return pending;
-}
 }
 
 void frmMain::SmartMenuXP1_Click(int ID)
@@ -373,8 +359,6 @@ void frmMain::SmartMenuXP1_Click(int ID)
         const QString key = SmartMenuXP1a.MenuItems.ItemKey(ID);
         if (const Command command = Commands().value(key))
             command(*this);
-        else if (PendingCommands().contains(key))
-            NotAvailableYet(PendingCommands().value(key));
         else if (key.startsWith(kRecentPrefix))
             DoOpen(key.mid(kRecentPrefix.size()), OpenInNewWindow(*this));
         else

@@ -18,7 +18,6 @@
 #include <QToolBar>
 
 #include <cmath>
-
 #include <sys/stat.h>
 
 namespace {
