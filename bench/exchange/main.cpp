@@ -3,6 +3,7 @@
 // 20,000 nodes and links, and DoImportMap of the map against DoLoad of it. Prints the best of a
 // few runs and the ratios. Aims: export under 0.5 s, import under 1 s, the import at 20,000
 // within 2.5 times the one at 10,000, DoImportMap within 3 times DoLoad.
+#include "BestOf.h"
 #include "CanvasModel.h"
 #include "ExportMap.h"
 #include "HeadlessWindow.h"
@@ -15,7 +16,6 @@
 #include "tags.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -57,15 +57,7 @@ void BuildSlice(HeadlessWindow& w, int count)
 // Best of the runs, in seconds; prepare runs untimed before each.
 double Best(const std::function<void()>& prepare, const std::function<void()>& run)
 {
-    double best = 1e9;
-    for (int i = 0; i < kRuns; ++i) {
-        prepare();
-        QElapsedTimer t;
-        t.start();
-        run();
-        best = std::min(best, double(t.nsecsElapsed()) / 1e9);
-    }
-    return best;
+    return BestMs(kRuns, prepare, run) / 1e3;
 }
 
 struct Figures {

@@ -3,6 +3,7 @@
 // slice (until the window has caught up), the level colours of one slice, what follows a select
 // all on a filtered slice, and moving the first slice to the end. Offscreen, a shown window, best
 // of five runs each. Aims: the filter under 100 ms, the move under 50 ms.
+#include "BestOf.h"
 #include "CanvasModel.h"
 #include "OffscreenRun.h"
 #include "QtUi.h"
@@ -18,7 +19,6 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
-#include <chrono>
 #include <cstdio>
 #include <functional>
 
@@ -56,19 +56,10 @@ void Fill(frmMain& w)
     w.LoadCombos();
 }
 
-// The best time of the runs, each prepared by before (not timed).
+// The best time of the runs, each prepared by before (not timed), with what it queued.
 double Best(const std::function<void()>& before, const std::function<void()>& body)
 {
-    double best = 1e9;
-    for (int run = 0; run < Runs; ++run) {
-        before();
-        DrainEvents();
-        const auto t0 = std::chrono::steady_clock::now();
-        body();
-        DrainEvents();
-        best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-    }
-    return best;
+    return BestMs(Runs, [&] { before(); DrainEvents(); }, [&] { body(); DrainEvents(); });
 }
 
 // Every member's tick turned over, so that each run of the filter hides and shows half the nodes.

@@ -4,6 +4,7 @@
 // the times, best of several runs, and their ratios. Aims: save within 2 times its floor, load
 // within 3 times its floor.
 #include "AppError.h"
+#include "BestOf.h"
 #include "CanvasModel.h"
 #include "HeadlessWindow.h"
 #include "QtUi.h"
@@ -216,15 +217,7 @@ void WriteAll(const QString& path, const std::vector<Rows>& all)
 // The best time of kRuns runs, in milliseconds; prepare runs before each, untimed.
 double Best(const std::function<void()>& prepare, const std::function<void()>& run)
 {
-    double best = 1e300;
-    for (int i = 0; i < kRuns; ++i) {
-        prepare();
-        QElapsedTimer t;
-        t.start();
-        run();
-        best = std::min(best, t.nsecsElapsed() / 1e6);
-    }
-    return best;
+    return BestMs(kRuns, prepare, run);
 }
 
 // Every save and load must do its whole work, or the times mean nothing.

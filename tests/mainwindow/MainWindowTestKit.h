@@ -113,6 +113,23 @@ inline void ClearRegistry()
     QFile::remove(registry::RegistryHive::LocalMachine().fileName());
 }
 
+// The frame of the main window's tests: the application folder's settings read once, and before
+// each test no prompts recorded and an empty registry; after it, no window left open. A test with
+// more to set up declares its own slot and calls this one first.
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+protected slots:
+    void initTestCase() { LoadApplicationSettings(); }
+    void init()
+    {
+        TestUi().clear();
+        TestUi().memoryLoad = 35;
+        ClearRegistry();
+    }
+    void cleanup() { DeleteAllWindows(); }
+};
+
 // A copy of the application folder's files (not the program) that a test may change; it is the
 // application folder while the object lives.
 class TempAppFolder {

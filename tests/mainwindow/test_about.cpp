@@ -23,15 +23,9 @@ void Store(qint32 root, const QString& key, const QString& name, qint32 type, co
 }
 }
 
-class TestAbout : public QObject {
+class TestAbout : public MainWindowTest {
     Q_OBJECT
 private slots:
-    void initTestCase() { LoadApplicationSettings(); }
-    void init()
-    {
-        TestUi().clear();
-        ClearRegistry();
-    }
 
     void versionText_data()
     {

@@ -118,15 +118,9 @@ void ClosePopup()
 }
 }
 
-class TestCanvasEvents : public QObject {
+class TestCanvasEvents : public MainWindowTest {
     Q_OBJECT
 private slots:
-    void initTestCase() { LoadApplicationSettings(); }
-    void init()
-    {
-        TestUi().clear();
-        ClearRegistry();
-    }
     void cleanup()
     {
         ClosePopup();

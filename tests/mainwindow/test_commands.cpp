@@ -53,18 +53,11 @@ void ChooseFile(const QString& path, int filter)
 }
 }
 
-class TestCommands : public QObject {
+class TestCommands : public MainWindowTest {
     Q_OBJECT
     QTemporaryDir dir;
 
 private slots:
-    void initTestCase() { LoadApplicationSettings(); }
-    void init()
-    {
-        TestUi().clear();
-        TestUi().memoryLoad = 35;
-        ClearRegistry();
-    }
     void cleanup()
     {
         delete frmPrint::Loaded();

@@ -238,16 +238,9 @@ bool TakesEnter(const QWidget* w)
 
 } // namespace
 
-class TestDialogKeys : public QObject {
+class TestDialogKeys : public MainWindowTest {
     Q_OBJECT
 private slots:
-    void initTestCase() { LoadApplicationSettings(); }
-    void init()
-    {
-        TestUi().clear();
-        ClearRegistry();
-    }
-    void cleanup() { DeleteAllWindows(); }
 
     void enterPressesTheFocusedButtonElseTheDefault_data()
     {

@@ -50,7 +50,7 @@ struct ServiceCalls {
 };
 }
 
-class TestDispatcher : public QObject {
+class TestDispatcher : public MainWindowTest {
     Q_OBJECT
     QTemporaryDir dir;
     FileServices original;
@@ -61,17 +61,14 @@ class TestDispatcher : public QObject {
 private slots:
     void initTestCase()
     {
-        LoadApplicationSettings();
+        MainWindowTest::initTestCase();
         original = FileServices::get();
     }
     void init()
     {
-        TestUi().clear();
-        TestUi().memoryLoad = 35;
-        ClearRegistry();
+        MainWindowTest::init();
         FileServices::get() = original;
     }
-    void cleanup() { DeleteAllWindows(); }
 
     // Every key reaches its work: the first thing the user meets is that command's.
     void keyTable_data()

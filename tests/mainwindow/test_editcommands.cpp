@@ -68,17 +68,15 @@ frmMain* ShownWindow()
 }
 }
 
-class TestEditCommands : public QObject {
+class TestEditCommands : public MainWindowTest {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { LoadApplicationSettings(); }
     void init()
     {
-        TestUi().clear();
+        MainWindowTest::init();
         QGuiApplication::clipboard()->clear();
     }
-    void cleanup() { DeleteAllWindows(); }
 
     // Cut, copy and paste by the widget that has the focus: a text field keeps the command, the
     // canvas or the tab bar hand it to the canvas.

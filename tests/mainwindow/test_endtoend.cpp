@@ -77,19 +77,11 @@ QStringList Drawing(CanvasModel& canvas)
 }
 }
 
-class TestEndToEnd : public QObject {
+class TestEndToEnd : public MainWindowTest {
     Q_OBJECT
     QTemporaryDir dir;
 
 private slots:
-    void initTestCase() { LoadApplicationSettings(); }
-    void init()
-    {
-        TestUi().clear();
-        TestUi().memoryLoad = 35;
-        ClearRegistry();
-    }
-    void cleanup() { DeleteAllWindows(); }
 
     void firstSession()
     {

@@ -105,12 +105,9 @@ QString Rows(const QStandardItemModel& rows)
 }
 }
 
-class TestFilter : public QObject {
+class TestFilter : public MainWindowTest {
     Q_OBJECT
 private slots:
-    void initTestCase() { LoadApplicationSettings(); }
-    void init() { TestUi().clear(); }
-    void cleanup() { DeleteAllWindows(); }
 
     void nodeInGroup_data()
     {

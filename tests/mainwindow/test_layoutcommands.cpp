@@ -62,13 +62,10 @@ QPointF TopLeft(const QList<CanvasNode*>& nodes)
 }
 }
 
-class TestLayoutCommands : public QObject {
+class TestLayoutCommands : public MainWindowTest {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { LoadApplicationSettings(); }
-    void init() { TestUi().clear(); }
-    void cleanup() { DeleteAllWindows(); }
 
     void layout_data()
     {

@@ -69,16 +69,9 @@ void AddMonth(CanvasModel& canvas, bool hidden)
 }
 }
 
-class TestMainWindow : public QObject {
+class TestMainWindow : public MainWindowTest {
     Q_OBJECT
 private slots:
-    void initTestCase() { LoadApplicationSettings(); }
-    void init()
-    {
-        TestUi().clear();
-        ClearRegistry();
-    }
-    void cleanup() { DeleteAllWindows(); }
 
     void newWindowHasOneSliceNamedMap1()
     {

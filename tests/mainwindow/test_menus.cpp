@@ -38,21 +38,20 @@ QStringList RecentFiles(const QTemporaryDir& dir, int count)
 }
 }
 
-class TestMenus : public QObject {
+class TestMenus : public MainWindowTest {
     Q_OBJECT
     bool author = false;
 
 private slots:
     void initTestCase()
     {
-        LoadApplicationSettings();
+        MainWindowTest::initTestCase();
         author = bAuthor;
     }
     void init()
     {
-        TestUi().clear();
+        MainWindowTest::init();
         TestUi().printers.clear();
-        ClearRegistry();
     }
     void cleanup()
     {

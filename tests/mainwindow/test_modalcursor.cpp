@@ -75,7 +75,7 @@ private:
 
 } // namespace
 
-class TestModalCursor : public QObject {
+class TestModalCursor : public MainWindowTest {
     Q_OBJECT
     QTemporaryDir dir;
     FileServices original;
@@ -83,13 +83,12 @@ class TestModalCursor : public QObject {
 private slots:
     void initTestCase()
     {
-        LoadApplicationSettings();
+        MainWindowTest::initTestCase();
         original = FileServices::get();
     }
     void init()
     {
-        TestUi().clear();
-        ClearRegistry();
+        MainWindowTest::init();
         FileServices::get() = original;
     }
     void cleanup()

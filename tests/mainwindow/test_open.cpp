@@ -12,7 +12,7 @@
 
 #include <sys/stat.h>
 
-class TestOpen : public QObject {
+class TestOpen : public MainWindowTest {
     Q_OBJECT
     QTemporaryDir dir;
 
@@ -25,14 +25,6 @@ class TestOpen : public QObject {
     }
 
 private slots:
-    void initTestCase() { LoadApplicationSettings(); }
-    void init()
-    {
-        TestUi().clear();
-        TestUi().memoryLoad = 35;
-        ClearRegistry();
-    }
-    void cleanup() { DeleteAllWindows(); }
 
     void cancelledDialogOpensNothing()
     {

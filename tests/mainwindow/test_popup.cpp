@@ -44,13 +44,10 @@ void Choose(frmMain& w, CanvasNode* node, const QString& key)
 }
 }
 
-class TestPopup : public QObject {
+class TestPopup : public MainWindowTest {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { LoadApplicationSettings(); }
-    void init() { TestUi().clear(); }
-    void cleanup() { DeleteAllWindows(); }
 
     // Hide takes the node out of the timeline, which is laid out again without it, as one step;
     // the popup lets go of the node.

@@ -17,7 +17,7 @@ QString Stored(const QString& name)
 }
 }
 
-class TestRecentFiles : public QObject {
+class TestRecentFiles : public MainWindowTest {
     Q_OBJECT
     QTemporaryDir dir;
 
@@ -33,8 +33,6 @@ class TestRecentFiles : public QObject {
     }
 
 private slots:
-    void initTestCase() { LoadApplicationSettings(); }
-    void init() { ClearRegistry(); }
 
     void firstFileTakesSlotA()
     {

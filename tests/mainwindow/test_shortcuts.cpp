@@ -29,19 +29,15 @@ QStringList MessageTexts()
 }
 }
 
-class TestShortcuts : public QObject {
+class TestShortcuts : public MainWindowTest {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { LoadApplicationSettings(); }
     void init()
     {
-        TestUi().clear();
-        TestUi().memoryLoad = 35;
+        MainWindowTest::init();
         TestUi().printers = QStringList{QStringLiteral("Office")};
-        ClearRegistry();
     }
-    void cleanup() { DeleteAllWindows(); }
 
     // Each shortcut runs its command without any menu being opened.
     void shortcutTable_data()

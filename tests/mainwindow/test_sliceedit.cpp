@@ -127,12 +127,9 @@ void Choose(frmMain& w, const QString& key)
 }
 }
 
-class TestSliceEdit : public QObject {
+class TestSliceEdit : public MainWindowTest {
     Q_OBJECT
 private slots:
-    void initTestCase() { LoadApplicationSettings(); }
-    void init() { TestUi().clear(); }
-    void cleanup() { DeleteAllWindows(); }
 
     void sliceCommands_data()
     {

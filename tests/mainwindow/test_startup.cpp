@@ -36,15 +36,9 @@ struct SteppingClock {
 };
 }
 
-class TestStartup : public QObject {
+class TestStartup : public MainWindowTest {
     Q_OBJECT
 private slots:
-    void initTestCase() { LoadApplicationSettings(); }
-    void init()
-    {
-        TestUi().clear();
-        ClearRegistry();
-    }
     void cleanup()
     {
         DeleteAllWindows();

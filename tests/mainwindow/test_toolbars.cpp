@@ -69,17 +69,10 @@ void Choose(QComboBox* combo, const QString& text)
 QStringList Texts(CanvasModel& canvas) { return VisibleTexts(canvas, true); }
 }
 
-class TestToolbars : public QObject {
+class TestToolbars : public MainWindowTest {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { LoadApplicationSettings(); }
-    void init()
-    {
-        TestUi().clear();
-        ClearRegistry();
-    }
-    void cleanup() { DeleteAllWindows(); }
 
     // The buttons change the horizontal part of the alignment only; a value outside 0 to 8 stays.
     void alignment_data()

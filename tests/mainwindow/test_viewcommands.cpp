@@ -57,7 +57,7 @@ QByteArray HugeBitmap()
 }
 }
 
-class TestViewCommands : public QObject {
+class TestViewCommands : public MainWindowTest {
     Q_OBJECT
     QTemporaryDir dir;
 
@@ -70,13 +70,6 @@ class TestViewCommands : public QObject {
     }
 
 private slots:
-    void initTestCase() { LoadApplicationSettings(); }
-    void init()
-    {
-        TestUi().clear();
-        ClearRegistry();
-    }
-    void cleanup() { DeleteAllWindows(); }
 
     // Each zoom is the current slice's alone; fit stores 0. Zoom, grid and snapping leave the map
     // unchanged.
