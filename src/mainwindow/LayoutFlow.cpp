@@ -5,6 +5,7 @@
 #include "UndoGroup.h"
 
 #include <QHash>
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -21,16 +22,41 @@ QList<QPointF> Bends(int style, const QList<QPointF>& route)
     return bends;
 }
 
-QPointF TopLeftOf(const QList<QPointF>& corners)
+// The room the drawing leaves beside the strip it keeps clear of: what dot leaves between two
+// nodes side by side (a quarter of an inch).
+constexpr double StripGap = 360; // twips
+
+// The move that takes the drawing off the strip (nothing when it is clear of it): past the
+// strip, or before it when that is the shorter way and keeps the drawing at or after 0.
+QPointF ClearOf(const QRectF& drawing, const TimelineStrip& strip)
+{
+    if (strip.isEmpty())
+        return {};
+    const double first = strip.Row ? drawing.top() : drawing.left();
+    const double last = strip.Row ? drawing.bottom() : drawing.right();
+    const double from = strip.From - StripGap, to = strip.To + StripGap;
+    if (last <= from || first >= to)
+        return {};
+    const double past = std::ceil(to - first);
+    const double before = std::ceil(last - from);
+    const double along = before < past && first - before >= 0 ? -before : past;
+    return strip.Row ? QPointF(0, along) : QPointF(along, 0);
+}
+
+// The smallest box around the points (which may be of no width or height).
+QRectF BoundsOf(const QList<QPointF>& points)
 {
     QPointF least(std::numeric_limits<double>::max(), std::numeric_limits<double>::max());
-    for (const QPointF& p : corners)
+    QPointF most(std::numeric_limits<double>::lowest(), std::numeric_limits<double>::lowest());
+    for (const QPointF& p : points) {
         least = QPointF(qMin(least.x(), p.x()), qMin(least.y(), p.y()));
-    return least;
+        most = QPointF(qMax(most.x(), p.x()), qMax(most.y(), p.y()));
+    }
+    return QRectF(least, most);
 }
 }
 
-void LayoutFlow::LayoutExecute(CanvasModel& canvas) const
+void LayoutFlow::LayoutExecute(CanvasModel& canvas, const TimelineStrip& keepClear) const
 {
     QList<CanvasNode*> nodes;
     QList<QSizeF> sizes;
@@ -62,7 +88,13 @@ void LayoutFlow::LayoutExecute(CanvasModel& canvas) const
         return;
 
     const layout::LayoutResult result = layout::Arrange(m_style, graph);
-    const QPointF shift = TopLeftOf(corners) - TopLeftOf(result.TopLeft);
+    QPointF shift = BoundsOf(corners).topLeft() - BoundsOf(result.TopLeft).topLeft();
+    QList<QPointF> extremes;
+    for (qsizetype i = 0; i < nodes.size(); ++i)
+        extremes << result.TopLeft[i] << result.TopLeft[i] + QPointF(sizes[i].width(), sizes[i].height());
+    for (const QList<QPointF>& route : result.Routes)
+        extremes << route;
+    shift += ClearOf(BoundsOf(extremes).translated(shift), keepClear);
 
     UndoGroup step(canvas, 0, QStringLiteral("Layout"));
     for (qsizetype i = 0; i < nodes.size(); ++i)

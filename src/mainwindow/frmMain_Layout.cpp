@@ -1,5 +1,5 @@
-// The Layout and Help menus' commands. A layout of the current slice and the timeline's
-// arrangement after it are one undo step; the map is marked changed once the layout has moved
+// The Layout and Help menus' commands. A layout of the current slice, kept clear of the strip the
+// timeline's arrangement puts the months in, and that arrangement after it are one undo step; the map is marked changed once the layout has moved
 // anything. Help opens the application folder's help.pdf; the web site is the settings file's
 // address, opened only when it is an http or https address.
 #include "menucommands.h"
@@ -23,9 +23,11 @@ void RunLayout(frmMain& w, const LayoutFlow& flow)
 {
     CanvasModel& canvas = CurrentCanvasOf(w);
     UndoGroup step = BeginAction(canvas);
-    flow.LayoutExecute(canvas);
+    const int arrangement = SliceArrangement(canvas);
+    // The timeline goes back against the window's edge after the layout: the drawing keeps off it.
+    flow.LayoutExecute(canvas, TimelineStripOf(canvas, arrangement));
     w.clsSettings().Dirty = true;
-    ArrangeTimeLineNodes(canvas, SliceArrangement(canvas));
+    ArrangeTimeLineNodes(canvas, arrangement);
 }
 }
 

@@ -15,6 +15,7 @@
 #include "undo.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 // The properties of the timeline template node that every visible month node takes.
@@ -40,6 +41,19 @@ int ArrangementOf(const QString& text)
 
 bool IsRow(int arrangement) { return arrangement >= 2 && arrangement <= 4; }
 bool IsColumn(int arrangement) { return arrangement == 0 || arrangement == 1; }
+
+// Where a month node of that size goes in a row or column arrangement on a canvas of that size,
+// the months before it taking run twips along the run.
+QPointF MonthPlace(int arrangement, const QSizeF& size, double run, double w, double h)
+{
+    switch (arrangement) {
+    case 0: return {0, run};
+    case 1: return {size.width() - w, run};
+    case 2: return {run, 0};
+    case 3: return {run, size.height() - h - 300};
+    default: return {run, size.height() / 2 - h / 2};
+    }
+}
 
 struct Month {
     CanvasNode* node;
@@ -197,15 +211,7 @@ void Arrange(CanvasModel& canvas, int arrangement, DocumentWindow& window)
         double run = 0;
         for (CanvasNode* node : placed) {
             const double w = node->Width(), h = node->Height();
-            QPointF at;
-            switch (arrangement) {
-            case 0: at = {0, run}; break;
-            case 1: at = {size.width() - w, run}; break;
-            case 2: at = {run, 0}; break;
-            case 3: at = {run, size.height() - h - 300}; break;
-            default: at = {run, size.height() / 2 - h / 2}; break;
-            }
-            node->setBounds(QRectF(at, QSizeF(w, h)));
+            node->setBounds(QRectF(MonthPlace(arrangement, size, run, w, h), QSizeF(w, h)));
             PositionDateNodes(days, *node, IsRow(arrangement));
             run = std::nearbyint(run + (IsRow(arrangement) ? w : h));
         }
@@ -214,6 +220,26 @@ void Arrange(CanvasModel& canvas, int arrangement, DocumentWindow& window)
     window.clsSettings().Dirty = true;
     window.DoStatus(QString());
 }
+}
+
+TimelineStrip TimelineStripOf(CanvasModel& canvas, int arrangement)
+{
+    TimelineStrip strip;
+    if (!IsRow(arrangement) && !IsColumn(arrangement))
+        return strip;
+    strip.Row = IsRow(arrangement);
+    strip.From = std::numeric_limits<double>::max();
+    strip.To = std::numeric_limits<double>::lowest();
+    const QSizeF size = WindowOf(canvas).CanvasSize(canvas);
+    for (CanvasNode* month : LocateTimelineNodes(canvas)) {
+        if (month->Hidden())
+            continue;
+        const QSizeF extent(month->Width(), month->Height());
+        const QRectF box(MonthPlace(arrangement, size, 0, extent.width(), extent.height()), extent);
+        strip.From = std::min(strip.From, strip.Row ? box.top() : box.left());
+        strip.To = std::max(strip.To, strip.Row ? box.bottom() : box.right());
+    }
+    return strip;
 }
 
 bool ReadTruthValue(const QString& text)

@@ -26,6 +26,18 @@ constexpr int MonthCreationLimit = 48;
 // month texts and place nothing. Marks the map changed unless the canvas holds no month node.
 void ArrangeTimeLineNodes(CanvasModel& canvas, int arrangement);
 
+// The strip of the canvas that the arrangement puts the visible month nodes in: a row (From to
+// To on the vertical) or a column (on the horizontal) across the whole canvas, so that it holds
+// the timeline however many months it grows to. Empty when the arrangement places nothing or no
+// month node is visible. Reaches the canvas's window for its size.
+struct TimelineStrip {
+    bool Row = true;
+    double From = 0;
+    double To = 0;
+    bool isEmpty() const { return From >= To; }
+};
+TimelineStrip TimelineStripOf(CanvasModel& canvas, int arrangement);
+
 // MISSING as a truth value: "True" or "False" in any case, or a number (not 0 is true); any other
 // text raises 13.
 bool ReadTruthValue(const QString& text);

@@ -114,6 +114,83 @@ private slots:
         QVERIFY(Snapshot(f.c) == before);
     }
 
+    // On a slice whose timeline lies under the drawing, whatever its arrangement, the layout leaves
+    // the timeline's row or column free: no node ends on a month, the months are back in their
+    // place, and one Undo takes it all back. A wide, deep drawing from the top left corner goes
+    // past the timeline; a small one over the bottom row goes above it, the shorter way.
+    void keepsClearOfTimeline_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("align");
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<bool>("overBottom");
+        QTest::addColumn<bool>("before");
+        const QStringList aligns{"left column", "right column", "top row", "bottom row", "centred row"};
+        for (const auto& [key, name] : {std::pair{"mnuLayoutHExecute", "hierarchical"}, {"mnuLayoutTreeExecute", "tree"}})
+            for (int align = 0; align <= 4; ++align)
+                QTest::addRow("%s, %s", name, qPrintable(aligns[align]))
+                    << key << QString::number(align) << 10 << false << false;
+        QTest::newRow("hierarchical, small drawing over the bottom row")
+            << "mnuLayoutHExecute" << "3" << 1 << true << true;
+    }
+
+    void keepsClearOfTimeline()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, align);
+        QFETCH(int, depth);
+        QFETCH(bool, overBottom);
+        QFETCH(bool, before);
+        frmMain* w = NewWindow();
+        w->resize(1000, 700);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        CanvasModel& c = *w->CurrentCanvas();
+        kit::Template(c, 1500, 400, align);
+        // A root with twelve branches of the given depth, in a grid from the top left corner or
+        // from just above the bottom edge.
+        const double top = overBottom ? w->CanvasSize(c).height() - 1500 : 0;
+        QList<CanvasNode*> drawn{kit::Node(c, QStringLiteral("root"), 0, top, 1500, 500)};
+        const QStringList days{"05 January 2004", "14 February 2004", "20 March 2004"};
+        for (int branch = 0; branch < 12; ++branch) {
+            CanvasNode* above = drawn.first();
+            for (int level = 1; level <= depth; ++level) {
+                CanvasNode* n = kit::Node(c, QStringLiteral("%1.%2").arg(branch).arg(level), branch * 1600,
+                                          top + level * 600, 1500, 500);
+                c.AddLink(above, n);
+                drawn << n;
+                above = n;
+            }
+            if (branch < days.size())
+                kit::Date(c, above, days[branch]);
+        }
+        UpdateTimeLineNodes(c, true);
+        QList<CanvasNode*> months;
+        for (CanvasNode* m : LocateTimelineNodes(c))
+            months << m;
+        QCOMPARE(months.size(), 3);
+        const QList<QRectF> placed{months[0]->bounds(), months[1]->bounds(), months[2]->bounds()};
+        c.ClearUndo();
+        const Snapshot unmoved(c);
+
+        RunCommand(*w, key);
+        QVERIFY(TestUi().prompts.isEmpty());
+
+        QCOMPARE((QList<QRectF>{months[0]->bounds(), months[1]->bounds(), months[2]->bounds()}), placed);
+        const bool row = align.toInt() >= 2;
+        for (CanvasNode* n : drawn)
+            for (CanvasNode* m : months) {
+                QVERIFY2(!n->bounds().intersects(m->bounds()),
+                         qPrintable(n->Description() + " lies on " + m->Description()));
+                const double nodeFirst = row ? n->Top() : n->Left(), nodeLast = row ? n->bounds().bottom() : n->bounds().right();
+                const double monthFirst = row ? m->Top() : m->Left(), monthLast = row ? m->bounds().bottom() : m->bounds().right();
+                QVERIFY2(before ? nodeLast < monthFirst : nodeFirst > monthLast, qPrintable(n->Description()));
+            }
+
+        RunCommand(*w, QStringLiteral("mnuEditUndo"));
+        QVERIFY(Snapshot(c) == unmoved);
+    }
+
     // A layout that cannot be made is reported, the tree's too, and changes nothing.
     void failureChangesNothing_data() { layout_data(); }
 
