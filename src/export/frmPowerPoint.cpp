@@ -30,8 +30,11 @@ frmPowerPoint::frmPowerPoint(QWidget* parent) : QDialog(parent)
     layout->addSpacing(8);
     layout->addStretch(1);
     layout->addWidget(buttons);
-    // Wide enough for the caption in the title bar, with room for its buttons.
-    setMinimumWidth(fontMetrics().horizontalAdvance(windowTitle()) + 4 * fontMetrics().height());
+    // Wide enough for the caption in the title bar: window managers draw it in bold, between the
+    // window's icon and its three buttons, which take about two text heights each.
+    QFont bold = font();
+    bold.setBold(true);
+    setMinimumWidth(QFontMetrics(bold).horizontalAdvance(windowTitle()) + 8 * fontMetrics().height());
     setTabOrder(chkAll, chkTitle);
     setTabOrder(chkTitle, cmdOK);
     setTabOrder(cmdOK, cmdCancel);

@@ -3,6 +3,7 @@
 #include "files.h"
 #include "frmFontColor.h"
 #include "printer.h"
+#include "vocabulary.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -68,13 +69,7 @@ private:
     QHash<const QWidget*, QList<QCursor>> m_lifted;
 };
 
-QString BoxTitle(const QString& title)
-{
-    if (!title.isEmpty())
-        return title;
-    QString t = QGuiApplication::applicationDisplayName();
-    return t.isEmpty() ? QCoreApplication::applicationName() : t;
-}
+QString BoxTitle(const QString& title) { return title.isEmpty() ? ApplicationTitle() : title; }
 
 // The answer of the desktop's xdg-mime to a query, or nothing when it could not answer.
 std::optional<QString> AskXdgMime(const QStringList& query)

@@ -201,7 +201,7 @@ bool RunFaultBox(int argc, char** argv)
         // The built-in title serves.
     }
     const QString text = QStringLiteral("Error ") + QString::fromLocal8Bit(argv[2]);
-    QString title = QGuiApplication::applicationDisplayName();
+    const QString title = ApplicationTitle();
     if (qEnvironmentVariableIsSet(BoxToStdout)) {
         std::fprintf(stdout, "%s\n%s\n", title.toLocal8Bit().constData(), text.toLocal8Bit().constData());
         std::fflush(stdout);

@@ -5,7 +5,7 @@
 
 #include <QDomDocument>
 #include <QFile>
-#include <QGuiApplication>
+#include <QCoreApplication>
 #include <QXmlStreamReader>
 #include <cmath>
 #include <optional>
@@ -259,7 +259,6 @@ void LoadTitle()
         if (!doc)
             return;
         sTitle = GetXMLNodeText(QStringLiteral("TITLE"), *doc);
-        QGuiApplication::setApplicationDisplayName(sTitle);
     });
 }
 
@@ -289,9 +288,10 @@ void LoadSettings()
         v.header.AssignTo(bExportHeaderBold, bExportHeaderItalic, bExportHeaderUnderline, dExportHeaderSize,
                           sExportHeaderFont);
         v.data.AssignTo(bExportDataBold, bExportDataItalic, bExportDataUnderline, dExportDataSize, sExportDataFont);
-        QGuiApplication::setApplicationDisplayName(sTitle);
     });
 }
+
+QString ApplicationTitle() { return sTitle.isEmpty() ? QCoreApplication::applicationName() : sTitle; }
 
 QString ReplaceVocabulary(QString text)
 {

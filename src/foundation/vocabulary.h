@@ -38,10 +38,14 @@ extern QString sWebAddress;
 // The text of the first element at "SETTINGS/" + key ("EXPORT/HEADER/FONT" goes two levels
 // down); the empty text when there is none.
 QString GetXMLNodeText(const QString& key, const QDomDocument& doc);
-// Reads the title alone and makes it the application title.
+// Reads the title alone, which makes it the application title.
 void LoadTitle();
 // Reads every key of the settings file. A missing or broken file leaves every value as it was.
 void LoadSettings();
+// The application title, which message boxes carry when they name no title of their own: sTitle,
+// or the program's built-in name while no title has been read. Qt is not told it as the
+// application's display name, which it would add to every window's caption once more.
+QString ApplicationTitle();
 
 // The number at the start of a text, read leniently: blanks are skipped, the point is the
 // decimal separator, "&H" and "&O" read hexadecimal and octal whole numbers, and the reading

@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTemporaryDir>
 
 using slides::EmuPerPoint;
@@ -61,6 +63,19 @@ private slots:
         for (QWidget* w : {static_cast<QWidget*>(dialog.chkAll), static_cast<QWidget*>(dialog.chkTitle)})
             QVERIFY(w->width() >= w->sizeHint().width());
         QVERIFY(dialog.width() > dialog.fontMetrics().horizontalAdvance(dialog.windowTitle()));
+        // A title bar as the style lays one out over the dialog's width, with the window's icon and
+        // its three buttons, shows the caption whole in bold, as window managers draw it.
+        QStyleOptionTitleBar bar;
+        bar.initFrom(&dialog);
+        bar.text = dialog.windowTitle();
+        bar.icon = dialog.windowIcon();
+        bar.titleBarFlags = Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
+        bar.rect = QRect(0, 0, dialog.width(), dialog.style()->pixelMetric(QStyle::PM_TitleBarHeight, &bar, &dialog));
+        QFont bold = dialog.font();
+        bold.setBold(true);
+        const QRect label = dialog.style()->subControlRect(QStyle::CC_TitleBar, &bar, QStyle::SC_TitleBarLabel, &dialog);
+        QVERIFY2(label.width() >= QFontMetrics(bold).horizontalAdvance(dialog.windowTitle()),
+                 qPrintable(QStringLiteral("%1 of %2").arg(label.width()).arg(dialog.width())));
         QVERIFY(dialog.grab().save(QStringLiteral(QM_TEST_BINARY_DIR "/powerpoint-dialog.png")));
     }
 

@@ -4,7 +4,6 @@
 #include "vocabulary.h"
 
 #include <QFile>
-#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <functional>
@@ -33,7 +32,7 @@ QVariantList AllValues()
             bAuthor, sMemoryText, lMemory, bExportBold, bExportItalic, bExportUnderline, dExportSize, sExportFont,
             bExportHeaderBold, bExportHeaderItalic, bExportHeaderUnderline, dExportHeaderSize, sExportHeaderFont,
             bExportDataBold, bExportDataItalic, bExportDataUnderline, dExportDataSize, sExportDataFont,
-            QGuiApplication::applicationDisplayName()};
+            ApplicationTitle()};
 }
 
 QVariant ValueOf(const QString& name)
@@ -88,7 +87,7 @@ private slots:
         ResetVocabulary();
         LoadSettings();
         QCOMPARE(sTitle, QStringLiteral("Quillmere"));
-        QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Quillmere"));
+        QCOMPARE(ApplicationTitle(), QStringLiteral("Quillmere"));
         for (const QString* word : {&sMapWord, &sSliceWord, &sNodeWord, &sLinkWord, &sFlatWord, &sExportHeaderFont,
                                     &sExportDataFont})
             QVERIFY(!word->isEmpty());
@@ -157,24 +156,27 @@ private slots:
         ResetVocabulary();
         LoadTitle();
         QCOMPARE(sTitle, QStringLiteral("Sparse"));
-        QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Sparse"));
+        QCOMPARE(ApplicationTitle(), QStringLiteral("Sparse"));
         QCOMPARE(sMapWord, QString());
     }
 
     void aMissingFileKeepsTheApplicationTitle()
     {
-        QGuiApplication::setApplicationDisplayName(QStringLiteral("Built-in"));
+        const QString name = QCoreApplication::applicationName();
+        QCoreApplication::setApplicationName(QStringLiteral("Built-in"));
+        sTitle.clear();
         UseSettings({});
         LoadTitle();
         LoadSettings();
-        QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Built-in"));
+        const QString title = ApplicationTitle();
+        QCoreApplication::setApplicationName(name);
+        QCOMPARE(title, QStringLiteral("Built-in"));
     }
 
     void aMemoryBeyond32BitsPassesUpAndChangesNothing()
     {
         UseSettings(QStringLiteral("toobig.nml"));
         ResetVocabulary();
-        QGuiApplication::setApplicationDisplayName(QStringLiteral("Built-in"));
         const QVariantList before = AllValues();
         const AppError e = ErrorOf([] { LoadSettings(); });
         QCOMPARE(e.Number, 6L);
@@ -214,7 +216,6 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
         file.close();
         ResetVocabulary();
-        QGuiApplication::setApplicationDisplayName(QStringLiteral("Built-in"));
         const QVariantList before = AllValues();
         QElapsedTimer timer;
         timer.start();
