@@ -2,6 +2,7 @@
 
 #include "AppError.h"
 #include "Units.h"
+#include "captions.h"
 #include "keys.h"
 
 #include <QSignalBlocker>
@@ -37,7 +38,7 @@ void clsTabStrip::checkPosition(int index) const
 QString clsTabStrip::TabCaption(int iIndex) const
 {
     checkPosition(iIndex - 1);
-    return strip().tabText(iIndex - 1);
+    return UnescapeCaption(strip().tabText(iIndex - 1));
 }
 
 QString clsTabStrip::TabKey(int iIndex)
@@ -65,13 +66,13 @@ void clsTabStrip::setTabCount(int New_Count)
 QString clsTabStrip::Caption() const
 {
     checkPosition(strip().currentIndex());
-    return strip().tabText(strip().currentIndex());
+    return UnescapeCaption(strip().tabText(strip().currentIndex()));
 }
 
 void clsTabStrip::setCaption(const QString& caption)
 {
     checkPosition(strip().currentIndex());
-    strip().setTabText(strip().currentIndex(), caption);
+    strip().setTabText(strip().currentIndex(), EscapeCaption(caption));
 }
 
 int clsTabStrip::TabHeight() const

@@ -4,6 +4,7 @@
 // stays with the tab as long as the tab lives. Selecting a tab, by the user or through
 // setTheTab, raises Click; adding and removing tabs raises nothing (the caller adds or removes
 // the canvases that go with them). Positions outside the strip raise 9; nothing is clamped.
+// Captions are the user's text: an "&" in one shows as itself, never as an access key.
 #include "DocumentWindow.h"
 
 #include <QObject>

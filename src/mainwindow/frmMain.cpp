@@ -476,8 +476,13 @@ void frmMain::DoStatus(const QString& sText)
 
 void frmMain::setProgress(int percent) { prg1->setValue(std::clamp(percent, 0, 100)); }
 
-QString frmMain::Caption() const { return windowTitle(); }
-void frmMain::setCaption(const QString& caption) { setWindowTitle(caption); }
+// A window title takes "[*]" for its changed mark: the caption's own, from a file's name, is
+// doubled so that it shows.
+QString frmMain::Caption() const { return windowTitle().replace(QStringLiteral("[*][*]"), QStringLiteral("[*]")); }
+void frmMain::setCaption(const QString& caption)
+{
+    setWindowTitle(QString(caption).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")));
+}
 
 void frmMain::DrawMenuBar() { menuBar()->update(); }
 void frmMain::Refresh() { repaint(); }

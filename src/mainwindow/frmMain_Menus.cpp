@@ -4,6 +4,7 @@
 
 #include "AppError.h"
 
+#include "captions.h"
 #include "clsMRU.h"
 #include "clsPaths.h"
 #include "printcommands.h"
@@ -193,8 +194,7 @@ void frmMain::LoadRecentFileItems()
         separator->setVisible(!recent.isEmpty());
     for (int i = 0; i < recent.size() && i < 4; ++i)
         if (QAction* item = MenuItem(RecentFileItemName(i))) {
-            // An "&" of a path is shown, not taken for an access letter.
-            item->setText(RecentFileCaption(recent[i]).replace(QLatin1Char('&'), QStringLiteral("&&")));
+            item->setText(EscapeCaption(RecentFileCaption(recent[i])));
             item->setData(recent[i]);
             item->setVisible(true);
         }

@@ -8,6 +8,7 @@
 #include "CanvasView.h"
 #include "Units.h"
 #include "anchoring.h"
+#include "captions.h"
 #include "clsTabStrip.h"
 #include "clsLockWindowUpdate.h"
 #include "clsfrmMain.h"
@@ -276,7 +277,7 @@ void frmMain::RebuildSlices(const QList<cSlice>& rows)
                     SSTab_ctl->moveTab(at, j);
                     ids.move(at, j);
                 }
-                SSTab_ctl->setTabText(j, plan[j].name);
+                SSTab_ctl->setTabText(j, EscapeCaption(plan[j].name));
             }
             SSTab_ctl->updateGeometry();
         }

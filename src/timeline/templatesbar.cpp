@@ -5,6 +5,7 @@
 #include "OleColor.h"
 #include "Ui.h"
 #include "clsLockWindowUpdate.h"
+#include "captions.h"
 #include "dao.h"
 #include "dbutils.h"
 #include "files.h"
@@ -119,7 +120,7 @@ void LoadRadBar(QToolBox& RB, ImageList& MilRB, const QToolBox* from, const Stat
         Status(status, QStringLiteral("Loading Bar Items (Getting Files)..."));
         AddBar(RB, root, QStringLiteral("Templates"));
         for (const QString& name : folders)
-            AddBar(RB, root + name, name);
+            AddBar(RB, root + name, EscapeCaption(name));
     });
 }
 
