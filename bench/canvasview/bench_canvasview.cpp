@@ -5,7 +5,8 @@
 // nodes and links, the view widget's own repaint, selecting everything, indexing the slice,
 // NodeAtPoint and LinkAtPoint, and the heap the slice and its index take. Prints the times and
 // the figures; where there is an aim, the median, the worst and the worst's ratio to the aim
-// (1 or less meets it).
+// (1 or less meets it), and the median and the worst of the processor time the frames took on
+// their thread, which a machine shared with other work lengthens less than the clock's.
 #include "CanvasIndex.h"
 #include "CanvasModel.h"
 #include "CanvasRenderer.h"
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <ctime>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -35,7 +37,7 @@ const QSize Screen(1920, 1080);
 constexpr double FrameAimMs = 16;
 constexpr double BigFrameAimMs = 33;
 constexpr double BytesPerNodeAim = 1200;
-constexpr int Frames = 15;
+constexpr int FrameCount = 15;
 
 using Clock = std::chrono::steady_clock;
 
@@ -105,12 +107,41 @@ double Median(std::vector<double> v)
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-// The median and the worst of some times (ms), and the worst's ratio to the aim.
-void Report(benchmark::State& state, const std::vector<double>& ms, double aimMs)
+double Worst(const std::vector<double>& v)
 {
-    state.counters["median_ms"] = Median(ms);
-    state.counters["worst_ms"] = ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end());
-    state.counters["worst_to_aim"] = state.counters["worst_ms"] / aimMs;
+    return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
+}
+
+double ThreadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Times of one kind of frame, in ms: as the clock on the wall saw them and as the processor
+// spent them on this thread (which other programs on a shared machine do not lengthen).
+struct Frames {
+    std::vector<double> wall, cpu;
+    struct Start {
+        Clock::time_point wall = Clock::now();
+        double cpu = ThreadCpuSeconds();
+    };
+    void add(const Start& start)
+    {
+        wall.push_back(Seconds(start.wall) * 1000);
+        cpu.push_back((ThreadCpuSeconds() - start.cpu) * 1000);
+    }
+};
+
+// The median and the worst of the frames, and the worst's ratio to the aim.
+void Report(benchmark::State& state, const Frames& frames, double aimMs)
+{
+    state.counters["median_ms"] = Median(frames.wall);
+    state.counters["worst_ms"] = Worst(frames.wall);
+    state.counters["worst_to_aim"] = Worst(frames.wall) / aimMs;
+    state.counters["median_cpu_ms"] = Median(frames.cpu);
+    state.counters["worst_cpu_ms"] = Worst(frames.cpu);
 }
 
 // 15 frames of a screen of the slice as the view paints it (grid, items at the view's level of
@@ -130,20 +161,20 @@ void Paint(benchmark::State& state, double zoom, int nodes = Nodes, double aimMs
     options.selection = true;
     const QRectF area(QPointF(0, 0), Screen);
     const CanvasMapping map = Centred(zoom, nodes);
-    std::vector<double> ms;
+    Frames frames;
     for (auto _ : state) {
         CanvasRenderer renderer(c, index);
-        for (int i = 0; i < Frames; ++i) {
-            const Clock::time_point start = Clock::now();
+        for (int i = 0; i < FrameCount; ++i) {
+            const Frames::Start start;
             QPainter p(&image);
             renderer.paint(p, map, area, options);
             p.end();
-            ms.push_back(Seconds(start) * 1000);
+            frames.add(start);
         }
     }
     state.counters["zoom_percent"] = zoom;
     state.counters["items_drawn"] = double(index.itemsIn(map.toDiagram(area)).size());
-    Report(state, ms, aimMs);
+    Report(state, frames, aimMs);
 }
 
 void BM_FramesZoom150(benchmark::State& state)
@@ -206,7 +237,7 @@ void LoadIntoAViewAndFirstPaint(benchmark::State& state, int zoom)
 {
     const QByteArray bytes = Slice().saveToBytes();
     double loadSeconds = 0, bareSeconds = 0;
-    std::vector<double> ms;
+    Frames frames;
     for (auto _ : state) {
         state.PauseTiming();
         auto c = std::make_unique<CanvasModel>();
@@ -226,10 +257,10 @@ void LoadIntoAViewAndFirstPaint(benchmark::State& state, int zoom)
         c->loadFromBytes(bytes);
         loadSeconds += Seconds(start);
         state.ResumeTiming();
-        const Clock::time_point loaded = Clock::now();
+        const Frames::Start loaded;
         while (count.paints == 0)
             QCoreApplication::processEvents();
-        ms.push_back(Seconds(loaded) * 1000);
+        frames.add(loaded);
         state.PauseTiming();
         view.reset();
         c.reset();
@@ -242,7 +273,7 @@ void LoadIntoAViewAndFirstPaint(benchmark::State& state, int zoom)
     }
     state.counters["load_ms"] = loadSeconds * 1000 / double(state.iterations());
     state.counters["load_without_view_ms"] = bareSeconds * 1000 / double(state.iterations());
-    Report(state, ms, FrameAimMs);
+    Report(state, frames, FrameAimMs);
 }
 
 void BM_LoadIntoAViewAndFirstPaintZoom50(benchmark::State& state)
@@ -262,20 +293,20 @@ void BM_NewViewFittedFirstPaint(benchmark::State& state)
     CanvasModel& c = Slice();
     c.setxZoom(0);
     c.setyZoom(0);
-    std::vector<double> ms;
+    Frames frames;
     for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
+        const Frames::Start start;
         CanvasView view(&c);
         FitViewport(view);
         QImage image(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
         QCoreApplication::processEvents();
         view.viewport()->render(&image);
-        ms.push_back(Seconds(start) * 1000);
+        frames.add(start);
         state.PauseTiming();
         state.counters["zoom_percent"] = view.zoomX();
         state.ResumeTiming();
     }
-    Report(state, ms, FrameAimMs);
+    Report(state, frames, FrameAimMs);
     c.setxZoom(100);
     c.setyZoom(100);
 }
@@ -416,9 +447,9 @@ QM_FRAMES_BENCHMARK(BM_FramesZoom100)->Iterations(1);
 QM_FRAMES_BENCHMARK(BM_FramesZoom50)->Iterations(1);
 QM_FRAMES_BENCHMARK(BM_FramesZoom25)->Iterations(1);
 QM_FRAMES_BENCHMARK(BM_FramesWholeSliceFitted)->Iterations(1);
-QM_FRAMES_BENCHMARK(BM_LoadIntoAViewAndFirstPaintZoom50)->Iterations(Frames);
-QM_FRAMES_BENCHMARK(BM_LoadIntoAViewAndFirstPaintFitted)->Iterations(Frames);
-QM_FRAMES_BENCHMARK(BM_NewViewFittedFirstPaint)->Iterations(Frames);
+QM_FRAMES_BENCHMARK(BM_LoadIntoAViewAndFirstPaintZoom50)->Iterations(FrameCount);
+QM_FRAMES_BENCHMARK(BM_LoadIntoAViewAndFirstPaintFitted)->Iterations(FrameCount);
+QM_FRAMES_BENCHMARK(BM_NewViewFittedFirstPaint)->Iterations(FrameCount);
 QM_FRAMES_BENCHMARK(BM_FramesFitted50kNodes)->Iterations(1);
 QM_PAINT_BENCHMARK(BM_ViewWidgetRepaint);
 BENCHMARK(BM_SelectAllWithTheView)->Unit(benchmark::kMillisecond);
