@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <QMimeData>
+#include <QPaintEngine>
+#include <QPicture>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -632,6 +634,99 @@ private slots:
         QVERIFY(kit::Near(image.pixelColor(37, 45), Green));                // the node over it
         QVERIFY(kit::Near(image.pixelColor(39, 45), Red));                  // the link over the node
         QVERIFY(kit::Near(image.pixelColor(39, 25), Red));
+    }
+
+    void smallFiguresLookAsThePainterDrawsThem_data()
+    {
+        QTest::addColumn<double>("zoom");
+        QTest::newRow("zoom 6") << 6.0;
+        QTest::newRow("zoom 9") << 9.0;
+        QTest::newRow("zoom 13") << 13.0;
+        QTest::newRow("zoom 19") << 19.0;
+    }
+    void smallFiguresLookAsThePainterDrawsThem()
+    {
+        QFETCH(double, zoom);
+        // Every shape in every line style, turned and transparent, at sizes and places that land
+        // their corners on pixel corners and centres, a few of them overlapping, all drawn plainly.
+        CanvasModel c;
+        const QList<int> shapes = kit::ShapeNumbers();
+        for (int i = 0; i < shapes.size(); ++i)
+            for (int look = 0; look < 8; ++look) {
+                CanvasNode* n = kit::Box(c, 150 + look * 1450 + i % 3 * 37, 150 + i * 1000 + look % 2 * 23,
+                                         1300 + look * 31 + (look == 7) * 300, 800 + i % 4 * 41, RGB(40 * look, 200, 255 - 6 * i));
+                n->setShape(shapes[i]);
+                n->setShapeOrientation(look % 4);
+                n->setDrawStyle(look % 7);
+                n->setBorderColor(RGB(120, 0, 6 * i));
+                n->setTransparent(look == 5);
+            }
+        CanvasIndex index(c);
+        const QSize size = (QSizeF(12500, 1000.0 * shapes.size() + 500) * zoom / 1500).toSize();
+        const CanvasMapping map = CanvasMapping::atZoom(QPointF(0, 0), zoom, zoom);
+        RenderOptions screen;
+        screen.detail = RenderOptions::Detail::Interactive;
+        QImage direct(size, QImage::Format_RGB32);
+        {
+            QPainter p(&direct);
+            CanvasRenderer(c, index).paint(p, map, QRectF(QPointF(0, 0), size), screen);
+        }
+        // The same paint recorded and played back: the painter draws every figure itself.
+        QPicture recorded;
+        {
+            QPainter p(&recorded);
+            CanvasRenderer(c, index).paint(p, map, QRectF(QPointF(0, 0), size), screen);
+        }
+        QImage drawn(size, QImage::Format_RGB32);
+        drawn.fill(Qt::black);
+        {
+            QPainter p(&drawn);
+            p.drawPicture(0, 0, recorded);
+        }
+        QCOMPARE(direct, drawn);
+    }
+
+    void aClippedPaintChangesNothingOutsideTheClip_data()
+    {
+        QTest::addColumn<bool>("system");
+        QTest::newRow("the painter's clip") << false;
+        QTest::newRow("the clip of a widget's paint") << true;
+    }
+    void aClippedPaintChangesNothingOutsideTheClip()
+    {
+        QFETCH(bool, system);
+        // Small figures of every shape over the whole target, painted through a clip of two parts
+        // (as a widget's paint is clipped to the parts to be painted): the rest keeps its colour,
+        // the parts show what a full paint shows there.
+        CanvasModel c;
+        for (int i = 0; i < 60; ++i) {
+            CanvasNode* n = kit::Box(c, 150 + i % 10 * 1500, 150 + i / 10 * 1000, 1300, 800, RGB(255, 200, 0));
+            n->setShape(kit::ShapeNumbers()[i % kit::ShapeNumbers().size()]);
+        }
+        CanvasIndex index(c);
+        const CanvasMapping map = CanvasMapping::atZoom(QPointF(0, 0), 15, 15);
+        RenderOptions screen;
+        screen.detail = RenderOptions::Detail::Interactive;
+        const QSize size(160, 70);
+        QImage full(size, QImage::Format_RGB32);
+        {
+            QPainter p(&full);
+            CanvasRenderer(c, index).paint(p, map, QRectF(QPointF(0, 0), size), screen);
+        }
+        const QRegion parts = QRegion(10, 10, 60, 40) + QRegion(90, 30, 50, 30);
+        QImage part(size, QImage::Format_RGB32);
+        part.fill(Qt::magenta);
+        if (system)
+            part.paintEngine()->setSystemClip(parts);
+        {
+            QPainter p(&part);
+            if (!system)
+                p.setClipRegion(parts);
+            CanvasRenderer(c, index).paint(p, map, QRectF(QPointF(0, 0), size), screen);
+        }
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                QCOMPARE(part.pixelColor(x, y), parts.contains(QPoint(x, y)) ? full.pixelColor(x, y) : QColor(Qt::magenta));
     }
 
     void gridLinesInTheGridColour()

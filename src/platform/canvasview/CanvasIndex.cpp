@@ -2,6 +2,7 @@
 
 #include "CanvasModel.h"
 #include "LinkGeometry.h"
+#include "NodeShapes.h"
 #include "RenderMetrics.h"
 
 #include <QFontMetricsF>
@@ -58,6 +59,9 @@ void CanvasIndex::rebuild()
     m_cells.clear();
     m_big.clear();
     m_dirty.clear();
+    m_outlines.clear();
+    m_outlinesKept = 0;
+    m_entries.reserve(m_model.drawingOrder().size());
     for (const CanvasItem* item : m_model.drawingOrder())
         touch(item);
     flush();
@@ -86,8 +90,9 @@ void CanvasIndex::touch(const CanvasItem* item)
         return;
     if (it->second.placed)
         damage(it->second.bounds); // where it was drawn
+    it->second.item = const_cast<CanvasItem*>(item);
     it->second.dirty = true;
-    m_dirty.push_back(item);
+    m_dirty.push_back(&it->second);
 }
 
 void CanvasIndex::damage(const QRectF& r) const
@@ -128,9 +133,9 @@ void CanvasIndex::forget(const CanvasItem* item)
         return;
     if (it->second.placed)
         damage(it->second.bounds);
-    unplace(item, it->second);
+    unplace(it->second);
+    m_dirty.erase(std::remove(m_dirty.begin(), m_dirty.end(), &it->second), m_dirty.end());
     m_entries.erase(it);
-    m_dirty.erase(std::remove(m_dirty.begin(), m_dirty.end(), item), m_dirty.end());
 }
 
 void CanvasIndex::flush() const
@@ -138,25 +143,41 @@ void CanvasIndex::flush() const
     if (m_dirty.empty())
         return;
     // Nodes first: a link's route needs the outlines of its nodes.
-    std::vector<const CanvasItem*> dirty;
+    std::vector<Entry*> dirty;
     dirty.swap(m_dirty);
-    std::stable_partition(dirty.begin(), dirty.end(), [](const CanvasItem* i) { return i->isNode(); });
-    for (const CanvasItem* item : dirty) {
-        auto it = m_entries.find(item);
-        if (it != m_entries.end() && it->second.dirty)
-            update(item, it->second);
+    std::stable_partition(dirty.begin(), dirty.end(), [](const Entry* e) { return e->item->isNode(); });
+    for (Entry* e : dirty)
+        if (e->dirty)
+            update(e->item, *e);
+}
+
+QPolygonF CanvasIndex::sharedOutline(const CanvasNode& node) const
+{
+    const QSizeF size = node.bounds().normalized().size();
+    // Every box shape, turned or not, is its box.
+    const bool box = IsBoxShape(node.Shape());
+    const OutlineKey key{box ? 1 : node.Shape(), box ? 0 : node.ShapeOrientation(), size.width(), size.height()};
+    auto it = m_outlines.find(key);
+    if (it != m_outlines.end())
+        return it->second;
+    // Outlines that no node holds any more go each time the kept ones have doubled.
+    if (m_outlines.size() >= 2 * m_outlinesKept + 64) {
+        std::erase_if(m_outlines, [](const auto& kept) { return kept.second.isDetached(); });
+        m_outlinesKept = m_outlines.size();
     }
+    return m_outlines.emplace(key, NodeOutline(node)).first->second;
 }
 
 void CanvasIndex::update(const CanvasItem* item, Entry& e) const
 {
-    unplace(item, e);
+    unplace(e);
+    e.item = const_cast<CanvasItem*>(item);
     e.dirty = false;
     if (item->model() != &m_model)
         return;
     if (item->isNode()) {
         const CanvasNode* n = static_cast<const CanvasNode*>(item);
-        e.shape = NodeOutline(*n);
+        e.shape = sharedOutline(*n);
         e.bounds = NodePaintBounds(*n);
     } else {
         const CanvasLink* l = static_cast<const CanvasLink*>(item);
@@ -164,7 +185,7 @@ void CanvasIndex::update(const CanvasItem* item, Entry& e) const
         e.bounds = LinkPaintBounds(*l, e.shape);
     }
     if (!item->Hidden()) {
-        place(item, e);
+        place(e);
         damage(e.bounds); // where it is drawn now
     }
 }
@@ -179,11 +200,11 @@ void CanvasIndex::visitCells(const QRectF& area, F&& f) const
             f(CellKey(cx, cy));
 }
 
-void CanvasIndex::place(const CanvasItem* item, Entry& e) const
+void CanvasIndex::place(Entry& e) const
 {
     e.cells.clear();
     e.placed = true;
-    CanvasItem* mutableItem = const_cast<CanvasItem*>(item);
+    const CanvasItem* item = e.item;
     // A giant item would fill the grid: it waits aside instead.
     double cells = (e.bounds.width() / CellSize + 1) * (e.bounds.height() / CellSize + 1);
     if (item->isLink()) {
@@ -194,13 +215,15 @@ void CanvasIndex::place(const CanvasItem* item, Entry& e) const
     }
     if (!(cells <= MaxCellsPerItem)) {
         e.big = true;
-        m_big.push_back(mutableItem);
+        m_big.push_back(&e);
+        return;
+    }
+    if (item->isNode()) {
+        visitCells(e.bounds, [&](qint64 key) { m_cells[key].push_back(&e); });
         return;
     }
     auto add = [&](qint64 key) { e.cells.push_back(key); };
-    if (item->isNode()) {
-        visitCells(e.bounds, add);
-    } else {
+    {
         // Along the line, with a margin wide enough for arrow heads and jumps.
         const double margin = LinkMargin(*static_cast<const CanvasLink*>(item));
         const QPolygonF& line = e.shape;
@@ -220,28 +243,34 @@ void CanvasIndex::place(const CanvasItem* item, Entry& e) const
         e.cells.erase(std::unique(e.cells.begin(), e.cells.end()), e.cells.end());
     }
     for (qint64 key : e.cells)
-        m_cells[key].push_back(mutableItem);
+        m_cells[key].push_back(&e);
 }
 
-void CanvasIndex::unplace(const CanvasItem* item, Entry& e) const
+void CanvasIndex::unplace(Entry& e) const
 {
     if (!e.placed)
         return;
+    e.placed = false;
     if (e.big) {
-        m_big.erase(std::remove(m_big.begin(), m_big.end(), item), m_big.end());
+        m_big.erase(std::remove(m_big.begin(), m_big.end(), &e), m_big.end());
         e.big = false;
+        return;
     }
-    for (qint64 key : e.cells) {
+    auto leave = [&](qint64 key) {
         auto it = m_cells.find(key);
         if (it == m_cells.end())
-            continue;
+            return;
         auto& v = it->second;
-        v.erase(std::remove(v.begin(), v.end(), item), v.end());
+        v.erase(std::remove(v.begin(), v.end(), &e), v.end());
         if (v.empty())
             m_cells.erase(it);
-    }
+    };
+    // A node's cells are those of the bounds it was placed with.
+    if (e.item->isNode())
+        visitCells(e.bounds, leave);
+    for (qint64 key : e.cells)
+        leave(key);
     e.cells.clear();
-    e.placed = false;
 }
 
 template <class F>
@@ -252,41 +281,46 @@ void CanvasIndex::visitIn(const QRectF& within, F&& f) const
     const QRectF area = within.normalized().adjusted(-0.5, -0.5, 0.5, 0.5);
     const double cells = (area.width() / CellSize + 1) * (area.height() / CellSize + 1);
     if (cells > MaxCellsPerQuery || cells > double(m_entries.size())) {
-        for (CanvasItem* item : m_model.drawingOrder()) {
-            if (item->Hidden())
+        // Most of the canvas: every entry is looked at once, as it lies in memory, and put in its
+        // place in the drawing order (numbered from 0), instead of looking each item up.
+        std::vector<const Entry*>& byOrder = m_byOrder;
+        byOrder.assign(m_model.drawingOrder().size(), nullptr);
+        for (const auto& [item, e] : m_entries) {
+            if (!e.placed || !e.bounds.intersects(area))
                 continue;
-            const Entry& e = entry(item);
-            if (e.bounds.intersects(area))
-                f(item, e);
+            const int z = item->zOrder();
+            if (z >= 0 && size_t(z) < byOrder.size())
+                byOrder[size_t(z)] = &e;
         }
+        for (const Entry* e : byOrder)
+            if (e)
+                f(e->item, *e);
         return;
     }
     struct Found {
         int z;
-        CanvasItem* item;
         const Entry* entry;
     };
     const quint32 stamp = ++m_stamp;
     std::vector<Found> found;
-    auto consider = [&](CanvasItem* item) {
-        Entry& e = m_entries.at(item);
-        if (e.stamp == stamp)
+    auto consider = [&](Entry* e) {
+        if (e->stamp == stamp)
             return;
-        e.stamp = stamp;
-        if (e.bounds.intersects(area))
-            found.push_back({item->zOrder(), item, &e});
+        e->stamp = stamp;
+        if (e->bounds.intersects(area))
+            found.push_back({e->item->zOrder(), e});
     };
     visitCells(area, [&](qint64 key) {
         auto it = m_cells.find(key);
         if (it != m_cells.end())
-            for (CanvasItem* item : it->second)
-                consider(item);
+            for (Entry* e : it->second)
+                consider(e);
     });
-    for (CanvasItem* item : m_big)
-        consider(item);
+    for (Entry* e : m_big)
+        consider(e);
     std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.z < b.z; });
     for (const Found& x : found)
-        f(x.item, *x.entry);
+        f(x.entry->item, *x.entry);
 }
 
 std::vector<CanvasItem*> CanvasIndex::itemsIn(const QRectF& within) const
@@ -296,11 +330,10 @@ std::vector<CanvasItem*> CanvasIndex::itemsIn(const QRectF& within) const
     return out;
 }
 
-std::vector<CanvasIndex::Placed> CanvasIndex::placedIn(const QRectF& within) const
+void CanvasIndex::placedIn(const QRectF& within, std::vector<Placed>& out) const
 {
-    std::vector<Placed> out;
+    out.clear();
     visitIn(within, [&](CanvasItem* item, const Entry& e) { out.push_back({item, &e.shape}); });
-    return out;
 }
 
 CanvasNode* CanvasIndex::nodeAt(const QPointF& p) const
@@ -308,10 +341,10 @@ CanvasNode* CanvasIndex::nodeAt(const QPointF& p) const
     flush();
     CanvasNode* best = nullptr;
     int bestZ = -1;
-    auto consider = [&](CanvasItem* item) {
-        if (!item->isNode())
+    auto consider = [&](const Entry* e) {
+        if (!e->item->isNode())
             return;
-        CanvasNode* n = item->asNode();
+        CanvasNode* n = e->item->asNode();
         if (!n->bounds().normalized().contains(p))
             return;
         const int z = n->zOrder();
@@ -322,10 +355,10 @@ CanvasNode* CanvasIndex::nodeAt(const QPointF& p) const
     };
     auto it = m_cells.find(CellKey(CellOf(p.x()), CellOf(p.y())));
     if (it != m_cells.end())
-        for (CanvasItem* item : it->second)
-            consider(item);
-    for (CanvasItem* item : m_big)
-        consider(item);
+        for (const Entry* e : it->second)
+            consider(e);
+    for (const Entry* e : m_big)
+        consider(e);
     return best;
 }
 
@@ -334,19 +367,19 @@ CanvasLink* CanvasIndex::linkAt(const QPointF& p, double tolerance) const
     flush();
     CanvasLink* best = nullptr;
     int bestZ = -1;
-    for (CanvasItem* item : itemsIn(QRectF(p.x() - tolerance, p.y() - tolerance, 2 * tolerance, 2 * tolerance))) {
+    visitIn(QRectF(p.x() - tolerance, p.y() - tolerance, 2 * tolerance, 2 * tolerance), [&](CanvasItem* item, const Entry& e) {
         if (!item->isLink())
-            continue;
+            return;
         CanvasLink* l = item->asLink();
         const double reach = tolerance + LinkPenWidth(*l) / 2;
-        if (DistanceToLine(m_entries.at(l).shape, p) > reach)
-            continue;
+        if (DistanceToLine(e.shape, p) > reach)
+            return;
         const int z = l->zOrder();
         if (z > bestZ) {
             bestZ = z;
             best = l;
         }
-    }
+    });
     return best;
 }
 

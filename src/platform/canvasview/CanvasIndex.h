@@ -3,8 +3,9 @@
 // the item under a point without walking the whole canvas. Items sit in the cells of a square
 // grid (a link in the cells its line passes through); the index follows the model's signals:
 // items that come (a whole loaded slice too) are placed at once, changed items are brought up to
-// date on the next question. It also keeps the outline of each node
-// and the route of each link, which painting and hit tests share.
+// date on the next question. It also keeps the outline of each node (one for all nodes of a
+// shape, turn and size) and the route of each link, which painting and hit tests share.
+#include <QHashFunctions>
 #include <QObject>
 #include <QPolygonF>
 #include <QRectF>
@@ -26,13 +27,13 @@ public:
 
     // The visible items whose drawing may reach into area, from back to front.
     std::vector<CanvasItem*> itemsIn(const QRectF& within) const;
-    // The same for drawing them: each item with its outline (a node) or route (a link), valid
-    // until the canvas next changes.
+    // The same for drawing them: each item with its outline (a node, see outline) or route (a
+    // link), valid until the canvas next changes.
     struct Placed {
         CanvasItem* item;
         const QPolygonF* shape;
     };
-    std::vector<Placed> placedIn(const QRectF& within) const;
+    void placedIn(const QRectF& within, std::vector<Placed>& out) const;
     // The topmost visible node whose box holds p, or nullptr.
     CanvasNode* nodeAt(const QPointF& p) const;
     // The topmost visible link that passes within tolerance of p, or nullptr.
@@ -40,7 +41,8 @@ public:
 
     // The route a link is drawn along (see LinkGeometry.h).
     const QPolygonF& route(const CanvasLink* link) const;
-    // The outline of a node's shape.
+    // The outline of a node's shape (NodeOutline): its points are relative to the node's top left
+    // corner.
     const QPolygonF& outline(const CanvasNode* node) const;
     // The area an item's drawing covers, shadow, arrows and text included.
     QRectF paintBounds(const CanvasItem* item) const;
@@ -54,13 +56,23 @@ public:
 
 private:
     struct Entry {
+        CanvasItem* item = nullptr;
         QRectF bounds;
-        QPolygonF shape; // a node's outline or a link's route
-        std::vector<qint64> cells;
+        QPolygonF shape; // a node's outline (shared) or a link's route
+        std::vector<qint64> cells; // a link's; a node's are those its bounds cover
         quint32 stamp = 0;
         bool dirty = true;
         bool placed = false;
         bool big = false; // kept aside, not in the grid
+    };
+    // Nodes of one shape, turn and size share their outline.
+    struct OutlineKey {
+        int shape, orientation;
+        double width, height;
+        bool operator==(const OutlineKey&) const = default;
+    };
+    struct OutlineKeyHash {
+        size_t operator()(const OutlineKey& k) const { return qHashMulti(0, k.shape, k.orientation, k.width, k.height); }
     };
 
     void add(const CanvasItem* item);
@@ -70,19 +82,24 @@ private:
     void forget(const CanvasItem* item);
     void flush() const;
     void update(const CanvasItem* item, Entry& e) const;
-    void unplace(const CanvasItem* item, Entry& e) const;
-    void place(const CanvasItem* item, Entry& e) const;
+    void unplace(Entry& e) const;
+    void place(Entry& e) const;
     Entry& entry(const CanvasItem* item) const;
+    QPolygonF sharedOutline(const CanvasNode& node) const;
     template <class F>
     void visitCells(const QRectF& area, F&& f) const;
     template <class F>
     void visitIn(const QRectF& within, F&& f) const;
 
     const CanvasModel& m_model;
+    // Entries stay where they are while they live: cells and the aside list point at them.
     mutable std::unordered_map<const CanvasItem*, Entry> m_entries;
-    mutable std::unordered_map<qint64, std::vector<CanvasItem*>> m_cells;
-    mutable std::vector<CanvasItem*> m_big;
-    mutable std::vector<const CanvasItem*> m_dirty;
+    mutable std::unordered_map<qint64, std::vector<Entry*>> m_cells;
+    mutable std::vector<Entry*> m_big;
+    mutable std::unordered_map<OutlineKey, QPolygonF, OutlineKeyHash> m_outlines;
+    mutable size_t m_outlinesKept = 0;
+    mutable std::vector<const Entry*> m_byOrder; // room for a question about most of the canvas
+    mutable std::vector<Entry*> m_dirty;
     mutable quint32 m_stamp = 0;
     mutable std::vector<QRectF> m_damage;
     mutable bool m_damageAll = true;

@@ -9,6 +9,8 @@
 
 #include <QFontMetricsF>
 #include <QPaintDevice>
+#include <QPaintEngine>
+#include <QRegion>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
@@ -30,6 +32,8 @@ constexpr double PlainNode = 16;
 constexpr double LargestTilePx = 16384;
 // How many figures (shape, turn and size) the renderer keeps made.
 constexpr size_t MaxCachedShapes = 512;
+// How many plain figures (shape, turn and size) the renderer keeps as rectangles.
+constexpr size_t MaxPlainFigures = 1024;
 
 Qt::PenStyle PenStyle(int drawStyle)
 {
@@ -287,6 +291,8 @@ std::vector<QPointF> NodeHandlePoints(const QRectF& box)
 
 CanvasRenderer::CanvasRenderer(const CanvasModel& model, const CanvasIndex& index) : m_model(model), m_index(index) {}
 
+CanvasRenderer::~CanvasRenderer() = default;
+
 void CanvasRenderer::usePen(QPainter& p, const QColor& color, double width, Qt::PenStyle style, Qt::PenJoinStyle join) const
 {
     if (IsPen(p.pen(), color, width, style, join))
@@ -315,16 +321,20 @@ void CanvasRenderer::paint(QPainter& p, const CanvasMapping& map, const QRectF& 
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setRenderHint(QPainter::TextAntialiasing, true);
+    m_pixels.bits = nullptr;
+    if (options.detail == Detail::Interactive)
+        takePixels(p, area);
     if (options.background)
         drawBackground(p, map, area, options.grid && m_model.GridLines());
     const QRectF diagramArea = map.toDiagram(area).normalized();
-    for (const CanvasIndex::Placed& placed : m_index.placedIn(diagramArea)) {
+    m_index.placedIn(diagramArea, m_placed);
+    for (const CanvasIndex::Placed& placed : m_placed) {
         const CanvasItem* item = placed.item;
         if (options.only && !options.only(item))
             continue;
         if (item->isNode()) {
             flushLines(p);
-            drawNode(p, map, *static_cast<const CanvasNode*>(item), *placed.shape, options.detail);
+            drawNode(p, map, *static_cast<const CanvasNode*>(item), options.detail);
         } else {
             drawLink(p, map, *static_cast<const CanvasLink*>(item), *placed.shape, options.detail);
         }
@@ -395,8 +405,7 @@ void CanvasRenderer::drawBackground(QPainter& p, const CanvasMapping& map, const
     p.restore();
 }
 
-void CanvasRenderer::drawNode(QPainter& p, const CanvasMapping& map, const CanvasNode& node, const QPolygonF& outline,
-                              Detail detail) const
+void CanvasRenderer::drawNode(QPainter& p, const CanvasMapping& map, const CanvasNode& node, Detail detail) const
 {
     const QRectF box = map.toDevice(node.bounds().normalized());
     const QColor fill = ToQColor(node.FillColor());
@@ -411,16 +420,24 @@ void CanvasRenderer::drawNode(QPainter& p, const CanvasMapping& map, const Canva
     // An inside line keeps within the box; the others are centred on its edge.
     const QRectF shapeBox = drawStyle == 6 ? crisp.adjusted(penWidth / 2, penWidth / 2, -penWidth / 2, -penWidth / 2) : crisp;
     if (interactive && std::min(box.width(), box.height()) < PlainNode) {
-        // Small on the device: the outline the index keeps, without smoothing or details.
+        // Small on the device: a dozen points of its outline, without smoothing or details.
         const QColor border = ToQColor(node.BorderColor());
         const bool solid = drawStyle == 0 || drawStyle == 6;
         if (IsBoxShape(node.Shape()) && solid && !node.Transparent() && PixelPhase(penWidth) != 0) {
             // The border and the inside as two filled rectangles, the painter's quickest way.
             const QRect outer(QPoint(int(crisp.left() - 0.5), int(crisp.top() - 0.5)),
                               QPoint(int(crisp.right() - 0.5), int(crisp.bottom() - 0.5)));
-            p.fillRect(outer, border);
-            if (outer.width() > 2 && outer.height() > 2)
-                p.fillRect(outer.adjusted(1, 1, -1, -1), fill);
+            const QRect inside = outer.width() > 2 && outer.height() > 2 ? outer.adjusted(1, 1, -1, -1) : QRect();
+            drawPlainFigure(p, {&inside, 1}, {&outer, 1}, QPoint(), fill, border);
+            return;
+        }
+        if (!IsBoxShape(node.Shape()) && (solid || drawStyle == 5)) {
+            // Its pixels, worked out once for every node of its shape and size.
+            const QPoint pixel(int(std::floor(crisp.left())), int(std::floor(crisp.top())));
+            const PlainFigure& figure = plainFigure({node.Shape(), node.ShapeOrientation(), int(std::lround(crisp.width())),
+                                                     int(std::lround(crisp.height())), crisp.left() != pixel.x()});
+            drawPlainFigure(p, figure.inside, figure.border, pixel, node.Transparent() ? QColor() : fill,
+                            drawStyle == 5 ? QColor() : border);
             return;
         }
         Smooth(p, false);
@@ -432,12 +449,9 @@ void CanvasRenderer::drawNode(QPainter& p, const CanvasMapping& map, const Canva
         if (IsBoxShape(node.Shape())) {
             p.drawRect(crisp);
         } else {
-            // A dozen points make the figure at this size.
-            const qsizetype step = std::max<qsizetype>(1, outline.size() / 12);
-            m_points.resize(0);
-            for (qsizetype i = 0; i < outline.size(); i += step)
-                m_points << map.toDevice(outline[i]);
-            p.drawPolygon(m_points);
+            p.translate(crisp.topLeft());
+            p.drawPolygon(shapeOf(node.Shape(), node.ShapeOrientation(), crisp.size()).plain);
+            p.translate(-crisp.topLeft());
         }
         return;
     }
@@ -491,6 +505,117 @@ void CanvasRenderer::drawNode(QPainter& p, const CanvasMapping& map, const Canva
     drawNodeText(p, map, node, frame, picture, detail);
 }
 
+const CanvasRenderer::PlainFigure& CanvasRenderer::plainFigure(const PlainKey& key) const
+{
+    auto it = m_plainFigures.find(key);
+    if (it != m_plainFigures.end())
+        return it->second;
+    if (m_plainFigures.size() >= MaxPlainFigures)
+        m_plainFigures.clear();
+    // The figure drawn once inside and once as its border, as drawing it draws them: the pixels
+    // the border takes are the border's, the others the inside's.
+    constexpr int Margin = 2;
+    const QPolygonF& outline = shapeOf(key.shape, key.orientation, QSizeF(key.width, key.height)).plain;
+    auto mask = [&](bool inside) {
+        QImage image(key.width + 2 * Margin + 1, key.height + 2 * Margin + 1, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        QPainter ip(&image);
+        ip.translate(Margin + (key.half ? 0.5 : 0), Margin + (key.half ? 0.5 : 0));
+        ip.setPen(inside ? QPen(Qt::NoPen) : QPen(Qt::white, 0, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+        ip.setBrush(inside ? QBrush(Qt::white) : QBrush(Qt::NoBrush));
+        ip.drawPolygon(outline);
+        return image;
+    };
+    const QImage inside = mask(true), border = mask(false);
+    PlainFigure figure;
+    // Runs of a row, each joined to the run just above it when the two match.
+    auto add = [](std::vector<QRect>& rects, int x0, int x1, int y) {
+        for (QRect& r : rects)
+            if (r.bottom() == y - 1 && r.left() == x0 && r.right() == x1) {
+                r.setBottom(y);
+                return;
+            }
+        rects.emplace_back(QPoint(x0, y), QPoint(x1, y));
+    };
+    for (int y = 0; y < inside.height(); ++y) {
+        auto kind = [&](int x) { return qRed(border.pixel(x, y)) ? 2 : qRed(inside.pixel(x, y)) ? 1 : 0; };
+        for (int x = 0; x < inside.width();) {
+            const int k = kind(x);
+            int end = x + 1;
+            while (end < inside.width() && kind(end) == k)
+                ++end;
+            if (k != 0)
+                add(k == 2 ? figure.border : figure.inside, x - Margin, end - 1 - Margin, y - Margin);
+            x = end;
+        }
+    }
+    return m_plainFigures.emplace(key, std::move(figure)).first->second;
+}
+
+void CanvasRenderer::drawPlainFigure(QPainter& p, std::span<const QRect> inside, std::span<const QRect> border,
+                                     const QPoint& pixel, const QColor& fill, const QColor& line) const
+{
+    // The border first: a box's inside lies over it.
+    const std::pair<std::span<const QRect>, const QColor&> parts[] = {{border, line}, {inside, fill}};
+    for (const auto& [rects, color] : parts) {
+        if (!color.isValid())
+            continue;
+        if (m_pixels.bits) {
+            const QRgb rgb = color.rgba();
+            for (const QRect& r : rects)
+                setPixels(r.translated(pixel), rgb);
+        } else {
+            for (const QRect& r : rects)
+                p.fillRect(r.translated(pixel), color);
+        }
+    }
+}
+
+bool CanvasRenderer::takePixels(QPainter& p, const QRectF& area) const
+{
+    // Only where the painter would set each pixel to the colour given: a raster image, one pixel
+    // a unit, whole-pixel offsets, full opacity, drawing over.
+    QPaintEngine* engine = p.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster || !engine->paintDevice()
+        || engine->paintDevice()->devType() != QInternal::Image)
+        return false;
+    QImage* image = static_cast<QImage*>(engine->paintDevice());
+    const QTransform t = p.deviceTransform();
+    if ((image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32_Premultiplied
+         && image->format() != QImage::Format_ARGB32)
+        || image->devicePixelRatio() != 1 || !image->isDetached() || t.type() > QTransform::TxTranslate
+        || t.dx() != std::round(t.dx()) || t.dy() != std::round(t.dy()) || p.opacity() != 1
+        || p.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return false;
+    const QPoint offset(int(t.dx()), int(t.dy()));
+    // What the painter may draw on: the area, within the clip it was given (a widget's paint is
+    // clipped to the part to be painted) and the image.
+    QRegion allowed(area.toAlignedRect().translated(offset));
+    allowed &= image->rect();
+    const QRegion system = engine->systemClip();
+    if (!system.isEmpty())
+        allowed &= system;
+    if (p.hasClipping())
+        allowed &= p.clipRegion().translated(offset);
+    m_pixels.clip.assign(allowed.begin(), allowed.end());
+    m_pixels.bits = image->bits();
+    m_pixels.bytesPerLine = image->bytesPerLine();
+    m_pixels.offset = offset;
+    return true;
+}
+
+void CanvasRenderer::setPixels(const QRect& r, QRgb color) const
+{
+    const int left = r.left() + m_pixels.offset.x(), right = r.right() + m_pixels.offset.x();
+    const int top = r.top() + m_pixels.offset.y(), bottom = r.bottom() + m_pixels.offset.y();
+    for (const QRect& clip : m_pixels.clip) {
+        const int x0 = std::max(left, clip.left()), x1 = std::min(right, clip.right());
+        const int y0 = std::max(top, clip.top()), y1 = std::min(bottom, clip.bottom());
+        for (int y = y0; x0 <= x1 && y <= y1; ++y)
+            std::fill_n(reinterpret_cast<QRgb*>(m_pixels.bits + y * m_pixels.bytesPerLine) + x0, x1 - x0 + 1, color);
+    }
+}
+
 const CanvasRenderer::CachedShape& CanvasRenderer::shapeOf(int shape, int orientation, const QSizeF& size) const
 {
     const ShapeKey key{shape, orientation, size.width(), size.height()};
@@ -505,6 +630,10 @@ const CanvasRenderer::CachedShape& CanvasRenderer::shapeOf(int shape, int orient
     c.shadow = c.outline;
     for (const QPainterPath& b : c.backs)
         c.shadow.addPath(b);
+    const QPolygonF all = c.outline.toFillPolygon();
+    const qsizetype step = std::max<qsizetype>(1, all.size() / 12);
+    for (qsizetype i = 0; i < all.size(); i += step)
+        c.plain << all[i];
     return m_shapes.emplace(key, std::move(c)).first->second;
 }
 

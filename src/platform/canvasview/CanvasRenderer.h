@@ -16,6 +16,7 @@
 //   where they cross, 2 breaks the line there. Oriented turns the text along the line.
 // - StyleOption is the grid's look (0 dots, any other value lines) and
 //   ColorOption its colour.
+#include "CanvasIndex.h"
 #include "NodeShapes.h"
 #include "OleColor.h"
 
@@ -23,18 +24,19 @@
 #include <QLineF>
 #include <QPen>
 #include <QPixmap>
+#include <QRect>
 #include <QPolygonF>
 #include <QPointF>
 #include <QRectF>
 #include <QHashFunctions>
 #include <array>
 #include <functional>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
 class QPainter;
 class CanvasModel;
-class CanvasIndex;
 class CanvasItem;
 class CanvasNode;
 class CanvasLink;
@@ -75,6 +77,7 @@ std::vector<QPointF> NodeHandlePoints(const QRectF& box);
 class CanvasRenderer {
 public:
     CanvasRenderer(const CanvasModel& model, const CanvasIndex& index);
+    ~CanvasRenderer();
 
     // Draws what falls into area (device units) of the canvas mapped by map.
     void paint(QPainter& p, const CanvasMapping& map, const QRectF& area, const RenderOptions& options) const;
@@ -82,17 +85,18 @@ public:
 private:
     using Detail = RenderOptions::Detail;
     void drawBackground(QPainter& p, const CanvasMapping& map, const QRectF& area, bool grid) const;
-    void drawNode(QPainter& p, const CanvasMapping& map, const CanvasNode& node, const QPolygonF& outline,
-                  Detail detail) const;
+    void drawNode(QPainter& p, const CanvasMapping& map, const CanvasNode& node, Detail detail) const;
     void drawLink(QPainter& p, const CanvasMapping& map, const CanvasLink& link, const QPolygonF& route,
                   Detail detail) const;
     void drawSelection(QPainter& p, const CanvasMapping& map, const QRectF& area) const;
     void flushLines(QPainter& p) const;
     void usePen(QPainter& p, const QColor& color, double width, Qt::PenStyle style, Qt::PenJoinStyle join) const;
     void useLinePen(QPainter& p, OleColor color, int drawStyle, double width, Qt::PenJoinStyle join) const;
-    // A figure made for a box of that size at the origin, with its shadow's outline.
+    // A figure made for a box of that size at the origin, with its shadow's outline and, for
+    // drawing it small, a dozen points of its outline.
     struct CachedShape : NodeShape {
         QPainterPath shadow;
+        QPolygonF plain;
     };
     struct ShapeKey {
         int shape, orientation;
@@ -106,6 +110,28 @@ private:
         }
     };
     const CachedShape& shapeOf(int shape, int orientation, const QSizeF& size) const;
+    // A plain figure (see shapeOf) as the painter fills and strokes it unsmoothed with a
+    // one-pixel line, its corner at a pixel's corner or centre (half): the pixels of its border
+    // and of its inside as rectangles, from that pixel.
+    struct PlainFigure {
+        std::vector<QRect> border, inside;
+    };
+    struct PlainKey {
+        int shape, orientation, width, height;
+        bool half;
+        bool operator==(const PlainKey&) const = default;
+    };
+    struct PlainKeyHash {
+        size_t operator()(const PlainKey& k) const
+        {
+            return qHashMulti(0, k.shape, k.orientation, k.width, k.height, k.half);
+        }
+    };
+    const PlainFigure& plainFigure(const PlainKey& key) const;
+    // A plain figure's rectangles at pixel, the border's and then the inside's, in the line and
+    // fill colours (none where invalid): on the device's pixels, or else by the painter.
+    void drawPlainFigure(QPainter& p, std::span<const QRect> inside, std::span<const QRect> border,
+                         const QPoint& pixel, const QColor& fill, const QColor& line) const;
     // The node's text inside frame (device units: the inside of its border within its shape's text
     // area), less the text margins and what the picture takes.
     void drawNodeText(QPainter& p, const CanvasMapping& map, const CanvasNode& node, const QRectF& frame,
@@ -120,10 +146,24 @@ private:
     mutable QPixmap m_tile;
     mutable qint64 m_tileKey = 0;
     // Room for the points of one item on the device, kept from item to item.
-    mutable QPolygonF m_points;
     mutable QPolygonF m_line;
     mutable QPolygonF m_trimmed;
     mutable std::unordered_map<ShapeKey, CachedShape, ShapeKeyHash> m_shapes;
+    mutable std::unordered_map<PlainKey, PlainFigure, PlainKeyHash> m_plainFigures;
+    // The pixels of this paint's device where the painter draws each pixel as it is given, a whole
+    // device pixel a unit (bits is null elsewhere): small figures are set there directly, far
+    // quicker than the painter draws them one by one, with the same pixels.
+    struct Pixels {
+        uchar* bits = nullptr;
+        qsizetype bytesPerLine = 0;
+        QPoint offset;           // of the device's pixel from the painter's
+        std::vector<QRect> clip; // in the device's pixels
+    };
+    bool takePixels(QPainter& p, const QRectF& area) const;
+    // Sets the pixels of r (the painter's units) to an opaque colour.
+    void setPixels(const QRect& r, QRgb color) const;
+    mutable Pixels m_pixels;
+    mutable std::vector<CanvasIndex::Placed> m_placed; // the items of a paint, room kept
     mutable std::array<QPen, 4> m_pens;
     mutable size_t m_nextPen = 0;
     // Hairlines of one colour waiting to be drawn together.

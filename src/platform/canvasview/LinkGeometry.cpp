@@ -45,40 +45,40 @@ bool Exit(const QPolygonF& outline, const QPointF& a, const QPointF& b, QPointF&
     return true;
 }
 
-// Cuts the start of the line where it leaves the outline.
-void ClipStart(QPolygonF& line, const QPolygonF& outline)
+// Cuts the start of the line where it leaves the outline, whose points are relative to corner.
+void ClipStart(QPolygonF& line, const QPolygonF& outline, const QPointF& corner)
 {
-    if (outline.size() < 3 || line.size() < 2 || !outline.containsPoint(line.first(), Qt::OddEvenFill))
+    if (outline.size() < 3 || line.size() < 2 || !outline.containsPoint(line.first() - corner, Qt::OddEvenFill))
         return;
     for (qsizetype i = 0; i + 1 < line.size(); ++i) {
-        if (outline.containsPoint(line[i + 1], Qt::OddEvenFill))
+        if (outline.containsPoint(line[i + 1] - corner, Qt::OddEvenFill))
             continue;
         QPointF exit;
-        if (Exit(outline, line[i], line[i + 1], exit)) {
-            line.remove(0, i + 1);
-            line.prepend(exit);
+        if (Exit(outline, line[i] - corner, line[i + 1] - corner, exit)) {
+            line.remove(0, i);
+            line[0] = exit + corner;
         }
         return;
     }
 }
 
-void ClipEnd(QPolygonF& line, const QPolygonF& outline)
+void ClipEnd(QPolygonF& line, const QPolygonF& outline, const QPointF& corner)
 {
     std::reverse(line.begin(), line.end());
-    ClipStart(line, outline);
+    ClipStart(line, outline, corner);
     std::reverse(line.begin(), line.end());
+}
+
+QPointF Corner(const CanvasNode* node)
+{
+    return node->bounds().normalized().topLeft();
 }
 
 void DropRepeats(QPolygonF& line)
 {
-    QPolygonF out;
-    out.reserve(line.size());
-    for (const QPointF& p : line)
-        if (out.isEmpty() || out.last() != p)
-            out << p;
-    if (out.size() == 1)
-        out << out.first();
-    line.swap(out);
+    line.erase(std::unique(line.begin(), line.end()), line.end());
+    if (line.size() == 1)
+        line << line.first();
 }
 
 void Quad(QPolygonF& out, const QPointF& p0, const QPointF& c, const QPointF& p1)
@@ -138,7 +138,7 @@ QPolygonF Loop(const CanvasNode* node)
 
 QPolygonF NodeOutline(const CanvasNode& node)
 {
-    const QRectF box = node.bounds().normalized();
+    const QRectF box(QPointF(0, 0), node.bounds().normalized().size());
     const int shape = node.Shape();
     if (IsBoxShape(shape))
         return QPolygonF(box);
@@ -229,9 +229,9 @@ QPolygonF LinkRoute(const CanvasLink& link, const QPolygonF& originOutline, cons
     }
     DropRepeats(line);
     if (!link.originLocked())
-        ClipStart(line, originOutline);
+        ClipStart(line, originOutline, Corner(link.OriginNode()));
     if (!link.destinationLocked())
-        ClipEnd(line, destinationOutline);
+        ClipEnd(line, destinationOutline, Corner(link.DestinationNode()));
     return line;
 }
 

@@ -17,7 +17,8 @@
 class CanvasLink;
 class CanvasNode;
 
-// The outline of a node's drawn shape, as a closed polygon.
+// The outline of a node's drawn shape, as a closed polygon whose points are relative to the
+// node's top left corner: nodes of one shape, turn and size have the same.
 QPolygonF NodeOutline(const CanvasNode& node);
 
 bool IsOrthogonalStyle(int style);
