@@ -729,6 +729,54 @@ private slots:
                 QCOMPARE(part.pixelColor(x, y), parts.contains(QPoint(x, y)) ? full.pixelColor(x, y) : QColor(Qt::magenta));
     }
 
+    void aChangedNodeShowsAtOnce_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("text") << "text";
+        QTest::newRow("font") << "font";
+        QTest::newRow("width") << "width";
+        QTest::newRow("alignment") << "alignment";
+        QTest::newRow("fill") << "fill";
+        QTest::newRow("shape") << "shape";
+    }
+    void aChangedNodeShowsAtOnce()
+    {
+        QFETCH(QString, change);
+        CanvasModel c;
+        CanvasIndex index(c);
+        CanvasNode* n = kit::Box(c, 150, 150, 3000, 1500, RGB(255, 255, 0));
+        n->setShape(0);
+        n->setDescription(QStringLiteral("A few words to lay out"));
+        n->setForeColor(RGB(0, 0, 255));
+        RenderOptions screen;
+        screen.detail = RenderOptions::Detail::Interactive;
+        auto paint = [&](const CanvasRenderer& renderer) {
+            QImage image(QSize(240, 140), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter p(&image);
+            renderer.paint(p, CanvasMapping::atZoom(QPointF(0, 0), 100, 100), QRectF(0, 0, 240, 140), screen);
+            return image;
+        };
+        const CanvasRenderer kept(c, index);
+        const QImage before = paint(kept);
+        if (change == "text")
+            n->setDescription(QStringLiteral("Other words, more of them"));
+        else if (change == "font")
+            n->setFont(::Font{QStringLiteral("Arial"), 12, true});
+        else if (change == "width")
+            n->setWidth(2400);
+        else if (change == "alignment")
+            n->setAlignment(0);
+        else if (change == "fill")
+            n->setFillColor(RGB(0, 255, 0));
+        else
+            n->setShape(3);
+        // The renderer that drew it before draws it as a new one does.
+        const QImage after = paint(kept);
+        QVERIFY(after != before);
+        QCOMPARE(after, paint(CanvasRenderer(c, index)));
+    }
+
     void gridLinesInTheGridColour()
     {
         CanvasModel c;

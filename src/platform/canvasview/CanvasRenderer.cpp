@@ -34,6 +34,8 @@ constexpr double LargestTilePx = 16384;
 constexpr size_t MaxCachedShapes = 512;
 // How many plain figures (shape, turn and size) the renderer keeps as rectangles.
 constexpr size_t MaxPlainFigures = 1024;
+// How many texts the renderer keeps laid out: more than a screen shows readably.
+constexpr size_t MaxCachedTexts = 4096;
 
 Qt::PenStyle PenStyle(int drawStyle)
 {
@@ -321,6 +323,7 @@ void CanvasRenderer::paint(QPainter& p, const CanvasMapping& map, const QRectF& 
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setRenderHint(QPainter::TextAntialiasing, true);
+    ++m_paints;
     m_pixels.bits = nullptr;
     if (options.detail == Detail::Interactive)
         takePixels(p, area);
@@ -343,6 +346,9 @@ void CanvasRenderer::paint(QPainter& p, const CanvasMapping& map, const QRectF& 
     if (options.selection)
         drawSelection(p, map, area);
     p.restore();
+    // Texts this paint did not draw go once the cache is full.
+    if (m_texts.size() >= MaxCachedTexts)
+        std::erase_if(m_texts, [&](const auto& kept) { return kept.second.paint != m_paints; });
 }
 
 void CanvasRenderer::drawBackground(QPainter& p, const CanvasMapping& map, const QRectF& area, bool grid) const
@@ -676,14 +682,43 @@ QRectF CanvasRenderer::drawNodePicture(QPainter& p, const CanvasMapping& map, co
     return node.AutoSize() == 1 ? QRectF() : target;
 }
 
+const CanvasRenderer::LaidOutText& CanvasRenderer::laidOut(const QPainter& p, const CanvasNode& node, const QString& text,
+                                                            const ::Font& font, double scale, double width,
+                                                            int horizontal) const
+{
+    const int dpi = p.device() ? p.device()->logicalDpiY() : 96;
+    auto it = m_texts.find(&node);
+    LaidOutText& t = it != m_texts.end() ? it->second : m_texts.size() < MaxCachedTexts ? m_texts[&node] : m_spareText;
+    t.paint = m_paints;
+    if (t.layout && t.text == text && t.font == font && t.scale == scale && t.width == width && t.dpi == dpi
+        && t.horizontal == horizontal)
+        return t;
+    if (!(m_lastFont.font == font && m_lastFont.scale == scale && m_lastFont.dpi == dpi)) {
+        DeviceFont(font, scale, p.device(), true, m_deviceFont);
+        m_lastFont.font = font;
+        m_lastFont.scale = scale;
+        m_lastFont.dpi = dpi;
+    }
+    t.text = text;
+    t.font = font;
+    t.scale = scale;
+    t.width = width;
+    t.dpi = dpi;
+    t.horizontal = horizontal;
+    t.layout = std::make_unique<QTextLayout>(DisplayText(text).replace(QLatin1Char('\n'), QChar::LineSeparator),
+                                             m_deviceFont, p.device());
+    t.height = LayOutText(*t.layout, width, Qt::Alignment(horizontal));
+    return t;
+}
+
 void CanvasRenderer::drawNodeText(QPainter& p, const CanvasMapping& map, const CanvasNode& node, const QRectF& frame,
                                   const QRectF& picture, Detail detail) const
 {
-    const QString text = DisplayText(node.Description());
+    const QString text = node.Description();
     if (text.isEmpty())
         return;
-    QFont font;
-    if (!DeviceFont(node.Font(), map.sy, p.device(), detail == Detail::Full, font))
+    const ::Font font = node.Font();
+    if (!TextShows(font, map.sy, detail == Detail::Full))
         return;
     const double padding = TextPaddingPx * map.factor();
     const double mx = (std::clamp(node.xTextMargin(), 0, 1000) + NodeTextPaddingPx) * map.factor();
@@ -703,9 +738,10 @@ void CanvasRenderer::drawNodeText(QPainter& p, const CanvasMapping& map, const C
     }
     if (box.width() < 1 || box.height() < 1)
         return;
-    QTextLayout layout(QString(text).replace(QLatin1Char('\n'), QChar::LineSeparator), font, p.device());
     const int flags = TextFlags(node.Alignment());
-    const double height = LayOutText(layout, box.width(), Qt::Alignment(flags & Qt::AlignHorizontal_Mask));
+    const LaidOutText& laid = laidOut(p, node, text, font, map.sy, box.width(), flags & Qt::AlignHorizontal_Mask);
+    const QTextLayout& layout = *laid.layout;
+    const double height = laid.height;
     // A text that fits is placed as aligned; a longer one starts at the top, so that it is read
     // from its beginning.
     double top = box.top();

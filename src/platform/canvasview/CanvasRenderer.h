@@ -17,6 +17,7 @@
 // - StyleOption is the grid's look (0 dots, any other value lines) and
 //   ColorOption its colour.
 #include "CanvasIndex.h"
+#include "Font.h"
 #include "NodeShapes.h"
 #include "OleColor.h"
 
@@ -31,11 +32,13 @@
 #include <QHashFunctions>
 #include <array>
 #include <functional>
+#include <memory>
 #include <span>
 #include <unordered_map>
 #include <vector>
 
 class QPainter;
+class QTextLayout;
 class CanvasModel;
 class CanvasItem;
 class CanvasNode;
@@ -132,6 +135,18 @@ private:
     // fill colours (none where invalid): on the device's pixels, or else by the painter.
     void drawPlainFigure(QPainter& p, std::span<const QRect> inside, std::span<const QRect> border,
                          const QPoint& pixel, const QColor& fill, const QColor& line) const;
+    // A node's text laid out in lines for a width, a font at a scale and a device's resolution,
+    // kept from one paint to the next for as long as they stay the same.
+    struct LaidOutText {
+        QString text;
+        ::Font font;
+        double scale = 0, width = 0, height = 0;
+        int dpi = 0, horizontal = 0;
+        std::unique_ptr<QTextLayout> layout;
+        quint32 paint = 0; // the last paint that drew it
+    };
+    const LaidOutText& laidOut(const QPainter& p, const CanvasNode& node, const QString& text, const ::Font& font,
+                               double scale, double width, int horizontal) const;
     // The node's text inside frame (device units: the inside of its border within its shape's text
     // area), less the text margins and what the picture takes.
     void drawNodeText(QPainter& p, const CanvasMapping& map, const CanvasNode& node, const QRectF& frame,
@@ -163,7 +178,13 @@ private:
     // Sets the pixels of r (the painter's units) to an opaque colour.
     void setPixels(const QRect& r, QRgb color) const;
     mutable Pixels m_pixels;
+    mutable std::unordered_map<const CanvasNode*, LaidOutText> m_texts;
     mutable std::vector<CanvasIndex::Placed> m_placed; // the items of a paint, room kept
+    mutable LaidOutText m_spareText; // for a text the full cache has no room for
+    // The device font of the text laid out last: most texts of a slice share it.
+    mutable LaidOutText m_lastFont;
+    mutable QFont m_deviceFont;
+    mutable quint32 m_paints = 0;
     mutable std::array<QPen, 4> m_pens;
     mutable size_t m_nextPen = 0;
     // Hairlines of one colour waiting to be drawn together.
