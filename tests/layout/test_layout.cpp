@@ -1,4 +1,5 @@
 #include "FailureHelpers.h"
+#include "RankRoutes.h"
 #include "SpanningForest.h"
 #include "TestMain.h"
 #include "graphviz.h"
@@ -6,6 +7,7 @@
 
 #include <QRandomGenerator>
 #include <QFile>
+#include <QLineF>
 #include <QRectF>
 #include <QTemporaryDir>
 
@@ -73,6 +75,43 @@ LayoutGraph RandomDag(int n, int extra, quint32 seed)
     return Graph(n, edges);
 }
 
+// Whether the segment runs over the box (its edge included).
+bool Crosses(const QLineF& segment, const QRectF& box)
+{
+    if (box.contains(segment.p1()) || box.contains(segment.p2()))
+        return true;
+    const QLineF sides[] = {{box.topLeft(), box.topRight()},
+                            {box.topRight(), box.bottomRight()},
+                            {box.bottomRight(), box.bottomLeft()},
+                            {box.bottomLeft(), box.topLeft()}};
+    for (const QLineF& side : sides)
+        if (segment.intersects(side, nullptr) == QLineF::BoundedIntersection)
+            return true;
+    return false;
+}
+
+// The first node other than its own two that the route of edge e runs over, or -1.
+qsizetype NodeInTheWay(const QList<QRectF>& boxes, const LayoutEdge& edge, const QList<QPointF>& route)
+{
+    for (qsizetype i = 1; i < route.size(); ++i)
+        for (qsizetype n = 0; n < boxes.size(); ++n)
+            if (n != edge.From && n != edge.To && Crosses(QLineF(route[i - 1], route[i]), boxes[n]))
+                return n;
+    return -1;
+}
+
+// A random tree with links across it both ways (so with cycles), as users draw them.
+LayoutGraph RandomTreeWithCrossLinks(int n, int cross, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    QList<std::pair<int, int>> edges;
+    for (int i = 1; i < n; ++i)
+        edges.append({random.bounded(i), i});
+    for (int k = 0; k < cross; ++k)
+        edges.append({random.bounded(n), random.bounded(n)});
+    return Graph(n, edges);
+}
+
 }
 
 class TestLayout : public QObject {
@@ -123,6 +162,67 @@ private slots:
         for (qsizetype e = 0; e < g.Edges.size(); ++e)
             VerifyRoute(g, r, e);
         QVERIFY(r.Routes[0] != r.Routes[1]);
+    }
+
+    // Routes made beside the nodes: a node on a rank between a link's ends is passed, never
+    // crossed; the route runs from the origin to the destination, downwards or upwards, and the
+    // same across for ranks from left to right.
+    void rankRoutesPassNodesInTheWay_data()
+    {
+        QTest::addColumn<bool>("leftToRight");
+        QTest::addColumn<bool>("upwards");
+        QTest::newRow("down the ranks") << false << false;
+        QTest::newRow("up the ranks") << false << true;
+        QTest::newRow("left to right") << true << false;
+        QTest::newRow("right to left") << true << true;
+    }
+
+    void rankRoutesPassNodesInTheWay()
+    {
+        QFETCH(bool, leftToRight);
+        QFETCH(bool, upwards);
+        // Three ranks, the middle node right in the line from the first to the last.
+        QList<QRectF> boxes{{0, 0, 1000, 500}, {-200, 1000, 1400, 500}, {0, 2000, 1000, 500}};
+        if (leftToRight)
+            for (QRectF& box : boxes)
+                box = QRectF(box.top(), box.left(), box.height(), box.width());
+        const LayoutEdge edge = upwards ? LayoutEdge{2, 0} : LayoutEdge{0, 2};
+        const QList<QList<QPointF>> routes = RankRoutes(boxes, {0, 1, 2}, {edge}, {}, leftToRight);
+        QCOMPARE(routes.size(), 1);
+        const QList<QPointF>& route = routes.first();
+        QVERIFY(route.size() >= 4 && route.size() % 3 == 1);
+        QCOMPARE(NodeInTheWay(boxes, edge, route), -1);
+        QVERIFY(boxes[edge.From].adjusted(-1, -1, 1, 1).contains(route.first()));
+        QVERIFY(boxes[edge.To].adjusted(-1, -1, 1, 1).contains(route.last()));
+    }
+
+    // Past the size where the links are routed beside the nodes, with cycles: each route runs
+    // from its origin to its destination and over no other node, in both layouts.
+    void largeGraphsRouteLinksBesideTheNodes_data()
+    {
+        QTest::addColumn<int>("style");
+        QTest::newRow("hierarchical") << int(LayoutStyle::Hierarchical);
+        QTest::newRow("tree") << int(LayoutStyle::Tree);
+    }
+
+    void largeGraphsRouteLinksBesideTheNodes()
+    {
+        QFETCH(int, style);
+        const LayoutGraph g = RandomTreeWithCrossLinks(450, 120, 29);
+        const LayoutResult r = Arrange(LayoutStyle(style), g);
+        VerifyNoOverlap(g, r);
+        QList<QRectF> boxes;
+        for (qsizetype i = 0; i < g.Nodes.size(); ++i)
+            boxes << Box(g, r, i);
+        const QList<bool> routed = LayoutStyle(style) == LayoutStyle::Tree ? SpanningForest(g) : QList<bool>();
+        for (qsizetype e = 0; e < g.Edges.size(); ++e) {
+            if (!routed.isEmpty() && !routed[e]) {
+                QVERIFY(r.Routes[e].isEmpty());
+                continue;
+            }
+            VerifyRoute(g, r, e);
+            QCOMPARE(NodeInTheWay(boxes, g.Edges[e], r.Routes[e]), -1);
+        }
     }
 
     void spanningForest_data()

@@ -27,7 +27,7 @@ struct LayoutResult {
     // The new top-left corner of each node in whole twips, in the order of LayoutGraph::Nodes;
     // the drawing's top-left corner is at (0, 0).
     QList<QPointF> TopLeft;
-    // For each edge, in the order of LayoutGraph::Edges, the route Graphviz drew: Bezier control
+    // For each edge, in the order of LayoutGraph::Edges, the route the layout drew: Bezier control
     // points, the first point then three per segment (points 0, 3, 6, ... lie on the line).
     // Empty for an edge the layout did not route.
     QList<QList<QPointF>> Routes;

@@ -1,11 +1,13 @@
 #include "graphviz.h"
 
 #include "AppError.h"
+#include "RankRoutes.h"
 #include "Units.h"
 
 #include <gvc.h>
 
 #include <cmath>
+#include <limits>
 #include <mutex>
 
 // The dot engine's plugin table, from the plugin library the build links in.
@@ -19,11 +21,14 @@ namespace {
 constexpr double MaxNodeSide = 1e6;    // twips
 constexpr double MaxTotalExtent = 2e9; // twips, all widths and heights added up
 
-// Above this many nodes and edges dot's searches are cut short: with its defaults a tree of
-// 2,000 nodes and 200 cross links takes about 2 s and one with 500 well over 10 s, for a
-// drawing that is hardly better. Network simplex (ranks and places) stops after a fifth of an
-// iteration per node and looks at fewer candidate edges each time, crossing reduction stops
-// after a tenth of its usual passes.
+// Above this many nodes and edges dot's searches are cut short and its links are routed here:
+// with its defaults a tree of 2,000 nodes and 200 cross links takes about 2 s and one with 500
+// well over 10 s, for a drawing that is hardly better. Network simplex (ranks and places) stops
+// after a fifth of an iteration per node and looks at fewer candidate edges each time, crossing
+// reduction stops after a tenth of its usual passes. The newer ranking gives the same ranks in a
+// tenth of the time. Cross links that span many ranks cost dot's spline router two thirds of the
+// whole layout, so such links go through the gaps dot left for them in each rank instead, as
+// straight segments (RankRoutes.h).
 constexpr qsizetype LargeGraph = 1000;
 
 // Graphviz has process-wide state: one layout at a time.
@@ -81,6 +86,57 @@ void Set(void* object, Agsym_t* attribute, const QByteArray& value)
 QByteArray Inches(double twips)
 {
     return QByteArray::number(std::ceil(twips / TwipsPerPoint) / 72.0, 'f', 6);
+}
+
+// dot's own kinds of node in its ranks: the graph's nodes, and the virtual nodes that carry a
+// long edge across the ranks between its ends.
+constexpr int RealNode = 0;
+
+// How far dot moved the graph's nodes, and not the virtual nodes, when it put the drawing's
+// corner at the origin: found from the room it keeps between neighbours in a rank, which some
+// pairs of a real and a virtual node use to the full.
+double VirtualShift(Agraph_t* g)
+{
+    constexpr double none = std::numeric_limits<double>::infinity();
+    double least = -none, most = none;
+    for (int r = GD_minrank(g); r <= GD_maxrank(g); ++r) {
+        const rank_t& rank = GD_rank(g)[r];
+        for (int i = 0; i + 1 < rank.n; ++i) {
+            Agnode_t *u = rank.v[i], *v = rank.v[i + 1];
+            const double room = ND_rw(u) + GD_nodesep(g) + ND_lw(v);
+            if (ND_node_type(u) == RealNode && ND_node_type(v) != RealNode)
+                most = std::min(most, ND_coord(v).x - room - ND_coord(u).x);
+            else if (ND_node_type(u) != RealNode && ND_node_type(v) == RealNode)
+                least = std::max(least, ND_coord(u).x + room - ND_coord(v).x);
+        }
+    }
+    if (least != -none && most != none)
+        return (least + most) / 2;
+    return least != -none ? least : most != none ? most : 0;
+}
+
+// Per edge, where dot's virtual nodes carry it across the ranks between its ends, from its
+// origin's rank on, in points after the shift.
+QList<QList<double>> VirtualPlaces(Agraph_t* g, const QList<Agedge_t*>& edges)
+{
+    const double shift = VirtualShift(g);
+    QList<QList<double>> places(edges.size());
+    for (qsizetype e = 0; e < edges.size(); ++e) {
+        Agedge_t* chain = edges[e] ? ED_to_virt(edges[e]) : nullptr;
+        if (!chain)
+            continue;
+        QList<double>& xs = places[e];
+        for (Agnode_t* v = aghead(chain); ND_node_type(v) != RealNode && xs.size() <= GD_maxrank(g);
+             v = aghead(ND_out(v).list[0])) {
+            xs << ND_coord(v).x - shift;
+            if (ND_out(v).size == 0)
+                break;
+        }
+        // A link that goes against the ranks is carried from its destination on.
+        if (agtail(chain) != agtail(edges[e]))
+            std::reverse(xs.begin(), xs.end());
+    }
+    return places;
 }
 
 class GraphHandle {
@@ -169,7 +225,10 @@ LayoutResult RunGraphviz(const LayoutGraph& graph, const DotRequest& request)
 
     if (request.LeftToRight)
         Declare(g, AGRAPH, "rankdir", "LR");
-    if (graph.Nodes.size() + graph.Edges.size() > LargeGraph) {
+    const bool large = graph.Nodes.size() + graph.Edges.size() > LargeGraph;
+    if (large) {
+        Declare(g, AGRAPH, "newrank", "true");
+        Declare(g, AGRAPH, "splines", "none");
         Declare(g, AGRAPH, "nslimit", "0.2");
         Declare(g, AGRAPH, "nslimit1", "0.2");
         Declare(g, AGRAPH, "mclimit", "0.1");
@@ -218,6 +277,25 @@ LayoutResult RunGraphviz(const LayoutGraph& graph, const DotRequest& request)
     for (qsizetype i = 0; i < graph.Nodes.size(); ++i) {
         const QPointF corner = toTwips(ND_coord(nodes[i])) - QPointF(graph.Nodes[i].Width / 2, graph.Nodes[i].Height / 2);
         result.TopLeft.append({WholeTwips(corner.x()), WholeTwips(corner.y())});
+    }
+    if (large) {
+        QList<QRectF> boxes;
+        QList<int> ranks;
+        for (qsizetype i = 0; i < graph.Nodes.size(); ++i) {
+            boxes << QRectF(result.TopLeft[i], QSizeF(graph.Nodes[i].Width, graph.Nodes[i].Height));
+            ranks << ND_rank(nodes[i]);
+        }
+        // From left to right dot turns the graph's nodes but not the virtual ones: their places
+        // are of use only from top to bottom.
+        QList<QList<double>> through;
+        if (!request.LeftToRight) {
+            through = VirtualPlaces(g, edges);
+            for (QList<double>& xs : through)
+                for (double& x : xs)
+                    x = (x - box.LL.x) * TwipsPerPoint;
+        }
+        result.Routes = RankRoutes(boxes, ranks, graph.Edges, request.Routed, request.LeftToRight, through);
+        return result;
     }
     for (qsizetype e = 0; e < edges.size(); ++e) {
         const splines* route = edges[e] ? ED_spl(edges[e]) : nullptr;
