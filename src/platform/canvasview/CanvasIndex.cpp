@@ -175,6 +175,7 @@ void CanvasIndex::update(const CanvasItem* item, Entry& e) const
     e.dirty = false;
     if (item->model() != &m_model)
         return;
+    QRectF text; // a link's
     if (item->isNode()) {
         const CanvasNode* n = static_cast<const CanvasNode*>(item);
         e.shape = sharedOutline(*n);
@@ -182,10 +183,11 @@ void CanvasIndex::update(const CanvasItem* item, Entry& e) const
     } else {
         const CanvasLink* l = static_cast<const CanvasLink*>(item);
         e.shape = LinkRoute(*l, outline(l->OriginNode()), outline(l->DestinationNode()));
-        e.bounds = LinkPaintBounds(*l, e.shape);
+        text = LinkTextBounds(*l, e.shape);
+        e.bounds = LinkPaintBounds(*l, e.shape, text);
     }
     if (!item->Hidden()) {
-        place(e);
+        place(e, text);
         damage(e.bounds); // where it is drawn now
     }
 }
@@ -200,7 +202,7 @@ void CanvasIndex::visitCells(const QRectF& area, F&& f) const
             f(CellKey(cx, cy));
 }
 
-void CanvasIndex::place(Entry& e) const
+void CanvasIndex::place(Entry& e, const QRectF& text) const
 {
     e.cells.clear();
     e.placed = true;
@@ -238,7 +240,7 @@ void CanvasIndex::place(Entry& e) const
             if (line.size() < 2)
                 break;
         }
-        visitCells(LinkTextBounds(*static_cast<const CanvasLink*>(item), line), add);
+        visitCells(text, add);
         std::sort(e.cells.begin(), e.cells.end());
         e.cells.erase(std::unique(e.cells.begin(), e.cells.end()), e.cells.end());
     }

@@ -83,7 +83,7 @@ private:
     void flush() const;
     void update(const CanvasItem* item, Entry& e) const;
     void unplace(Entry& e) const;
-    void place(Entry& e) const;
+    void place(Entry& e, const QRectF& text) const; // text: where a link's text is drawn
     Entry& entry(const CanvasItem* item) const;
     QPolygonF sharedOutline(const CanvasNode& node) const;
     template <class F>

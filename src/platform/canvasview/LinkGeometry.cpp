@@ -48,10 +48,15 @@ bool Exit(const QPolygonF& outline, const QPointF& a, const QPointF& b, QPointF&
 // Cuts the start of the line where it leaves the outline, whose points are relative to corner.
 void ClipStart(QPolygonF& line, const QPolygonF& outline, const QPointF& corner)
 {
-    if (outline.size() < 3 || line.size() < 2 || !outline.containsPoint(line.first() - corner, Qt::OddEvenFill))
+    if (outline.size() < 3 || line.size() < 2)
+        return;
+    // Most points lie far outside: the outline's box tells so without a walk along it.
+    const QRectF box = outline.boundingRect().translated(corner);
+    auto inside = [&](const QPointF& p) { return box.contains(p) && outline.containsPoint(p - corner, Qt::OddEvenFill); };
+    if (!inside(line.first()))
         return;
     for (qsizetype i = 0; i + 1 < line.size(); ++i) {
-        if (outline.containsPoint(line[i + 1] - corner, Qt::OddEvenFill))
+        if (inside(line[i + 1]))
             continue;
         QPointF exit;
         if (Exit(outline, line[i] - corner, line[i + 1] - corner, exit)) {

@@ -65,10 +65,10 @@ QRectF LinkTextBounds(const CanvasLink& link, const QPolygonF& route)
     return QRectF(at.x() - reach, at.y() - reach, 2 * reach, 2 * reach);
 }
 
-QRectF LinkPaintBounds(const CanvasLink& link, const QPolygonF& route)
+QRectF LinkPaintBounds(const CanvasLink& link, const QPolygonF& route, const QRectF& text)
 {
     const double m = LinkMargin(link);
-    return route.boundingRect().adjusted(-m, -m, m, m) | LinkTextBounds(link, route);
+    return route.boundingRect().adjusted(-m, -m, m, m) | text;
 }
 
 QFont ScreenFont(const ::Font& font)

@@ -35,8 +35,8 @@ QRectF NodePaintBounds(const CanvasNode& node);
 double LinkMargin(const CanvasLink& link);
 // Where a link's text is drawn, around the middle of its route (empty without text).
 QRectF LinkTextBounds(const CanvasLink& link, const QPolygonF& route);
-// A link's route with its arrows, jumps and text.
-QRectF LinkPaintBounds(const CanvasLink& link, const QPolygonF& route);
+// A link's route with its arrows and jumps, and its text (LinkTextBounds).
+QRectF LinkPaintBounds(const CanvasLink& link, const QPolygonF& route, const QRectF& text);
 // v kept within [low, high], NaN counting as low: a value from a file or a far zoom may be beyond
 // what an int holds, and must be bounded before it becomes one.
 double Bounded(double v, double low, double high);
