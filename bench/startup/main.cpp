@@ -3,6 +3,7 @@
 // best of five runs each. The splash's minimum time on screen (half a second or more, a wait by
 // design) is left out: the clock given to start-up has always passed it.
 #include "CanvasModel.h"
+#include "MainWindowRun.h"
 #include "OffscreenRun.h"
 #include "UndoGroup.h"
 #include "QtUi.h"
@@ -46,15 +47,6 @@ void MakeBigMap(const QString& path)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-void CloseAll()
-{
-    for (frmMain* w : frmMain::Windows()) {
-        w->clsSettings().Dirty = false;
-        w->close();
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 double StartUp(const QString& command, int expectedSlices)
 {
     double best = 1e9;
@@ -73,7 +65,7 @@ double StartUp(const QString& command, int expectedSlices)
             std::exit(1);
         }
         best = std::min(best, ms);
-        CloseAll();
+        CloseAllWindows();
     }
     return best;
 }
@@ -94,7 +86,7 @@ int main(int argc, char** argv)
     };
 
     Main(); // settings and vocabulary, as every run finds them
-    CloseAll();
+    CloseAllWindows();
     const QString big = QDir(work.path()).filePath(QStringLiteral("Big.qmap"));
     MakeBigMap(big);
 

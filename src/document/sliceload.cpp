@@ -209,10 +209,13 @@ bool LoadSliceContent(MapReader& r, int slice, CanvasModel& canvas, double slice
         }
     }
 
-    // The drawing order as stored: every item moved, from the back, to its place.
+    // The drawing order as stored.
     std::stable_sort(stack.begin(), stack.end(),
                      [](const Stacked& a, const Stacked& b) { return a.z < b.z || (a.z == b.z && !a.link && b.link); });
-    for (size_t i = 0; i < stack.size(); ++i)
-        stack[i].item->setzOrder(int(i));
+    std::vector<CanvasItem*> order;
+    order.reserve(stack.size());
+    for (const Stacked& s : stack)
+        order.push_back(s.item);
+    canvas.setDrawingOrder(order);
     return true;
 }

@@ -3,11 +3,15 @@
 #include "CanvasTestKit.h"
 #include "FailureHelpers.h"
 #include "TestMain.h"
+#include "UndoGroup.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QSet>
 #include <QSignalSpy>
+
+#include <optional>
 
 class TestCanvasModel : public QObject {
     Q_OBJECT
@@ -81,6 +85,69 @@ private slots:
         QCOMPARE(sel.Count(), 1);
         QCOMPARE(c.SelectedNode(), b);
         QCOMPARE(c.SelectedLink(), nullptr);
+    }
+
+    // Clearing tells each item that was selected, once, that it left the selection, and no other.
+    void clearingTheSelectionTellsEachItemOnce_data()
+    {
+        QTest::addColumn<QList<int>>("nodes"); // selected in this order
+        QTest::addColumn<QList<int>>("links");
+        QTest::addColumn<QList<int>>("dropped"); // nodes deselected again before the clearing
+        QTest::newRow("everything") << QList<int>{0, 1, 2, 3, 4, 5} << QList<int>{0, 1, 2, 3, 4} << QList<int>{};
+        QTest::newRow("out of order") << QList<int>{4, 1, 3} << QList<int>{2, 0} << QList<int>{};
+        QTest::newRow("some dropped before") << QList<int>{0, 1, 2, 3, 4, 5} << QList<int>{1} << QList<int>{2, 0, 5};
+        QTest::newRow("links only") << QList<int>{} << QList<int>{3, 4} << QList<int>{};
+        QTest::newRow("nothing") << QList<int>{} << QList<int>{} << QList<int>{};
+    }
+
+    void clearingTheSelectionTellsEachItemOnce()
+    {
+        QFETCH(QList<int>, nodes);
+        QFETCH(QList<int>, links);
+        QFETCH(QList<int>, dropped);
+        CanvasModel c;
+        QList<CanvasNode*> n;
+        QList<CanvasLink*> l;
+        for (int i = 0; i < 6; ++i) {
+            n << c.Nodes().Add(i * 500, 0, 100, 100);
+            if (i > 0)
+                l << n[i - 1]->OutLinks().Add(n[i]);
+        }
+        for (int i : nodes)
+            n[i]->setIsSelected(true);
+        for (int i : links)
+            l[i]->setIsSelected(true);
+        for (int i : dropped)
+            n[i]->setIsSelected(false);
+        QSignalSpy nodeTold(&c, &CanvasModel::nodeChanged), linkTold(&c, &CanvasModel::linkChanged);
+        QSignalSpy selection(&c, &CanvasModel::selectionChanged);
+        c.clearSelection();
+
+        QMap<CanvasItem*, int> told;
+        for (const QList<QVariant>& call : nodeTold) {
+            QCOMPARE(call.at(1).value<CanvasAspect>(), CanvasAspect::Selection);
+            ++told[call.at(0).value<CanvasNode*>()];
+        }
+        for (const QList<QVariant>& call : linkTold) {
+            QCOMPARE(call.at(1).value<CanvasAspect>(), CanvasAspect::Selection);
+            ++told[call.at(0).value<CanvasLink*>()];
+        }
+        QMap<CanvasItem*, int> expected;
+        for (int i : nodes)
+            if (!dropped.contains(i))
+                expected[n[i]] = 1;
+        for (int i : links)
+            expected[l[i]] = 1;
+        QCOMPARE(told, expected);
+        QCOMPARE(selection.count(), expected.size());
+        QCOMPARE(c.SelNodes().Count(), 0);
+        QCOMPARE(c.SelLinks().Count(), 0);
+        QCOMPARE(c.SelectedNode(), nullptr);
+        QCOMPARE(c.SelectedLink(), nullptr);
+        for (CanvasItem* item : n)
+            QVERIFY(!item->IsSelected());
+        for (CanvasItem* item : l)
+            QVERIFY(!item->IsSelected());
     }
 
     void nodeLinkLists()
@@ -184,6 +251,80 @@ private slots:
         QCOMPARE(order(), QList<CanvasItem*>({b, l, a}));
         c.Undo();
         QCOMPARE(order(), QList<CanvasItem*>({d, b, l, a}));
+    }
+
+    // A whole drawing order set at once, as a loaded slice's: the items named come first in the
+    // order named, the rest after them as they were; each item whose place changed is told.
+    void drawingOrderSetAtOnce_data()
+    {
+        QTest::addColumn<bool>("recorded");
+        QTest::addColumn<QList<int>>("named"); // a, b, l, d = 0, 1, 2, 3
+        QTest::addColumn<QList<int>>("expected");
+        QTest::addColumn<QList<int>>("told");
+        for (bool recorded : {false, true}) {
+            const char* how = recorded ? "recorded" : "unrecorded";
+            QTest::addRow("%s, every item", how) << recorded << QList<int>{3, 2, 0, 1} << QList<int>{3, 2, 0, 1}
+                                                 << QList<int>{0, 1, 2, 3};
+            QTest::addRow("%s, some items", how) << recorded << QList<int>{2} << QList<int>{2, 0, 1, 3} << QList<int>{0, 1, 2};
+            QTest::addRow("%s, as it is", how) << recorded << QList<int>{0, 1, 2, 3} << QList<int>{0, 1, 2, 3} << QList<int>{};
+        }
+    }
+
+    void drawingOrderSetAtOnce()
+    {
+        QFETCH(bool, recorded);
+        QFETCH(QList<int>, named);
+        QFETCH(QList<int>, expected);
+        QFETCH(QList<int>, told);
+        CanvasModel c;
+        CanvasNode* a = c.Nodes().Add(0, 0, 1, 1);
+        CanvasNode* b = c.Nodes().Add(0, 0, 1, 1);
+        CanvasLink* l = a->OutLinks().Add(b);
+        CanvasNode* d = c.Nodes().Add(0, 0, 1, 1);
+        const QList<CanvasItem*> items{a, b, l, d};
+        auto order = [&] {
+            QList<CanvasItem*> out;
+            for (CanvasItem* item : c.drawingOrder())
+                out << item;
+            return out;
+        };
+        auto pick = [&](const QList<int>& which) {
+            QList<CanvasItem*> out;
+            for (int i : which)
+                out << items[i];
+            return out;
+        };
+        c.ClearUndo();
+        QSignalSpy nodeTold(&c, &CanvasModel::nodeChanged), linkTold(&c, &CanvasModel::linkChanged);
+        std::vector<CanvasItem*> list;
+        for (CanvasItem* item : pick(named))
+            list.push_back(item);
+        {
+            std::optional<UndoSuspend> quiet;
+            if (!recorded)
+                quiet.emplace(c);
+            c.setDrawingOrder(list);
+        }
+        QCOMPARE(order(), pick(expected));
+        for (CanvasItem* item : items)
+            QCOMPARE(item->zOrder(), int(order().indexOf(item)));
+        if (!recorded) {
+            QSet<CanvasItem*> changed;
+            for (const QList<QVariant>& call : nodeTold) {
+                QCOMPARE(call.at(1).value<CanvasAspect>(), CanvasAspect::Order);
+                changed << call.at(0).value<CanvasNode*>();
+            }
+            for (const QList<QVariant>& call : linkTold)
+                changed << call.at(0).value<CanvasLink*>();
+            const QList<CanvasItem*> toldItems = pick(told);
+            QCOMPARE(changed, QSet<CanvasItem*>(toldItems.begin(), toldItems.end()));
+            QCOMPARE(nodeTold.size() + linkTold.size(), told.size());
+        } else {
+            // Recorded, the moves are undone as the moves of single items are.
+            while (c.undoStack()->canUndo())
+                c.Undo();
+            QCOMPARE(order(), items);
+        }
     }
 
     void linkEndsWhenNodesMove_data()

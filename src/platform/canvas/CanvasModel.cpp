@@ -622,10 +622,12 @@ void CanvasModel::changeSelection(CanvasItem* item, bool selected)
     if (item->m_selected == selected)
         return;
     item->m_selected = selected;
+    // An item leaving is looked for from the back: clearing the selection takes the last each time.
+    auto update = [selected](auto& list, auto* member) { selected ? list.append(member) : list.removeAt(list.lastIndexOf(member)); };
     if (CanvasNode* n = item->asNode())
-        selected ? m_selNodes.append(n) : void(m_selNodes.removeOne(n));
+        update(m_selNodes, n);
     else
-        selected ? m_selLinks.append(item->asLink()) : void(m_selLinks.removeOne(item->asLink()));
+        update(m_selLinks, item->asLink());
     changed(item, CanvasAspect::Selection);
     emit selectionChanged();
 }
@@ -663,6 +665,44 @@ void CanvasModel::placeInOrder(CanvasItem* item, int position)
         m_order[size_t(i)]->m_order = i;
     changed(item, CanvasAspect::Order);
     emit drawingOrderChanged();
+}
+
+void CanvasModel::setDrawingOrder(const std::vector<CanvasItem*>& items)
+{
+    if (recording()) {
+        int position = 0;
+        for (CanvasItem* item : items)
+            if (item->m_model == this)
+                moveInOrder(item, position++);
+        return;
+    }
+    // Each item moved to its place in turn would shift all those between: as many steps as
+    // items for each one.
+    if (m_order.empty())
+        return;
+    orderOf(m_order.front()); // every item's position up to date
+    std::vector<bool> placed(m_order.size(), false);
+    std::vector<CanvasItem*> order;
+    order.reserve(m_order.size());
+    for (CanvasItem* item : items)
+        if (item->m_model == this && !placed[size_t(item->m_order)]) {
+            placed[size_t(item->m_order)] = true;
+            order.push_back(item);
+        }
+    for (size_t i = 0; i < m_order.size(); ++i)
+        if (!placed[i])
+            order.push_back(m_order[i]);
+    m_order = std::move(order);
+    std::vector<CanvasItem*> moved;
+    for (size_t i = 0; i < m_order.size(); ++i)
+        if (m_order[i]->m_order != int(i)) {
+            m_order[i]->m_order = int(i);
+            moved.push_back(m_order[i]);
+        }
+    for (CanvasItem* item : moved)
+        changed(item, CanvasAspect::Order);
+    if (!moved.empty())
+        emit drawingOrderChanged();
 }
 
 // --- Selection ---

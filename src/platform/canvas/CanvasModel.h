@@ -62,6 +62,10 @@ public:
     std::shared_ptr<CanvasLink> sharedLink(const CanvasLink* link) const;
     // Nodes and links from back to front.
     const std::vector<CanvasItem*>& drawingOrder() const { return m_order; }
+    // Puts these items of the canvas, in this order, at the back of the drawing order, the others
+    // after them as they were: as if each were moved to its place in turn, but in one go when
+    // no change is recorded (a rebuilt canvas, such as a slice being loaded).
+    void setDrawingOrder(const std::vector<CanvasItem*>& items);
 
     // --- Selection ---
     SelectionList<CanvasNode> SelNodes() const { return SelectionList<CanvasNode>(this); }
