@@ -3,6 +3,7 @@
 // the document layer never reaches a window any other way.
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 
 class CanvasModel;
 class clsfrmMain;
@@ -14,6 +15,8 @@ public:
     virtual int TabCount() const = 0;
     // Removes tabs from the end, or adds empty ones there, until there are that many.
     virtual void setTabCount(int count) = 0;
+    // Adds a tab at the end for each caption, in one go; the current tab stays.
+    virtual void addTabs(const QStringList& captions) = 0;
     // The current tab; selecting one acts as a click on it.
     virtual int TheTab() const = 0;
     virtual void setTheTab(int index) = 0;

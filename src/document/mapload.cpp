@@ -70,8 +70,30 @@ public:
             reader_.InRow("Groups", row.Long(), [&] { doc_.Groups().Create(reader_.Text(group), reader_.Bool(selected)); });
     }
 
-    // False when the resource guard stopped the load.
+    // False when the resource guard stopped the load. The tabs of the slices read are made
+    // whenever the window can be seen (its next paint, a question, the end of the load, also a
+    // failed one), all at once, the last current and on screen: a tab strip lays all its tabs
+    // out again for each tab made or selected, so a tab made and selected for each slice on its
+    // own makes the load grow with the square of the slices.
     bool ReadSlices()
+    {
+        reader_.beforePaint = [this] { ShowSlices(); };
+        try {
+            const bool read = ReadSliceRows();
+            ShowSlices();
+            window_.ClickTab();
+            return read;
+        } catch (...) {
+            try {
+                ShowSlices();
+            } catch (...) {
+                // The load's own error is the one to report.
+            }
+            throw;
+        }
+    }
+
+    bool ReadSliceRows()
     {
         auto rs = reader_.db().OpenRecordset(QStringLiteral("SELECT rowid AS RowNumber, * FROM [Slices] ORDER BY [Index], rowid"));
         int due = 0;
@@ -81,10 +103,10 @@ public:
             const SliceRow slice = ReadSliceRow(*rs, due);
             if (slice.index > 0) {
                 window_.LoadCanvas();
-                tabs_.setTabCount(tabs_.TabCount() + 1);
-                tabs_.setTheTab(slice.index);
+                unshown_ << slice.text;
+            } else {
+                tabs_.setCaption(slice.text);
             }
-            tabs_.setCaption(slice.text);
             CanvasModel& canvas = *window_.AddFlow1(slice.index);
             {
                 UndoSuspend quiet(canvas);
@@ -110,7 +132,6 @@ public:
                 canvas.SelectAll();
                 window_.AddFlow1_AfterMove(slice.index);
                 canvas.clearSelection();
-                window_.ClickTab();
                 OfferRecoveryFile(canvas, slice.index);
             }
             canvas.ClearUndo();
@@ -174,6 +195,17 @@ public:
     const QStringList& Unextracted() const { return unextracted_; }
 
 private:
+    // The tabs of the slices read since the last call, with their captions; the last slice's
+    // tab becomes current and its canvas is shown.
+    void ShowSlices()
+    {
+        if (unshown_.isEmpty())
+            return;
+        tabs_.addTabs(unshown_);
+        unshown_.clear();
+        tabs_.setTheTab(tabs_.TabCount() - 1);
+    }
+
     // Every row of a table in stored order, with its row number.
     std::unique_ptr<dao::Recordset> Open(const QString& table)
     {
@@ -215,6 +247,9 @@ private:
         const QString recovery = doc_.Database() + QString::number(index) + QStringLiteral(".qmr");
         if (!FileExists(recovery))
             return;
+        // The slice is on screen while the question is asked.
+        ShowSlices();
+        window_.ClickTab();
         if (Ui::get().MsgBox(QStringLiteral("Does this look right?"), MsgBoxStyle::YesNo, sTitle) == MsgBoxResult::No) {
             canvas.Nodes().Clear();
             canvas.LoadFile(recovery);
@@ -263,6 +298,7 @@ private:
     clsfrmMain& doc_;
     SliceTabStrip& tabs_;
     MapReader reader_;
+    QStringList unshown_; // the captions of the slices read whose tabs are not made yet
     QStringList unextracted_;
     // The map file, open for as long as an attachment takes its bytes from there.
     std::shared_ptr<dao::Database> source_;

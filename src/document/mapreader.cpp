@@ -174,8 +174,11 @@ bool MapReader::Guard(bool fresh)
 {
     if (fresh || !beat_.isValid() || beat_.elapsed() >= BeatMs) {
         allowed_ = ResourcesAllowLoading();
-        if (!fresh)
+        if (!fresh) {
+            if (beforePaint)
+                beforePaint();
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        }
         beat_.start();
     }
     return allowed_;

@@ -13,6 +13,7 @@
 #include <QPointF>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 namespace dao {
@@ -75,6 +76,8 @@ public:
     // windows painted (input waits until the load is over).
     bool Guard(bool fresh);
     void SetProgress(double percent);
+    // Runs before the guard's beat lets the windows paint.
+    std::function<void()> beforePaint;
 
 private:
     qint64 Whole(const dao::Field& f, bool unsignedToo) const;

@@ -82,6 +82,11 @@ private:
             captions.resize(qMax(count, 0));
             keys.resize(qMax(count, 0));
         }
+        void addTabs(const QStringList& more) override
+        {
+            captions += more;
+            keys.resize(captions.size());
+        }
         int TheTab() const override { return current; }
         void setTheTab(int index) override
         {

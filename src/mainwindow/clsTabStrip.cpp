@@ -63,6 +63,28 @@ void clsTabStrip::setTabCount(int New_Count)
     bar.updateGeometry();
 }
 
+void clsTabStrip::addTabs(const QStringList& captions)
+{
+    QTabBar& bar = strip();
+    const QSignalBlocker quiet(bar);
+    // The strip measures all its shown tabs again for each tab added, so that many tabs added
+    // one by one would take time with the square of their number: every tab but the current
+    // one is hidden meanwhile and they are measured once, when next laid out.
+    const int current = bar.currentIndex();
+    for (int i = 0; i < bar.count(); ++i)
+        if (i != current)
+            bar.setTabVisible(i, false);
+    for (const QString& caption : captions) {
+        const int added = bar.addTab(EscapeCaption(caption));
+        if (added != bar.currentIndex())
+            bar.setTabVisible(added, false);
+    }
+    for (int i = 0; i < bar.count(); ++i)
+        bar.setTabVisible(i, true);
+    // A strip not yet on screen does not tell its layout that its height changed.
+    bar.updateGeometry();
+}
+
 QString clsTabStrip::Caption() const
 {
     checkPosition(strip().currentIndex());

@@ -28,6 +28,7 @@ public:
     int TabCount() const override;
     // Removes tabs from the end, or adds empty ones there, until there are that many.
     void setTabCount(int New_Count) override;
+    void addTabs(const QStringList& captions) override;
     // The caption of the selected tab.
     QString Caption() const override;
     void setCaption(const QString& caption) override;

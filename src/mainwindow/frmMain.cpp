@@ -305,6 +305,7 @@ void frmMain::BuildSlicePanel()
     SSSplitter1->setSizes({200, 980});
     setCentralWidget(SSSplitter1);
 
+    m_canvasOwner = new QObject(this);
     // One slice to start with: its tab and canvas 0.
     SSTab_ctl->addTab(FirstTabCaption);
     SSTab_ctl->updateGeometry();

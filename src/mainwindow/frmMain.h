@@ -300,6 +300,7 @@ private:
     std::unique_ptr<clsfrmMain> m_settings;
     std::unique_ptr<clsTabStrip> m_tabs;
     QStackedWidget* m_canvasStack = nullptr;
+    QObject* m_canvasOwner = nullptr; // the canvases' parent, a child of the window
     QList<CanvasModel*> m_canvases;
     QList<CanvasView*> m_views;
     bool m_busy = false;

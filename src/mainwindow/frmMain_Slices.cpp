@@ -36,8 +36,10 @@ CanvasView* frmMain::AddFlow1View(int index) const { return m_views.value(index,
 
 CanvasModel& frmMain::LoadCanvas()
 {
-    // The canvas is the window's child, so the canvas operations find the window from it.
-    auto* canvas = new CanvasModel(this);
+    // The canvas belongs to the window, so the canvas operations find the window from it; it is
+    // not the window's own child, since every paint walks the window's children and a map may
+    // have thousands of slices.
+    auto* canvas = new CanvasModel(m_canvasOwner);
     canvas->setObjectName(QStringLiteral("AddFlow1(%1)").arg(m_canvases.size()));
     auto* view = new CanvasView(canvas, m_canvasStack);
     view->setIndex(int(m_canvases.size()));

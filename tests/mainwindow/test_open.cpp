@@ -1,14 +1,21 @@
 #include "CanvasModel.h"
+#include "CanvasView.h"
 #include "CheckListCombo.h"
 #include "MainWindowTestKit.h"
 #include "NodeCollection.h"
+#include "canvasops.h"
 #include "dao.h"
 #include "mapload.h"
 #include "startup.h"
 
 #include <QLabel>
 #include <QProgressBar>
+#include <QSet>
+#include <QStackedWidget>
+#include <QTabBar>
 #include <QTemporaryDir>
+
+#include <functional>
 
 #include <sys/stat.h>
 
@@ -22,6 +29,24 @@ class TestOpen : public MainWindowTest {
         if (!QFile::exists(path))
             MakeMap(path);
         return path;
+    }
+
+    // A map of that many slices, captioned "Part & 0", "Part & 1"..., each with one node "On 0",
+    // "On 1"...
+    static void MakeSlicedMap(const QString& path, int slices)
+    {
+        frmMain* maker = NewWindow();
+        for (int slice = 1; slice < slices; ++slice)
+            maker->LoadCanvas();
+        maker->SSTab().setTabCount(slices);
+        for (int slice = 0; slice < slices; ++slice) {
+            maker->SSTab().setTheTab(slice);
+            maker->SSTab().setCaption(QStringLiteral("Part & %1").arg(slice));
+            maker->AddFlow1(slice)->Nodes().Add(0, 0, 900, 600)->setDescription(QStringLiteral("On %1").arg(slice));
+        }
+        maker->clsSettings().setDatabase(path);
+        QVERIFY(DoSave(*maker));
+        delete maker;
     }
 
 private slots:
@@ -283,6 +308,106 @@ private slots:
         QVERIFY(!w->Busy());
     }
 
+    // A map opens with one tab and one canvas per slice, in the order saved, each tab with its
+    // caption and key and each canvas in its own view, the first slice current and on screen.
+    // While a question is asked during the load (a recovery file, the resource guard stopping
+    // it), the slice last read is the current tab and on screen, with the tabs of those before it.
+    void slicesOpenAsSaved_data()
+    {
+        QTest::addColumn<int>("slices");
+        QTest::addColumn<int>("recovery"); // the slice with a recovery file; -1 none
+        QTest::addColumn<int>("stopAt");   // the slices read when the guard stops the load; 0 never
+        QTest::newRow("one slice") << 1 << -1 << 0;
+        QTest::newRow("six slices") << 6 << -1 << 0;
+        QTest::newRow("a recovery file for the fourth") << 6 << 3 << 0;
+        QTest::newRow("the guard stops after four") << 6 << -1 << 4;
+    }
+    void slicesOpenAsSaved()
+    {
+        QFETCH(int, slices);
+        QFETCH(int, recovery);
+        QFETCH(int, stopAt);
+        const QString path = dir.filePath(QStringLiteral("Slices %1.qmap").arg(QTest::currentDataTag()));
+        MakeSlicedMap(path, slices);
+        if (recovery >= 0)
+            CanvasModel().SaveFile(path + QString::number(recovery) + QStringLiteral(".qmr"));
+
+        frmMain* w = NewWindow();
+        w->show();
+        auto* stack = w->findChild<QStackedWidget*>(QStringLiteral("AddFlow1"));
+        QVERIFY(stack);
+        // What the window shows when a question is asked.
+        struct Seen {
+            int tab = -1, tabs = 0, canvases = 0;
+            bool shown = false;
+        };
+        struct WatchingUi : FakeUi {
+            std::function<void()> asked;
+            std::function<bool()> stop;
+            int MsgBox(const QString& prompt, int style, const QString& title) override
+            {
+                asked();
+                return FakeUi::MsgBox(prompt, style, title);
+            }
+            int MemoryLoad() override { return stop() ? 90 : 35; }
+        } ui;
+        QList<Seen> seen;
+        ui.asked = [&] {
+            const int tab = w->SSTab().TheTab();
+            seen.append({tab, w->SSTab().TabCount(), w->CanvasCount(), stack->currentWidget() == w->AddFlow1View(tab)});
+        };
+        ui.stop = [&] { return stopAt > 0 && w->CanvasCount() >= stopAt; };
+        ui.msgBoxAnswers << int(MsgBoxResult::Yes);
+        Ui* previous = &Ui::get();
+        Ui::install(&ui);
+        w->DoOpen(path, false);
+        Ui::install(previous);
+
+        const int read = stopAt > 0 ? stopAt : slices;
+        const int current = stopAt > 0 ? read - 1 : 0;
+        QCOMPARE(w->CanvasCount(), read);
+        QCOMPARE(w->SSTab().TabCount(), read);
+        QCOMPARE(w->SSTab().TheTab(), current);
+        QCOMPARE(stack->currentWidget(), w->AddFlow1View(current));
+        QVERIFY(w->AddFlow1View(current)->isVisible());
+        QCOMPARE(stack->count(), read);
+        QSet<QString> keys;
+        for (int slice = 0; slice < read; ++slice) {
+            QCOMPARE(w->SSTab().TabCaption(slice + 1), QStringLiteral("Part & %1").arg(slice));
+            // The "&" shows as itself, not as the mark of an access key.
+            QCOMPARE(w->SSTab().TabStrip()->tabText(slice), QStringLiteral("Part && %1").arg(slice));
+            QVERIFY(w->SSTab().TabStrip()->isTabVisible(slice));
+            keys << w->SSTab().TabKey(slice);
+            CanvasModel* canvas = w->AddFlow1(slice);
+            QCOMPARE(canvas->objectName(), QStringLiteral("AddFlow1(%1)").arg(slice));
+            QCOMPARE(&WindowOf(*canvas), static_cast<DocumentWindow*>(w));
+            QCOMPARE(w->AddFlow1View(slice)->Index(), slice);
+            QCOMPARE(stack->widget(slice), w->AddFlow1View(slice));
+            QCOMPARE(VisibleTexts(*canvas), QStringList{QStringLiteral("On %1").arg(slice)});
+            QCOMPARE(canvas->SelNodes().Count() + canvas->SelLinks().Count(), 0);
+        }
+        QCOMPARE(keys.size(), read);
+        QVERIFY(!keys.contains(QString()));
+        if (stopAt > 0) {
+            QCOMPARE(w->clsSettings().Database(), QString());
+            QCOMPARE(seen.size(), 1);
+            QCOMPARE(seen[0].tab, stopAt - 1);
+            QCOMPARE(seen[0].tabs, stopAt);
+            QCOMPARE(seen[0].canvases, stopAt);
+            QVERIFY(seen[0].shown);
+        } else {
+            QCOMPARE(w->clsSettings().Database(), path);
+            QVERIFY(!w->clsSettings().Dirty);
+            QCOMPARE(seen.size(), recovery >= 0 ? 1 : 0);
+            if (recovery >= 0) {
+                QCOMPARE(seen[0].tab, recovery);
+                QCOMPARE(seen[0].tabs, recovery + 1);
+                QCOMPARE(seen[0].canvases, recovery + 1);
+                QVERIFY(seen[0].shown);
+            }
+        }
+    }
+
     // A damaged map gives one message naming the file and what is wrong. One that lacks a table
     // or column is refused as any other bad file, and the window keeps its map; one whose rows
     // break the format fails part of the way and leaves nothing of it: the window holds an empty
@@ -304,18 +429,8 @@ private slots:
         QFETCH(QString, says);
         QFETCH(bool, refused);
         const QString path = dir.filePath(QStringLiteral("Damaged %1.qmap").arg(QTest::currentDataTag()));
-        {
-            frmMain* maker = NewWindow();
-            maker->SSTab().setTabCount(2);
-            maker->LoadCanvas();
-            maker->SSTab().setCaption(QStringLiteral("First"));
-            for (int slice = 0; slice < 2; ++slice)
-                maker->AddFlow1(slice)->Nodes().Add(0, 0, 900, 600)->setDescription(QStringLiteral("On %1").arg(slice));
-            maker->clsSettings().setDatabase(path);
-            QVERIFY(DoSave(*maker));
-            delete maker;
-            dao::OpenDatabase(path)->Execute(damage);
-        }
+        MakeSlicedMap(path, 2);
+        dao::OpenDatabase(path)->Execute(damage);
         const QString kept = map(QStringLiteral("Kept.qmap"));
         frmMain* w = NewWindow();
         w->DoOpen(kept, false);

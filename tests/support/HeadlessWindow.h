@@ -64,6 +64,11 @@ public:
         QStringList keys{QString()};
         int TabCount() const override { return int(captions.size()); }
         void setTabCount(int count) override;
+        void addTabs(const QStringList& more) override
+        {
+            captions += more;
+            keys.resize(captions.size());
+        }
         int TheTab() const override { return w_.currentTab; }
         void setTheTab(int index) override;
         QString Caption() const override { return captions.value(w_.currentTab); }
