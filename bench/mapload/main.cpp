@@ -149,14 +149,8 @@ int main(int argc, char** argv)
     QTemporaryDir work;
     PrepareOffscreenRun(work, QM_APP_DIR);
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Quillmere"));
     QtUi ui;
-    Ui::install(&ui);
-    UseIconTheme();
-    StartupClock = [] {
-        static double t = 0;
-        return t += 10;
-    };
+    PrepareProgramServices(ui);
     try {
         return Run(work);
     } catch (...) {

@@ -76,14 +76,8 @@ int main(int argc, char** argv)
     QTemporaryDir work;
     PrepareOffscreenRun(work, QM_APP_DIR);
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Quillmere"));
     QtUi ui;
-    Ui::install(&ui);
-    UseIconTheme();
-    StartupClock = [] {
-        static double t = 0;
-        return t += 10;
-    };
+    PrepareProgramServices(ui);
 
     Main(); // settings and vocabulary, as every run finds them
     CloseAllWindows();
