@@ -7,10 +7,13 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QImage>
+#include <QLibraryInfo>
 #include <QPainter>
 #include <QPointer>
+#include <QProcess>
 #include <QSet>
 #include <QToolBox>
 #include <QTimer>
@@ -133,6 +136,35 @@ private slots:
         QVERIFY(sheet.save(QStringLiteral(QM_TEST_BINARY_DIR "/toolbar-images.png")));
         pics->AddUsage();
         pics->RemoveUsage();
+    }
+
+    // The theme's toolbar pictures are SVG, which Qt reads only through its SVG icon engine and
+    // image plugin: the packages that hold them belong to the run set, or a machine set up only to
+    // run the program shows toolbars of words and blank buttons.
+    void toolbarPictureReadersComeWithTheRunSet_data()
+    {
+        QTest::addColumn<QString>("plugin");
+        QTest::newRow("icon engine") << QStringLiteral("iconengines/libqsvgicon.so");
+        QTest::newRow("image format") << QStringLiteral("imageformats/libqsvg.so");
+    }
+    void toolbarPictureReadersComeWithTheRunSet()
+    {
+        QFETCH(QString, plugin);
+        const QString path = QLibraryInfo::path(QLibraryInfo::PluginsPath) + QLatin1Char('/') + plugin;
+        if (!QFileInfo::exists(path))
+            QSKIP("Qt's SVG plugins are not installed where Debian puts them");
+        QProcess owner;
+        owner.start(QStringLiteral("dpkg-query"), {QStringLiteral("-S"), path});
+        QVERIFY(owner.waitForFinished() && owner.exitCode() == 0);
+        const QString package = QString::fromLocal8Bit(owner.readAllStandardOutput()).section(QLatin1Char(':'), 0, 0);
+        QVERIFY(!package.isEmpty());
+
+        QProcess runSet;
+        runSet.start(QStringLiteral(QM_TEST_SOURCE_DIR "/../../scripts/install-deps"),
+                     {QStringLiteral("run"), QStringLiteral("--list")});
+        QVERIFY(runSet.waitForFinished() && runSet.exitCode() == 0);
+        const QStringList packages = QString::fromLocal8Bit(runSet.readAllStandardOutput()).split(QLatin1Char('\n'));
+        QVERIFY2(packages.contains(package), qPrintable(package + QStringLiteral(" is not in the run set")));
     }
 
     // The last user to let go destroys the form at once, with the shared windows; the end timer
