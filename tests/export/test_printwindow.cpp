@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QGraphicsView>
 #include <QLabel>
 #include <QMenu>
@@ -48,6 +49,45 @@ frmPrint* PreviewFixture(HeadlessWindow& window)
     DoPrintPreview(*window.canvases.first());
     return frmPrint::Loaded();
 }
+
+// The pages of a PDF file drawn by poppler at 144 dots an inch (a dot half a point), in order.
+QList<QImage> PdfPages(const QString& pdf, const QString& folder)
+{
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    const QString prefix = folder + QStringLiteral("/page");
+    if (Tool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("144"), QStringLiteral("-png"), pdf, prefix})
+            .exitCode
+        != 0)
+        return {};
+    QStringList names = QDir(folder).entryList({QStringLiteral("page-*.png")}, QDir::Files);
+    // pdftoppm pads the numbers to one width: in order by name.
+    names.sort();
+    QList<QImage> pages;
+    for (const QString& name : names)
+        pages << QImage(QDir(folder).filePath(name));
+    return pages;
+}
+
+bool Dark(const QImage& page, int x, int y) { return qGray(page.pixel(x, y)) < 160; }
+
+// The length of the first dark run in the topmost row that has ink: on the two-pages-wide slice's
+// first page, the top edge of its first node (2,500 twips wide, 250 dots at true size).
+int TopEdgeLength(const QImage& page)
+{
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (Dark(page, x, y)) {
+                int end = x;
+                while (end + 1 < page.width() && Dark(page, end + 1, y))
+                    ++end;
+                return end - x + 1;
+            }
+    return 0;
+}
+
+// The slice's scale on paper, from the first page of the two-pages-wide slice.
+double PrintedScale(const QList<QImage>& pages) { return pages.isEmpty() ? 0 : TopEdgeLength(pages.first()) * 10 / 2500.0; }
 
 // Lets windows that were let go be destroyed.
 void Settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
@@ -527,6 +567,28 @@ private slots:
         QVERIFY2(text.output.contains(QStringLiteral("Stored header")), qPrintable(text.output));
         QVERIFY(Tool(QStringLiteral("pdfinfo"), {appPdf}).output.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))));
         QCOMPARE(Stored(QStringLiteral("Header")), QStringLiteral("Stored header"));
+    }
+
+    // "&Print..." prints at true size from a window of any size: the two pages the slice takes.
+    void printCommandAtTrueSize_data()
+    {
+        QTest::addColumn<QSizeF>("control"); // the canvas control, in twips
+        QTest::newRow("small window") << QSizeF(7000, 4000);
+        QTest::newRow("maximised full-HD window") << QSizeF(28800, 14000);
+    }
+    void printCommandAtTrueSize()
+    {
+        QFETCH(QSizeF, control);
+        SaveSet(QStringLiteral("FitToPage"), QStringLiteral("False"));
+        SaveSet(QStringLiteral("Footer"), QString());
+        HeadlessWindow window;
+        window.canvasSize = control;
+        BuildTwoPagesWide(*window.canvases.first());
+        DoPrint(*window.canvases.first());
+        const QList<QImage> printed = PdfPages(appPdf, dir.filePath(QStringLiteral("pages")));
+        QCOMPARE(printed.size(), 2);
+        const double scale = PrintedScale(printed);
+        QVERIFY2(std::abs(scale - 1) < 0.02, qPrintable(QString::number(scale)));
     }
 
     // "A printer is installed": the Ui service lists one.
