@@ -402,6 +402,11 @@ void frmPrint::tlbPint_ButtonMenuClick(const QString& key, const QString& item)
 {
     const WaitCursor wait;
     ResetZoom(requireAF());
+    // Pages asked for across or down take the place of one fitted page.
+    if (PrnFlow1->FitToPage()) {
+        PrnFlow1->setFitToPage(false);
+        tlbPint->findChild<QAction*>(QStringLiteral("FIT"))->setChecked(false);
+    }
     const int wanted = item.trimmed().toInt();
     const bool wide = key.toUpper() == QLatin1String("WIDE");
     // The pages are only worked out until the last step, which draws them.
