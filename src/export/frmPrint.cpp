@@ -150,7 +150,13 @@ frmPrint::frmPrint()
     PrnFlow1->setHeader(QString());
     PrnFlow1->setFooter(QStringLiteral("|<PAGE>|"));
     PrnFlow1->setPrinterFor(PrintTargetFor);
-    PrnFlow1->setWindowArea(VisibleCanvasArea);
+    // Only a zoom fitted to the window gives each page a window's view; any other zoom prints at
+    // true size, whatever the window's size.
+    PrnFlow1->setWindowArea([this](CanvasModel& canvas) {
+        const bool fitted = &canvas == m_AF && m_fittedZoom > 0 && canvas.xZoom() == m_fittedZoom &&
+                            canvas.yZoom() == m_fittedZoom;
+        return fitted ? VisibleCanvasArea(canvas) : QSizeF();
+    });
     setCentralWidget(PrnFlow1);
     // The status names the page in view, wherever the preview is scrolled or stepped to.
     connect(PrnFlow1, &PrnFlow::currentPageChanged, this,
@@ -269,6 +275,8 @@ void frmPrint::Unload()
 void frmPrint::setAF(CanvasModel* canvas)
 {
     disconnect(m_afGone);
+    if (canvas != m_AF)
+        m_fittedZoom = 0;
     m_AF = canvas;
     if (canvas) {
         m_afGone = connect(canvas, &QObject::destroyed, this, [this] {
@@ -309,10 +317,8 @@ void frmPrint::Form_Activate()
 
 void frmPrint::Form_Unload()
 {
-    if (m_AF) {
-        m_AF->setxZoom(100);
-        m_AF->setyZoom(100);
-    }
+    if (m_AF)
+        ResetZoom(*m_AF);
     SaveSet(QStringLiteral("FitToPage"), PrnFlow1->FitToPage() ? QStringLiteral("True") : QStringLiteral("False"));
     SaveSet(QStringLiteral("Footer"), PrnFlow1->Footer());
     SaveSet(QStringLiteral("Header"), PrnFlow1->Header());
@@ -358,6 +364,14 @@ void frmPrint::ZoomToPages(int n)
         return;
     canvas.setxZoom(zoom);
     canvas.setyZoom(zoom);
+    m_fittedZoom = zoom;
+}
+
+void frmPrint::ResetZoom(CanvasModel& canvas)
+{
+    canvas.setxZoom(100);
+    canvas.setyZoom(100);
+    m_fittedZoom = 0;
 }
 
 void frmPrint::tlbPint_ButtonClick(const QString& key)
@@ -378,9 +392,7 @@ void frmPrint::tlbPint_ButtonClick(const QString& key)
         PrnFlow1->Render();
         UpdatePageStatus();
     } else if (k == QLatin1String("DOWN") || k == QLatin1String("WIDE")) {
-        CanvasModel& canvas = requireAF();
-        canvas.setxZoom(100);
-        canvas.setyZoom(100);
+        ResetZoom(requireAF());
         PrnFlow1->Render();
         UpdatePageStatus();
     }
@@ -389,9 +401,12 @@ void frmPrint::tlbPint_ButtonClick(const QString& key)
 void frmPrint::tlbPint_ButtonMenuClick(const QString& key, const QString& item)
 {
     const WaitCursor wait;
-    CanvasModel& canvas = requireAF();
-    canvas.setxZoom(100);
-    canvas.setyZoom(100);
+    ResetZoom(requireAF());
+    // Pages asked for across or down take the place of one fitted page.
+    if (PrnFlow1->FitToPage()) {
+        PrnFlow1->setFitToPage(false);
+        tlbPint->findChild<QAction*>(QStringLiteral("FIT"))->setChecked(false);
+    }
     const int wanted = item.trimmed().toInt();
     const bool wide = key.toUpper() == QLatin1String("WIDE");
     // The pages are only worked out until the last step, which draws them.

@@ -72,9 +72,13 @@ private:
     void tlbPint_ButtonMenuClick(const QString& key, const QString& item);
     void DoPrintFromPreview();
     CanvasModel& requireAF() const;
+    // The canvas zoom back to 100, no longer fitted to pages.
+    void ResetZoom(CanvasModel& canvas);
 
     QPointer<CanvasModel> m_AF;
     QMetaObject::Connection m_afGone;
+    // The zoom the last fitting to pages gave AF, 0 for none.
+    int m_fittedZoom = 0;
     bool m_unloaded = false;
 };
 

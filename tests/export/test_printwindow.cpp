@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QGraphicsView>
 #include <QLabel>
 #include <QMenu>
@@ -48,6 +49,54 @@ frmPrint* PreviewFixture(HeadlessWindow& window)
     DoPrintPreview(*window.canvases.first());
     return frmPrint::Loaded();
 }
+
+// The pages of a PDF file drawn by poppler at 144 dots an inch (a dot half a point), in order.
+QList<QImage> PdfPages(const QString& pdf, const QString& folder)
+{
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    const QString prefix = folder + QStringLiteral("/page");
+    if (Tool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("144"), QStringLiteral("-png"), pdf, prefix})
+            .exitCode
+        != 0)
+        return {};
+    QStringList names = QDir(folder).entryList({QStringLiteral("page-*.png")}, QDir::Files);
+    // pdftoppm pads the numbers to one width: in order by name.
+    names.sort();
+    QList<QImage> pages;
+    for (const QString& name : names)
+        pages << QImage(QDir(folder).filePath(name));
+    return pages;
+}
+
+bool Dark(const QImage& page, int x, int y) { return qGray(page.pixel(x, y)) < 160; }
+
+bool HasInk(const QImage& page)
+{
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (Dark(page, x, y))
+                return true;
+    return false;
+}
+
+// The length of the first dark run in the topmost row that has ink: on the two-pages-wide slice's
+// first page, the top edge of its first node (2,500 twips wide, 250 dots at true size).
+int TopEdgeLength(const QImage& page)
+{
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (Dark(page, x, y)) {
+                int end = x;
+                while (end + 1 < page.width() && Dark(page, end + 1, y))
+                    ++end;
+                return end - x + 1;
+            }
+    return 0;
+}
+
+// The slice's scale on paper, from the first page of the two-pages-wide slice.
+double PrintedScale(const QList<QImage>& pages) { return pages.isEmpty() ? 0 : TopEdgeLength(pages.first()) * 10 / 2500.0; }
 
 // Lets windows that were let go be destroyed.
 void Settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
@@ -376,6 +425,84 @@ private slots:
         QCOMPARE(Panel(w, QStringLiteral("HPAGE")), QStringLiteral("Horizontal Pages: %1").arg(wanted));
     }
 
+    // What "Pages Across" and "Fit to one page" print, from a canvas window smaller or larger than
+    // the page: without either, the slice prints at true size on the two pages it takes, however
+    // large the window; fitted to one page, it is shrunk onto one; across n (Fit to one page then
+    // gives way) it fills n pages. No page comes out blank.
+    void printedPagesAndScale_data()
+    {
+        QTest::addColumn<QSizeF>("control"); // the canvas control, in twips
+        QTest::addColumn<bool>("fit");
+        QTest::addColumn<int>("across"); // the "Pages Across" item chosen, 0 for none
+        QTest::addColumn<int>("pages");
+        const QSizeF small(7000, 4000), large(28800, 14000); // large: a maximised full-HD window
+        for (const auto& [window, control] : {std::pair("small window", small), std::pair("large window", large)})
+            for (const bool fit : {false, true})
+                for (int across = 0; across <= 3; ++across)
+                    QTest::addRow("%s, fit %s, across %d", window, fit ? "on" : "off", across)
+                        << control << fit << across << (across > 0 ? across : fit ? 1 : 2);
+    }
+    void printedPagesAndScale()
+    {
+        QFETCH(QSizeF, control);
+        QFETCH(bool, fit);
+        QFETCH(int, across);
+        QFETCH(int, pages);
+        SaveSet(QStringLiteral("FitToPage"), fit ? QStringLiteral("True") : QStringLiteral("False"));
+        // Without a footer every mark on the paper is the slice's.
+        SaveSet(QStringLiteral("Footer"), QString());
+        HeadlessWindow window;
+        window.canvasSize = control;
+        frmPrint* w = PreviewFixture(window);
+        if (across > 0)
+            ChooseItem(w, QStringLiteral("WIDE"), across);
+        QCOMPARE(w->PrnFlow1->HorzPages(), pages);
+        QCOMPARE(w->PrnFlow1->VertPages(), 1);
+        QCOMPARE(Panel(w, QStringLiteral("PAGE")), QStringLiteral("Pages: 1/%1").arg(pages));
+        QCOMPARE(Button(w, QStringLiteral("FIT"))->isChecked(), fit && across == 0);
+        QCOMPARE(w->PrnFlow1->FitToPage(), fit && across == 0);
+
+        w->PrnFlow1->setPreview(false);
+        w->PrnFlow1->Render();
+        const QList<QImage> printed = PdfPages(appPdf, dir.filePath(QStringLiteral("pages")));
+        QCOMPARE(printed.size(), pages);
+        for (int i = 0; i < printed.size(); ++i)
+            QVERIFY2(HasInk(printed[i]), qPrintable(QStringLiteral("page %1 is blank").arg(i + 1)));
+        // 12,960 twips across a page, the slice 19,500 twips wide; the node's edge on paper is its
+        // width and its line's.
+        const double scale = PrintedScale(printed);
+        const double widthInPages = scale * 19500 / 12960;
+        if (across > 0) {
+            QVERIFY2(widthInPages > across - 1 && widthInPages <= across * 1.02, qPrintable(QString::number(scale)));
+        } else if (fit) {
+            QVERIFY2(widthInPages > 0.97 && widthInPages <= 1.02, qPrintable(QString::number(scale)));
+        } else {
+            QVERIFY2(std::abs(scale - 1) < 0.02, qPrintable(QString::number(scale)));
+        }
+    }
+
+    // Fit to one page on, then "Pages Across" 2, then Fit to one page on and off again: two pages
+    // across each time it is off, never a count run away to hundreds.
+    void fitOnThenPagesAcrossThenFitOff()
+    {
+        SaveSet(QStringLiteral("FitToPage"), QStringLiteral("True"));
+        HeadlessWindow window;
+        frmPrint* w = PreviewFixture(window);
+        QVERIFY(Button(w, QStringLiteral("FIT"))->isChecked());
+        QCOMPARE(Panel(w, QStringLiteral("PAGE")), QStringLiteral("Pages: 1/1"));
+        ChooseItem(w, QStringLiteral("WIDE"), 2);
+        QCOMPARE(Panel(w, QStringLiteral("PAGE")), QStringLiteral("Pages: 1/2"));
+        QCOMPARE(Panel(w, QStringLiteral("HPAGE")), QStringLiteral("Horizontal Pages: 2"));
+        QVERIFY(!Button(w, QStringLiteral("FIT"))->isChecked());
+        Button(w, QStringLiteral("FIT"))->trigger();
+        QVERIFY(w->PrnFlow1->FitToPage());
+        QCOMPARE(Panel(w, QStringLiteral("PAGE")), QStringLiteral("Pages: 1/1"));
+        Button(w, QStringLiteral("FIT"))->trigger();
+        QVERIFY(!w->PrnFlow1->FitToPage());
+        QCOMPARE(Panel(w, QStringLiteral("PAGE")), QStringLiteral("Pages: 1/2"));
+        QCOMPARE(Panel(w, QStringLiteral("VPAGE")), QStringLiteral("Vertical Pages: 1"));
+    }
+
     // "PRINT" cancelled: nothing printed, the default printer untouched, the window unloads and
     // saves its settings.
     void printCancelled()
@@ -527,6 +654,28 @@ private slots:
         QVERIFY2(text.output.contains(QStringLiteral("Stored header")), qPrintable(text.output));
         QVERIFY(Tool(QStringLiteral("pdfinfo"), {appPdf}).output.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))));
         QCOMPARE(Stored(QStringLiteral("Header")), QStringLiteral("Stored header"));
+    }
+
+    // "&Print..." prints at true size from a window of any size: the two pages the slice takes.
+    void printCommandAtTrueSize_data()
+    {
+        QTest::addColumn<QSizeF>("control"); // the canvas control, in twips
+        QTest::newRow("small window") << QSizeF(7000, 4000);
+        QTest::newRow("maximised full-HD window") << QSizeF(28800, 14000);
+    }
+    void printCommandAtTrueSize()
+    {
+        QFETCH(QSizeF, control);
+        SaveSet(QStringLiteral("FitToPage"), QStringLiteral("False"));
+        SaveSet(QStringLiteral("Footer"), QString());
+        HeadlessWindow window;
+        window.canvasSize = control;
+        BuildTwoPagesWide(*window.canvases.first());
+        DoPrint(*window.canvases.first());
+        const QList<QImage> printed = PdfPages(appPdf, dir.filePath(QStringLiteral("pages")));
+        QCOMPARE(printed.size(), 2);
+        const double scale = PrintedScale(printed);
+        QVERIFY2(std::abs(scale - 1) < 0.02, qPrintable(QString::number(scale)));
     }
 
     // "A printer is installed": the Ui service lists one.

@@ -4,8 +4,9 @@
 // the paper, the header and footer bands and FitToPage.
 // - FitToPage off: the diagram prints at the canvas zoom at true size (1,440 twips an inch, so
 //   zoom 100 prints as large as the screen shows it at 96 dpi) on as many pages as it needs,
-//   numbered across, then down; shrunk where the window shows more than a page holds, so that
-//   each page holds at least one window's view.
+//   numbered across, then down. Given a window (for a zoom fitted to a number of windows), it is
+//   shrunk where the window shows more than a page holds, so that each page holds at least one
+//   window's view.
 // - FitToPage on: on one page, shrunk to fit the page's body, never enlarged.
 // Nothing drawn is cut off at the paper's edge: a drawing that reaches past the last page is
 // shrunk that little. The diagram starts at its origin (0, 0), as its extent does. Lengths are
@@ -34,7 +35,8 @@ struct PageGrid {
 };
 
 // drawn: how far the drawing reaches right and down, borders and shadows included (none: the
-// extent); window: the visible area of the canvas window (none: the paper alone decides).
+// extent); window: the visible area of the canvas window (none: the paper alone decides, at true
+// size).
 PageGrid Paginate(const QSizeF& extent, int zoomX, int zoomY, const QSizeF& printable, double headerBand,
                   double footerBand, bool fitToPage, const QSizeF& drawn = {}, const QSizeF& window = {});
 

@@ -90,8 +90,9 @@ public:
     using PrinterFor = std::function<std::shared_ptr<QPrinter>(const QString& device)>;
     void setPrinterFor(PrinterFor printerFor);
 
-    // The visible area of the canvas's window (screen twips at zoom 100): each page holds at least
-    // what it shows (Pagination.h). Without one the paper alone decides.
+    // The visible area of the canvas's window (screen twips at zoom 100) where each page is to hold
+    // at least what it shows (Pagination.h): the owner gives one while the canvas zoom is fitted to
+    // a number of windows. Without one, or an empty one, the paper alone decides, at true size.
     using WindowArea = std::function<QSizeF(CanvasModel& canvas)>;
     void setWindowArea(WindowArea windowArea);
 
