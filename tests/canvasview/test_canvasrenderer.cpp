@@ -780,6 +780,8 @@ private slots:
             double ratio;
         };
         for (const View& view : {View{"whole", {0, 0}, 160, {0, 0}, 1}, View{"across the edges", {10.4, 12.6}, 140, {0, 0}, 1},
+                                 View{"to the top left edges", {3, 3}, 160, {0, 0}, 1},
+                                 View{"to the bottom right edges", {0, 0}, 158, {0, 0}, 1},
                                  View{"along", {0, 0}, 160, {7, -9}, 1}, View{"two pixels a unit", {0, 0}, 160, {0, 0}, 2}}) {
             auto image = [&] {
                 QImage blank(QSize(view.side, view.side) * view.ratio, QImage::Format_RGB32);

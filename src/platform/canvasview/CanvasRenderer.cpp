@@ -443,9 +443,9 @@ void CanvasRenderer::drawNode(QPainter& p, const CanvasMapping& map, const Canva
         // Small on the device: a dozen points of its outline, without smoothing or details.
         const QColor border = ToQColor(node.BorderColor());
         const bool solid = drawStyle == 0 || drawStyle == 6;
-        // Set into the device's pixels only where the painter would set the same ones: off the
-        // device's edges, the painter cuts the figure's lines there and draws them a little apart.
-        const bool direct = m_pixels.bits && m_pixels.device.contains(crisp.adjusted(-1, -1, 1, 1));
+        // Set into the device's pixels only where the painter would set the same ones: a figure
+        // that reaches beyond the device's edges it cuts there, and draws its lines a little apart.
+        const bool direct = m_pixels.bits && m_pixels.device.contains(crisp);
         if (direct && IsBoxShape(node.Shape()) && solid && !node.Transparent() && PixelPhase(penWidth) != 0) {
             // The border and the inside as two filled rectangles, the painter's quickest way.
             const QRect outer(QPoint(int(crisp.left() - 0.5), int(crisp.top() - 0.5)),
