@@ -729,6 +729,121 @@ private slots:
                 QCOMPARE(part.pixelColor(x, y), parts.contains(QPoint(x, y)) ? full.pixelColor(x, y) : QColor(Qt::magenta));
     }
 
+    void smallFiguresArePixelForPixelThePaintersFigure_data()
+    {
+        QTest::addColumn<int>("shape");
+        QTest::addColumn<int>("drawStyle");
+        QTest::addColumn<int>("penStyle");
+        QTest::addColumn<bool>("transparent");
+        const std::pair<int, Qt::PenStyle> styles[] = {{0, Qt::SolidLine}, {5, Qt::NoPen},         {6, Qt::SolidLine},
+                                                       {1, Qt::DashLine},  {2, Qt::DotLine},       {3, Qt::DashDotLine},
+                                                       {4, Qt::DashDotDotLine}};
+        for (int shape : kit::ShapeNumbers())
+            for (const auto& [drawStyle, pen] : styles)
+                for (bool transparent : {false, true})
+                    QTest::addRow("shape %d, DrawStyle %d%s", shape, drawStyle, transparent ? ", transparent" : "")
+                        << shape << drawStyle << int(pen) << transparent;
+    }
+    void smallFiguresArePixelForPixelThePaintersFigure()
+    {
+        QFETCH(int, shape);
+        QFETCH(int, drawStyle);
+        QFETCH(int, penStyle);
+        QFETCH(bool, transparent);
+        // Nodes of the shape less than 16 pixels across on screen, of several sizes and turns, with
+        // a thin and a two-pixel line, their edges on, between and half-way between pixels.
+        const double sizes[][2] = {{2.6, 3.2}, {4, 4}, {5.5, 9}, {8, 6.3}, {11, 11}, {12.7, 7.5}, {15, 15}, {15.9, 10}};
+        const double offsets[][2] = {{0, 0}, {0.25, 0.5}, {0.5, 0.75}, {0.75, 0.3}};
+        const QColor fill(255, 200, 0), border(0, 0, 160);
+        CanvasModel c;
+        std::vector<QRectF> boxes;
+        for (int i = 0; i < 64; ++i) {
+            const auto [width, height] = sizes[i % 8];
+            const auto [dx, dy] = offsets[i / 8 % 4];
+            boxes.emplace_back(i % 8 * 20 + 2 + dx, i / 8 * 20 + 2 + dy, width, height);
+            CanvasNode* n = kit::Box(c, boxes[i].left() * 15, boxes[i].top() * 15, width * 15, height * 15, RGB(255, 200, 0));
+            n->setShape(shape);
+            n->setShapeOrientation(i % 4);
+            n->setDrawStyle(drawStyle);
+            n->setDrawWidth(i >= 32 ? 2 : 0);
+            n->setBorderColor(RGB(0, 0, 160));
+            n->setTransparent(transparent);
+        }
+        CanvasIndex index(c);
+        // On a screen's pixels, with the view scrolled so that figures cross its edges, drawn a
+        // few pixels along (as a widget is, in its window), and on a screen of two pixels a unit.
+        struct View {
+            const char* name;
+            QPointF scrolled;
+            int side;
+            QPoint along;
+            double ratio;
+        };
+        for (const View& view : {View{"whole", {0, 0}, 160, {0, 0}, 1}, View{"across the edges", {10.4, 12.6}, 140, {0, 0}, 1},
+                                 View{"to the top left edges", {3, 3}, 160, {0, 0}, 1},
+                                 View{"to the bottom right edges", {0, 0}, 158, {0, 0}, 1},
+                                 View{"along", {0, 0}, 160, {7, -9}, 1}, View{"two pixels a unit", {0, 0}, 160, {0, 0}, 2}}) {
+            auto image = [&] {
+                QImage blank(QSize(view.side, view.side) * view.ratio, QImage::Format_RGB32);
+                blank.setDevicePixelRatio(view.ratio);
+                blank.fill(Qt::white);
+                return blank;
+            };
+            QImage shown = image();
+            {
+                QPainter p(&shown);
+                p.translate(view.along);
+                RenderOptions screen;
+                screen.detail = RenderOptions::Detail::Interactive;
+                screen.background = false;
+                CanvasRenderer(c, index).paint(p, CanvasMapping::atZoom(view.scrolled * 15, 100, 100),
+                                               QRectF(0, 0, view.side, view.side), screen);
+            }
+            // The painter's own figure of each: its corners on whole pixels, or on pixel centres
+            // for a line one pixel wide, drawn with a one-pixel line.
+            QImage drawn = image();
+            {
+                QPainter p(&drawn);
+                p.translate(view.along);
+                p.setRenderHint(QPainter::Antialiasing, false);
+                p.setBrush(transparent ? QBrush(Qt::NoBrush) : QBrush(fill));
+                p.setPen(QPen(border, 0, Qt::PenStyle(penStyle), Qt::FlatCap, Qt::MiterJoin));
+                for (int i = 0; i < 64; ++i) {
+                    const QRectF box = boxes[i].translated(-view.scrolled);
+                    const double phase = drawStyle != 5 && i < 32 ? 0.5 : 0;
+                    const QPointF corner(std::round(box.left()) + phase, std::round(box.top()) + phase);
+                    const QSizeF size(std::round(box.right()) - std::round(box.left()),
+                                      std::round(box.bottom()) - std::round(box.top()));
+                    p.translate(corner);
+                    if (IsBoxShape(shape))
+                        p.drawRect(QRectF(QPointF(0, 0), size));
+                    else
+                        p.drawPolygon(PlainOutline(MakeNodeShape(shape, i % 4, QRectF(QPointF(0, 0), size)).outline));
+                    p.translate(-corner);
+                }
+            }
+            if (shown == drawn)
+                continue;
+            int differ = 0;
+            QPoint first;
+            for (int y = 0; y < shown.height(); ++y)
+                for (int x = 0; x < shown.width(); ++x)
+                    if (shown.pixel(x, y) != drawn.pixel(x, y) && differ++ == 0)
+                        first = QPoint(x, y);
+            const QRect all = shown.rect();
+            QFAIL(qPrintable(QStringLiteral("%1: %2 pixels differ, the first at (%3, %4); fill pixels %5 against the "
+                                            "painter's %6, line pixels %7 against %8")
+                                 .arg(QLatin1String(view.name))
+                                 .arg(differ)
+                                 .arg(first.x())
+                                 .arg(first.y())
+                                 .arg(kit::CountColor(shown, all, fill, 0))
+                                 .arg(kit::CountColor(drawn, all, fill, 0))
+                                 .arg(kit::CountColor(shown, all, border, 0))
+                                 .arg(kit::CountColor(drawn, all, border, 0))));
+        }
+    }
+
     void aChangedNodeShowsAtOnce_data()
     {
         QTest::addColumn<QString>("change");

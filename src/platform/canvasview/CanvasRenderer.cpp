@@ -291,6 +291,20 @@ std::vector<QPointF> NodeHandlePoints(const QRectF& box)
             r.bottomRight(), {c.x(), r.bottom()}, r.bottomLeft(), {r.left(), c.y()}};
 }
 
+QPolygonF PlainOutline(const QPainterPath& outline)
+{
+    // Its points lie on a grid of 2^-16 pixel, so that a move by whole or half pixels keeps each
+    // exactly where it lies in its pixel (a point a hair's breadth off a pixel's edge would land
+    // on the edge far from the origin): the painter sets the same pixels wherever it draws it.
+    constexpr double Grid = 65536;
+    const QPolygonF all = outline.toFillPolygon();
+    const qsizetype step = std::max<qsizetype>(1, all.size() / 12);
+    QPolygonF plain;
+    for (qsizetype i = 0; i < all.size(); i += step)
+        plain << QPointF(std::round(all[i].x() * Grid) / Grid, std::round(all[i].y() * Grid) / Grid);
+    return plain;
+}
+
 CanvasRenderer::CanvasRenderer(const CanvasModel& model, const CanvasIndex& index) : m_model(model), m_index(index) {}
 
 CanvasRenderer::~CanvasRenderer() = default;
@@ -429,21 +443,28 @@ void CanvasRenderer::drawNode(QPainter& p, const CanvasMapping& map, const Canva
         // Small on the device: a dozen points of its outline, without smoothing or details.
         const QColor border = ToQColor(node.BorderColor());
         const bool solid = drawStyle == 0 || drawStyle == 6;
-        if (IsBoxShape(node.Shape()) && solid && !node.Transparent() && PixelPhase(penWidth) != 0) {
+        // Set into the device's pixels only where the painter would set the same ones: a figure
+        // that reaches beyond the device's edges it cuts there, and draws its lines a little apart.
+        const bool direct = m_pixels.bits && m_pixels.device.contains(crisp);
+        if (direct && IsBoxShape(node.Shape()) && solid && !node.Transparent() && PixelPhase(penWidth) != 0) {
             // The border and the inside as two filled rectangles, the painter's quickest way.
             const QRect outer(QPoint(int(crisp.left() - 0.5), int(crisp.top() - 0.5)),
                               QPoint(int(crisp.right() - 0.5), int(crisp.bottom() - 0.5)));
             const QRect inside = outer.width() > 2 && outer.height() > 2 ? outer.adjusted(1, 1, -1, -1) : QRect();
-            drawPlainFigure(p, {&inside, 1}, {&outer, 1}, QPoint(), fill, border);
+            drawPlainFigure({&inside, 1}, {&outer, 1}, QPoint(), fill, border);
             return;
         }
-        if (!IsBoxShape(node.Shape()) && (solid || drawStyle == 5)) {
-            // Its pixels, worked out once for every node of its shape and size.
+        if (direct && !IsBoxShape(node.Shape()) && (solid || drawStyle == 5)) {
+            // Its pixels, worked out once for every node of its shape and size. Without a line,
+            // the inside fills the border's pixels too.
             const QPoint pixel(int(std::floor(crisp.left())), int(std::floor(crisp.top())));
             const PlainFigure& figure = plainFigure({node.Shape(), node.ShapeOrientation(), int(std::lround(crisp.width())),
                                                      int(std::lround(crisp.height())), crisp.left() != pixel.x()});
-            drawPlainFigure(p, figure.inside, figure.border, pixel, node.Transparent() ? QColor() : fill,
-                            drawStyle == 5 ? QColor() : border);
+            const QColor inside = node.Transparent() ? QColor() : fill;
+            if (drawStyle == 5)
+                drawPlainFigure(figure.inside, figure.ring, pixel, inside, inside);
+            else
+                drawPlainFigure(figure.inside, figure.border, pixel, inside, border);
             return;
         }
         Smooth(p, false);
@@ -534,46 +555,47 @@ const CanvasRenderer::PlainFigure& CanvasRenderer::plainFigure(const PlainKey& k
     };
     const QImage inside = mask(true), border = mask(false);
     PlainFigure figure;
-    // Runs of a row, each joined to the run just above it when the two match.
-    auto add = [](std::vector<QRect>& rects, int x0, int x1, int y) {
-        for (QRect& r : rects)
-            if (r.bottom() == y - 1 && r.left() == x0 && r.right() == x1) {
-                r.setBottom(y);
-                return;
+    // The pixels of one kind as rectangles: runs of a row, each joined to the run just above it
+    // when the two match.
+    auto collect = [&](std::vector<QRect>& rects, auto is) {
+        for (int y = 0; y < inside.height(); ++y)
+            for (int x = 0; x < inside.width();) {
+                const bool k = is(x, y);
+                int end = x + 1;
+                while (end < inside.width() && is(end, y) == k)
+                    ++end;
+                const QRect run(QPoint(x - Margin, y - Margin), QPoint(end - 1 - Margin, y - Margin));
+                x = end;
+                if (!k)
+                    continue;
+                auto above = std::find_if(rects.begin(), rects.end(), [&](const QRect& r) {
+                    return r.bottom() == run.top() - 1 && r.left() == run.left() && r.right() == run.right();
+                });
+                if (above != rects.end())
+                    above->setBottom(run.bottom());
+                else
+                    rects.push_back(run);
             }
-        rects.emplace_back(QPoint(x0, y), QPoint(x1, y));
     };
-    for (int y = 0; y < inside.height(); ++y) {
-        auto kind = [&](int x) { return qRed(border.pixel(x, y)) ? 2 : qRed(inside.pixel(x, y)) ? 1 : 0; };
-        for (int x = 0; x < inside.width();) {
-            const int k = kind(x);
-            int end = x + 1;
-            while (end < inside.width() && kind(end) == k)
-                ++end;
-            if (k != 0)
-                add(k == 2 ? figure.border : figure.inside, x - Margin, end - 1 - Margin, y - Margin);
-            x = end;
-        }
-    }
+    auto isBorder = [&](int x, int y) { return qRed(border.pixel(x, y)) != 0; };
+    auto isInside = [&](int x, int y) { return qRed(inside.pixel(x, y)) != 0; };
+    collect(figure.border, isBorder);
+    collect(figure.inside, [&](int x, int y) { return isInside(x, y) && !isBorder(x, y); });
+    collect(figure.ring, [&](int x, int y) { return isInside(x, y) && isBorder(x, y); });
     return m_plainFigures.emplace(key, std::move(figure)).first->second;
 }
 
-void CanvasRenderer::drawPlainFigure(QPainter& p, std::span<const QRect> inside, std::span<const QRect> border,
-                                     const QPoint& pixel, const QColor& fill, const QColor& line) const
+void CanvasRenderer::drawPlainFigure(std::span<const QRect> inside, std::span<const QRect> border, const QPoint& pixel,
+                                     const QColor& fill, const QColor& line) const
 {
     // The border first: a box's inside lies over it.
     const std::pair<std::span<const QRect>, const QColor&> parts[] = {{border, line}, {inside, fill}};
     for (const auto& [rects, color] : parts) {
         if (!color.isValid())
             continue;
-        if (m_pixels.bits) {
-            const QRgb rgb = color.rgba();
-            for (const QRect& r : rects)
-                setPixels(r.translated(pixel), rgb);
-        } else {
-            for (const QRect& r : rects)
-                p.fillRect(r.translated(pixel), color);
-        }
+        const QRgb rgb = color.rgba();
+        for (const QRect& r : rects)
+            setPixels(r.translated(pixel), rgb);
     }
 }
 
@@ -604,6 +626,7 @@ bool CanvasRenderer::takePixels(QPainter& p, const QRectF& area) const
     if (p.hasClipping())
         allowed &= p.clipRegion().translated(offset);
     m_pixels.clip.assign(allowed.begin(), allowed.end());
+    m_pixels.device = QRectF(image->rect().translated(-offset));
     m_pixels.bits = image->bits();
     m_pixels.bytesPerLine = image->bytesPerLine();
     m_pixels.offset = offset;
@@ -636,10 +659,7 @@ const CanvasRenderer::CachedShape& CanvasRenderer::shapeOf(int shape, int orient
     c.shadow = c.outline;
     for (const QPainterPath& b : c.backs)
         c.shadow.addPath(b);
-    const QPolygonF all = c.outline.toFillPolygon();
-    const qsizetype step = std::max<qsizetype>(1, all.size() / 12);
-    for (qsizetype i = 0; i < all.size(); i += step)
-        c.plain << all[i];
+    c.plain = PlainOutline(c.outline);
     return m_shapes.emplace(key, std::move(c)).first->second;
 }
 

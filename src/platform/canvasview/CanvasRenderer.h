@@ -77,6 +77,10 @@ struct RenderOptions {
 // clockwise from the top left.
 std::vector<QPointF> NodeHandlePoints(const QRectF& box);
 
+// How a node small on screen is drawn: a dozen points of its figure's outline, filled and
+// outlined unsmoothed with a one-pixel line.
+QPolygonF PlainOutline(const QPainterPath& outline);
+
 class CanvasRenderer {
 public:
     CanvasRenderer(const CanvasModel& model, const CanvasIndex& index);
@@ -114,10 +118,11 @@ private:
     };
     const CachedShape& shapeOf(int shape, int orientation, const QSizeF& size) const;
     // A plain figure (see shapeOf) as the painter fills and strokes it unsmoothed with a
-    // one-pixel line, its corner at a pixel's corner or centre (half): the pixels of its border
-    // and of its inside as rectangles, from that pixel.
+    // one-pixel line, its corner at a pixel's corner or centre (half): the pixels of its border,
+    // of its inside less the border and of the inside under the border (ring) as rectangles, from
+    // that pixel.
     struct PlainFigure {
-        std::vector<QRect> border, inside;
+        std::vector<QRect> border, inside, ring;
     };
     struct PlainKey {
         int shape, orientation, width, height;
@@ -132,9 +137,9 @@ private:
     };
     const PlainFigure& plainFigure(const PlainKey& key) const;
     // A plain figure's rectangles at pixel, the border's and then the inside's, in the line and
-    // fill colours (none where invalid): on the device's pixels, or else by the painter.
-    void drawPlainFigure(QPainter& p, std::span<const QRect> inside, std::span<const QRect> border,
-                         const QPoint& pixel, const QColor& fill, const QColor& line) const;
+    // fill colours (none where invalid), set on the device's pixels.
+    void drawPlainFigure(std::span<const QRect> inside, std::span<const QRect> border, const QPoint& pixel,
+                         const QColor& fill, const QColor& line) const;
     // A node's text laid out in lines for a width, a font at a scale and a device's resolution,
     // kept from one paint to the next for as long as they stay the same.
     struct LaidOutText {
@@ -173,6 +178,7 @@ private:
         qsizetype bytesPerLine = 0;
         QPoint offset;           // of the device's pixel from the painter's
         std::vector<QRect> clip; // in the device's pixels
+        QRectF device;           // the device's pixels, in the painter's
     };
     bool takePixels(QPainter& p, const QRectF& area) const;
     // Sets the pixels of r (the painter's units) to an opaque colour.
