@@ -2,9 +2,11 @@
 
 #include "AppError.h"
 #include "AppFolder.h"
+#include "HtmlWriter.h"
 #include "RegularFile.h"
 #include "RichDocument.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +16,8 @@
 
 namespace {
 const QString DefaultHtm = QStringLiteral("Default.htm");
+// More than any page or picture of an export holds.
+constexpr qint64 PageBytes = qint64(256) << 20;
 }
 
 bool RtfChosenFor(const QString& filename) { return filename.right(3).toUpper() == QLatin1String("RTF"); }
@@ -71,25 +75,56 @@ QString PicturePrefix(int sliceIndex, double random)
     return QStringLiteral("%1").arg(sliceIndex, 2, 10, QLatin1Char('0')) + number.right(2);
 }
 
-QStringList PicturesOfPage(const QString& path, int sliceIndex)
+QStringList PicturesOfPage(const QString& path)
 {
     const QFileInfo page(path);
     if (page.isSymLink() || !page.isFile())
         return {};
     QByteArray html;
     try {
-        html = ReadRegularFile(path, qint64(256) << 20, QStringLiteral("PicturesOfPage"));
+        html = ReadRegularFile(path, PageBytes, QStringLiteral("PicturesOfPage"));
     } catch (const AppError&) {
         return {};
     }
-    // The prefix (the slice index, two more digits) and the picture's number.
-    const QRegularExpression shown(QStringLiteral("<img src=\"(%1[0-9]{2}[0-9]+\\.png)\"")
-                                       .arg(sliceIndex, 2, 10, QLatin1Char('0')));
+    // A slice index, two more digits and the picture's number.
+    static const QRegularExpression form(QStringLiteral("^[0-9]{5,}\\.png$"));
     QStringList pictures;
-    for (auto it = shown.globalMatch(QString::fromUtf8(html)); it.hasNext();)
-        pictures << page.dir().filePath(it.next().captured(1));
-    pictures.removeDuplicates();
+    for (const RecordedPicture& recorded : PicturesRecordedIn(html)) {
+        const QString picture = page.dir().filePath(recorded.name);
+        if (!form.match(recorded.name).hasMatch() || QFileInfo(picture).isSymLink() || pictures.contains(picture))
+            continue;
+        try {
+            const QByteArray bytes = ReadRegularFile(picture, PageBytes, QStringLiteral("PicturesOfPage"));
+            if (QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex() == recorded.sha256)
+                pictures << picture;
+        } catch (const AppError&) {
+        }
+    }
     return pictures;
+}
+
+QString FreePicturePrefix(const QString& path, int sliceIndex, double random, int count, const QStringList& replaced)
+{
+    const QString drawn = PicturePrefix(sliceIndex, random);
+    const QString index = drawn.chopped(2);
+    const int first = drawn.right(2).toInt();
+    const QDir folder = QFileInfo(path).dir();
+    for (int step = 0; step < 100; ++step) {
+        const QString prefix = index + QStringLiteral("%1").arg((first + step) % 100, 2, 10, QLatin1Char('0'));
+        bool free = true;
+        for (int n = 1; n <= count && free; ++n) {
+            const QString picture = folder.filePath(RichDocument::pictureName(prefix, n));
+            const QFileInfo info(picture);
+            free = !info.exists() || info.isSymLink() || replaced.contains(picture);
+        }
+        if (free)
+            return prefix;
+    }
+    Raise(ErrNo::FileAlreadyExists,
+          QStringLiteral("File already exists: every name for the pictures of slice %1 is taken in %2")
+              .arg(sliceIndex)
+              .arg(QDir::toNativeSeparators(folder.path())),
+          QStringLiteral("FreePicturePrefix"));
 }
 
 QSizeF SlicePictureSize(const QSizeF& natural, const QSizeF& printable)

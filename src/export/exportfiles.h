@@ -29,10 +29,18 @@ QString ReadFramesetTemplate();
 // The first characters of the names of a slice page's picture files: the slice index in at least
 // two digits and the last two characters of a random number's text form (0 <= random < 1).
 QString PicturePrefix(int sliceIndex, double random);
-// The picture files of an earlier export of slice sliceIndex that the page at path shows, beside
-// it, by full path: only names of the form the export gives them. None when there is no such page
-// or the name is a symbolic link.
-QStringList PicturesOfPage(const QString& path, int sliceIndex);
+// The picture files an earlier export wrote for the page at path, by full path: those the page
+// records (its own record, which only this program's pages carry) with names of the form the
+// export gives them, beside it, that still hold the very bytes written. None when there is no
+// such page or the name is a symbolic link; never a file another program, another page or the user
+// put in the place of one.
+QStringList PicturesOfPage(const QString& path);
+// The prefix of the pictures of slice sliceIndex's page at path: PicturePrefix of the random
+// number, unless a file beside the page already holds the name of one of its pictures (count of
+// them); then the next two digits after those (00 after 99) whose names are free. Only the files
+// of replaced, and symbolic links, which the export replaces, leave a name free. Raises
+// FileAlreadyExists when every prefix of the slice is taken.
+QString FreePicturePrefix(const QString& path, int sliceIndex, double random, int count, const QStringList& replaced);
 
 // The size (twips) a slice picture of the natural size (the diagram at zoom 100) is shown at: three
 // quarters of it, shrunk further to fit the printable area, never enlarged; whole twips.

@@ -310,9 +310,10 @@ void frmExport::ExportSlice(CanvasModel& AF, const QString& filename)
         return;
     }
     const int index = SliceIndexOf(WindowOf(AF), AF);
-    const QString prefix = PicturePrefix(index, Rnd());
-    // The pictures of the page this one replaces go, but for those the new page shows again.
-    QStringList old = PicturesOfPage(filename, index);
+    // The pictures this program wrote for the page this one replaces go, but for those the new
+    // page shows again; no other file is written over or removed.
+    QStringList old = PicturesOfPage(filename);
+    const QString prefix = FreePicturePrefix(filename, index, Rnd(), int(doc.pictures().size()), old);
     doc.saveHtml(filename, prefix);
     for (int n = 1; n <= int(doc.pictures().size()); ++n)
         old.removeAll(QFileInfo(filename).dir().filePath(RichDocument::pictureName(prefix, n)));

@@ -241,7 +241,8 @@ void FileExport(frmMain& w)
     FileServices& services = FileServices::get();
     switch (index) {
     case 1:
-        Current(w).SaveFile(path);
+        // A link at the chosen name is replaced, as by every export.
+        Current(w).SaveFile(path, AtLink::Replace);
         break;
     case 2:
         services.ExportMap(Current(w), path);

@@ -1,7 +1,15 @@
+#include "CanvasLink.h"
+#include "CanvasModel.h"
+#include "CanvasNode.h"
+#include "CanvasPictures.h"
 #include "SvgWriter.h"
 #include "TestMain.h"
 
 #include <QBuffer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QGlyphRun>
 #include <QPainter>
 #include <QPainterPath>
@@ -231,6 +239,79 @@ private slots:
         }
         QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
         QCOMPARE(text, QStringLiteral("a<b>&\"c\" \u00e9\u4e2d"));
+    }
+
+    // A slice's picture file stays well-formed XML whatever its texts hold: what XML cannot hold
+    // (U+FFFE, U+FFFF, control characters, lone surrogates) goes, markup characters are escaped,
+    // characters beyond 16 bits stay; in a node's text, a link's text and a font's name alike.
+    void pictureFilesParseWhateverTheTextsHold_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QString>("held");
+        QTest::addColumn<QString>("kept");
+        const QList<std::tuple<const char*, QString, QString>> strings = {
+            {"U+FFFE", QString(QChar(0xFFFE)), QString()},
+            {"U+FFFF", QString(QChar(0xFFFF)), QString()},
+            {"U+0001", QString(QChar(0x0001)), QString()},
+            {"a lone high surrogate", QString(QChar(0xD83D)), QString()},
+            {"a lone low surrogate", QString(QChar(0xDE00)), QString()},
+            {"markup", QStringLiteral("&<>\""), QStringLiteral("&<>\"")},
+            {"an emoji", QString::fromUcs4(U"\U0001F600"), QString::fromUcs4(U"\U0001F600")},
+        };
+        for (const char* where : {"node text", "link text", "font name"})
+            for (const auto& [name, held, kept] : strings)
+                QTest::addRow("%s, %s", where, name) << QString::fromLatin1(where) << held << kept;
+    }
+    void pictureFilesParseWhateverTheTextsHold()
+    {
+        QFETCH(QString, where);
+        QFETCH(QString, held);
+        QFETCH(QString, kept);
+        const QString text = QStringLiteral("x") + held + QStringLiteral("y");
+        CanvasModel canvas;
+        CanvasNode* from = canvas.Nodes().Add(300, 300, 3000, 900);
+        CanvasNode* to = canvas.Nodes().Add(9000, 300, 3000, 900);
+        from->setDescription(QStringLiteral("From"));
+        to->setDescription(QStringLiteral("To"));
+        CanvasLink* link = from->OutLinks().Add(to);
+        if (where == QLatin1String("node text"))
+            from->setDescription(text);
+        else if (where == QLatin1String("link text"))
+            link->setText(text);
+        else {
+            Font font = from->Font();
+            font.Name = text;
+            from->setFont(font);
+        }
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("slice.svg"));
+        SaveCanvasImage(canvas, 0, path);
+
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QXmlStreamReader xml(&file);
+        QStringList texts, families;
+        while (!xml.atEnd()) {
+            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("text")) {
+                families << xml.attributes().value(QStringLiteral("font-family")).toString();
+                texts << xml.readElementText();
+            }
+        }
+        QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+        const QString shown = QStringLiteral("x") + kept + QStringLiteral("y");
+        if (where == QLatin1String("font name"))
+            QVERIFY2(families.contains(shown), qPrintable(families.join(u'|')));
+        else
+            QVERIFY2(texts.join(QString()).contains(shown), qPrintable(texts.join(u'|')));
+
+        const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
+        if (!xmllint.isEmpty()) {
+            QProcess lint;
+            lint.start(xmllint, {QStringLiteral("--noout"), path});
+            QVERIFY(lint.waitForFinished(30000));
+            QVERIFY2(lint.exitStatus() == QProcess::NormalExit && lint.exitCode() == 0,
+                     lint.readAllStandardError().constData());
+        }
     }
 
     void aClipCutsWhatIsDrawnWithin()

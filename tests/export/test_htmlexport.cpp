@@ -336,6 +336,82 @@ private slots:
         QCOMPARE(FilesIn(dir.path()).filter(QStringLiteral(".png")), shown);
     }
 
+    // Replacing a slice page removes only the pictures this program wrote for that page and that
+    // still hold what it wrote; the new pictures are written over no other file. A page made
+    // elsewhere, another page's pictures and a picture the user changed all stay as they were.
+    void replacingAPageRemovesOnlyItsOwnPictures_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::newRow("a page made elsewhere, numbered pictures") << "foreign";
+        QTest::newRow("the program's own page") << "own";
+        QTest::newRow("its own page, another page of the slice beside it") << "another page";
+        QTest::newRow("its own page, the picture changed since") << "changed";
+    }
+    void replacingAPageRemovesOnlyItsOwnPictures()
+    {
+        QFETCH(QString, before);
+        QTemporaryDir dir;
+        FixtureWindow f;
+        const QString page = dir.filePath("page.htm");
+        // Slice 0 alone with its picture; the names of the pictures the page shows.
+        auto exportTo = [&](const QString& path, quint64 seed) {
+            SeedRandom(seed);
+            ExportRun(f.w.canvases[0], path).choose(false, Picture, false).ok();
+            QStringList images;
+            HtmlLines(path, &images);
+            return images;
+        };
+        auto bytes = [&](const QString& name) {
+            QFile file(dir.filePath(name));
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        auto write = [&](const QString& name, const QByteArray& content) {
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(content);
+        };
+        QStringList pages = {QStringLiteral("page.htm")};
+        QMap<QString, QByteArray> stay; // by name, what each holds
+        QStringList gone;
+        if (before == QLatin1String("foreign")) {
+            // Numbered scans, and a picture under the very name this export draws.
+            QTemporaryDir trial;
+            const QString drawn = exportTo(trial.filePath("page.htm"), 2).value(0);
+            QVERIFY(drawn.startsWith(QLatin1String("00")));
+            QString html = QStringLiteral("<html><body>");
+            for (const QString& name : {QStringLiteral("00001.png"), QStringLiteral("00002.png"), drawn}) {
+                write(name, "a scan of the user's: " + name.toUtf8());
+                stay[name] = bytes(name);
+                html += QStringLiteral("<img src=\"%1\">").arg(name);
+            }
+            write(QStringLiteral("page.htm"), html.toUtf8() + "</body></html>");
+        } else {
+            gone = exportTo(page, 1);
+            QCOMPARE(gone.size(), 1);
+            if (before == QLatin1String("another page")) {
+                // The same slice under the same draw: once in a hundred runs without a seed.
+                pages << QStringLiteral("other.htm");
+                for (const QString& name : exportTo(dir.filePath("other.htm"), 1))
+                    stay[name] = bytes(name);
+                QCOMPARE(stay.size(), 1);
+            } else if (before == QLatin1String("changed")) {
+                write(gone[0], "the user's own drawing");
+                stay[gone[0]] = bytes(gone[0]);
+                gone.clear();
+            }
+        }
+        const QStringList now = exportTo(page, 2);
+        QCOMPARE(now.size(), 1);
+        QVERIFY2(!bytes(now[0]).isEmpty(), qPrintable(now[0]));
+        for (auto it = stay.cbegin(); it != stay.cend(); ++it)
+            QVERIFY2(bytes(it.key()) == it.value(), qPrintable(it.key()));
+        for (const QString& name : gone)
+            QVERIFY2(!QFile::exists(dir.filePath(name)) && !now.contains(name), qPrintable(name));
+        QStringList expected = pages + stay.keys() + now;
+        expected.sort();
+        QCOMPARE(FilesIn(dir.path()), expected);
+    }
+
     // A symbolic link planted at the name of any file the export writes (the chosen one, a slice
     // page, the index page, a picture) is replaced by that file; the file it pointed to, outside
     // the folder, is never written.

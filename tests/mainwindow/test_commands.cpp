@@ -51,6 +51,15 @@ void ChooseFile(const QString& path, int filter)
     TestUi().fileAnswers.enqueue(path);
     TestUi().filterIndexAnswers.enqueue(filter);
 }
+
+// Presses OK in the report or presentation export's dialog.
+void PressExportOk(QWidget* dialog)
+{
+    if (auto* report = qobject_cast<frmExport*>(dialog))
+        report->cmdOK->click();
+    else if (auto* slides = qobject_cast<frmPowerPoint*>(dialog))
+        slides->cmdOK->click();
+}
 }
 
 class TestCommands : public MainWindowTest {
@@ -134,6 +143,40 @@ private slots:
         QVERIFY(Bytes(picture).contains("<svg"));
     }
 
+    // Every kind of file File > Export writes, over a symbolic link planted at the chosen name:
+    // the link is replaced by the export's own file, and the file it pointed to is not written.
+    void fileExportReplacesALinkAtItsName_data()
+    {
+        QTest::addColumn<int>("filter");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("starts");
+        QTest::newRow("canvas file") << 1 << "planted.qfl" << QByteArray("{");
+        QTest::newRow("comma-separated") << 2 << "planted.csv" << QByteArray("Type, Key");
+        QTest::newRow("rich text") << 3 << "planted.rtf" << QByteArray("{\\rtf");
+        QTest::newRow("HTML") << 4 << "planted.htm" << QByteArray("<");
+        QTest::newRow("presentation") << 5 << "planted.pptx" << QByteArray("PK");
+    }
+    void fileExportReplacesALinkAtItsName()
+    {
+        QFETCH(int, filter);
+        QFETCH(QString, name);
+        QFETCH(QByteArray, starts);
+        const QString victim = dir.filePath(QStringLiteral("victim.txt"));
+        WriteFile(victim, "the user's own file");
+        const QString path = dir.filePath(name);
+        QFile::remove(path);
+        QVERIFY(QFile::link(victim, path));
+        frmMain* w = SavedWindow(dir.filePath(QStringLiteral("Linked.qmap")), {"Shown"});
+        ChooseFile(path, filter);
+        ModalDriver ok(PressExportOk);
+        ChooseMenuItem(*w, QStringLiteral("mnuFileExport"));
+        QVERIFY(!ok.timedOut());
+        QVERIFY(TestUi().promptsOf(QStringLiteral("MsgBox")).isEmpty());
+        QCOMPARE(Bytes(victim), QByteArray("the user's own file"));
+        QVERIFY(!QFileInfo(path).isSymLink());
+        QVERIFY2(Bytes(path).startsWith(starts), Bytes(path).left(40).constData());
+    }
+
     // Another map's slices become new slices of this window.
     void mapImportAddsItsSlices()
     {
@@ -168,12 +211,7 @@ private slots:
         frmMain* w = SavedWindow(dir.filePath(QStringLiteral("Reported.qmap")), {"Reported"});
         const QString path = dir.filePath(name);
         ChooseFile(path, filter);
-        ModalDriver ok([](QWidget* dialog) {
-            if (auto* report = qobject_cast<frmExport*>(dialog))
-                report->cmdOK->click();
-            else if (auto* slides = qobject_cast<frmPowerPoint*>(dialog))
-                slides->cmdOK->click();
-        });
+        ModalDriver ok(PressExportOk);
         ChooseMenuItem(*w, QStringLiteral("mnuFileExport"));
         QVERIFY(ok.ran());
         QVERIFY(!ok.timedOut());

@@ -110,6 +110,9 @@ private slots:
         QTest::newRow("lone surrogates") << (QStringLiteral("p") + QChar(0xD800) + QStringLiteral("q") + QChar(0xDC00)) << QStringLiteral("pq");
         QTest::newRow("surrogate pair kept") << QString::fromUcs4(U"note \U0001F4A1") << QString::fromUcs4(U"note \U0001F4A1");
         QTest::newRow("accents and quotes") << QString::fromUtf16(u"Überblick \"1\" 'a'") << QString::fromUtf16(u"Überblick \"1\" 'a'");
+        QTest::newRow("markup") << QStringLiteral("a&<>\"b") << QStringLiteral("a&<>\"b");
+        QTest::newRow("all at once") << (QString::fromUcs4(U"\U0001F600&<>\"\x01") + QChar(0xFFFE) + QChar(0xFFFF) + QChar(0xDC00))
+                                     << QString::fromUcs4(U"\U0001F600&<>\"");
     }
 
     void titlesLoseWhatXmlCannotHold()
@@ -120,6 +123,8 @@ private slots:
         Presentation p;
         p.addSlide(SlideLayout::Title, title);
         const PackageReader zip(Save(p));
+        // Every part reads as XML.
+        QCOMPARE(zip.problems(), QStringList());
         QCOMPARE(zip.texts(zip.slideOrder().value(0)), QStringList{kept});
     }
 

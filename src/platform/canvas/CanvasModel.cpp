@@ -823,10 +823,10 @@ void CanvasModel::loadFromBytes(const QByteArray& bytes, bool undoable)
         adopt(content, false);
 }
 
-void CanvasModel::SaveFile(const QString& path) const
+void CanvasModel::SaveFile(const QString& path, AtLink atLink) const
 {
     const QByteArray bytes = saveToBytes();
-    if (!WriteReplacing(path, bytes))
+    if (!WriteReplacing(path, bytes, nullptr, atLink))
         Raise(ErrNo::PathFileAccess, QStringLiteral("Path/File access error"), Source);
 }
 

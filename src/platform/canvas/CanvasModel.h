@@ -19,6 +19,7 @@
 #include "ItemList.h"
 #include "NodeCollection.h"
 #include "OleColor.h"
+#include "ReplaceFile.h"
 #include "SelectionList.h"
 
 #include <QHash>
@@ -107,8 +108,9 @@ public:
     bool undoGroupOpen() const { return m_groupDepth > 0; }
 
     // --- Canvas files ---
-    // Writes every node and link, hidden ones too, replacing the file.
-    void SaveFile(const QString& path) const;
+    // Writes every node and link, hidden ones too, replacing the file; a symbolic link at the
+    // name is written through or replaced as atLink says (an export replaces it).
+    void SaveFile(const QString& path, AtLink atLink = AtLink::Through) const;
     // Adds the file's nodes and links to those present, on top of them; a key that is already on
     // the canvas is cleared on the incoming item. A file that is not a canvas file, or of a newer
     // version, and anything but a regular file of at most CanvasFile::MaxBytes raise and leave the

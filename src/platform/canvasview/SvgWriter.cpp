@@ -1,6 +1,7 @@
 #include "SvgWriter.h"
 
 #include "PngBytes.h"
+#include "xmltext.h"
 
 #include <QIODevice>
 #include <QImage>
@@ -180,19 +181,17 @@ void SvgPaintEngine::number(double v)
     m_buf.append(text, size_t(end - text));
 }
 
+// What XML cannot hold goes first, as in every XML the program writes.
 void SvgPaintEngine::escaped(const QString& text)
 {
-    const QByteArray utf8 = text.toUtf8();
+    const QByteArray utf8 = XmlSafeText(text).toUtf8();
     for (const char c : utf8) {
         switch (c) {
         case '&': put("&amp;"); break;
         case '<': put("&lt;"); break;
         case '>': put("&gt;"); break;
         case '"': put("&quot;"); break;
-        default:
-            // Control characters have no place in XML.
-            if (uchar(c) >= 0x20 || c == '\t' || c == '\n' || c == '\r')
-                put(c);
+        default: put(c);
         }
     }
 }

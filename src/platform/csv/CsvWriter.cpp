@@ -126,6 +126,7 @@ void CsvWriter::addRecord(const Values& values)
 
 void CsvWriter::save(const QString& path) const
 {
-    if (!WriteReplacing(path, m_bytes))
+    // A link at the name is replaced, never written through: an export's name may lie in a shared folder.
+    if (!WriteReplacing(path, m_bytes, nullptr, AtLink::Replace))
         Raise(ErrNo::PathFileAccess, QStringLiteral("Path/File access error: %1").arg(path), Source);
 }

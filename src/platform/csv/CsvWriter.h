@@ -31,7 +31,8 @@ public:
 
     // The header line and every record so far.
     const QByteArray& bytes() const { return m_bytes; }
-    // Writes bytes() in place of path; raises PathFileAccess naming the path when it cannot.
+    // Writes bytes() in place of path, replacing a symbolic link there instead of writing through
+    // it; raises PathFileAccess naming the path when it cannot.
     void save(const QString& path) const;
 
 private:

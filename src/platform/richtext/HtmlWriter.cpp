@@ -2,6 +2,8 @@
 
 #include "RichDocument.h"
 
+#include <QCryptographicHash>
+#include <QRegularExpression>
 #include <cmath>
 
 namespace {
@@ -84,6 +86,9 @@ void Span(QString& html, SpanStyles& styles, const Font& font, const QString& te
     html += QLatin1String("<span style=\"") + styles.of(font) + QLatin1String("\">") + Xml(text) + QLatin1String("</span>");
 }
 
+// The head's record of a picture file: <meta name="quillmere-picture" content="name sha256"/>.
+const QString PictureMeta = QStringLiteral("quillmere-picture");
+
 // CSS pixels of a length in twips (15 twips a pixel at 96 dpi).
 QString Pixels(double twips) { return QString::number(qint64(std::nearbyint(twips / 15.0))); }
 
@@ -96,7 +101,13 @@ QByteArray WriteHtml(const RichDocument& doc, const QString& title, const QStrin
     html += QLatin1String("<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\">\n<head>\n"
                           "<meta charset=\"utf-8\"/>\n<title>");
     html += Xml(CleanRichText(title));
-    html += QLatin1String("</title>\n<style>@page { size: ");
+    html += QLatin1String("</title>\n");
+    for (int n = 1; n <= int(doc.pictures().size()); ++n)
+        html += QLatin1String("<meta name=\"") + PictureMeta + QLatin1String("\" content=\"")
+            + Xml(RichDocument::pictureName(picturePrefix, n)) + u' '
+            + QString::fromLatin1(QCryptographicHash::hash(doc.pictures()[size_t(n - 1)].png, QCryptographicHash::Sha256).toHex())
+            + QLatin1String("\"/>\n");
+    html += QLatin1String("<style>@page { size: ");
     html += doc.landscape() ? QLatin1String("landscape") : QLatin1String("portrait");
     html += QLatin1String("; margin: 1in; } .page { white-space: pre-wrap; } "
                           ".break { break-before: page; }</style>\n</head>\n<body>\n"
@@ -132,4 +143,20 @@ QByteArray WriteHtml(const RichDocument& doc, const QString& title, const QStrin
     }
     html += QLatin1String("</div>\n</body>\n</html>\n");
     return html.toUtf8();
+}
+
+QList<RecordedPicture> PicturesRecordedIn(const QByteArray& html)
+{
+    static const QRegularExpression record(QStringLiteral("<meta name=\"%1\" content=\"([^\"]+) ([0-9a-f]{64})\"/>")
+                                               .arg(PictureMeta));
+    QList<RecordedPicture> pictures;
+    for (auto it = record.globalMatch(QString::fromUtf8(html)); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        QString name = m.captured(1);
+        // What Xml() escaped; "&amp;" last, so that no escape is read twice.
+        name.replace(QLatin1String("&quot;"), QLatin1String("\"")).replace(QLatin1String("&lt;"), QLatin1String("<"));
+        name.replace(QLatin1String("&gt;"), QLatin1String(">")).replace(QLatin1String("&amp;"), QLatin1String("&"));
+        pictures.append({name, m.captured(2).toLatin1()});
+    }
+    return pictures;
 }

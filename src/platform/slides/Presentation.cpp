@@ -199,7 +199,8 @@ void Presentation::saveAs(const QString& path) const
 {
     const QByteArray bytes = toBytes();
     QFileDevice::FileError error = QFileDevice::NoError;
-    if (WriteReplacing(path, bytes, &error))
+    // A link at the name is replaced, never written through: an export's name may lie in a shared folder.
+    if (WriteReplacing(path, bytes, &error, AtLink::Replace))
         return;
     if (!QFileInfo(path).dir().exists())
         Raise(ErrNo::PathNotFound, QStringLiteral("Path not found: %1").arg(path), Source);

@@ -38,8 +38,8 @@ public:
 
     // The .pptx file's bytes; raises AppError when it cannot be packed.
     QByteArray toBytes() const;
-    // Writes the file; raises AppError (76 for a missing folder, 75 otherwise) and leaves no
-    // file behind when it cannot.
+    // Writes the file, replacing a symbolic link at its name instead of writing through it; raises
+    // AppError (76 for a missing folder, 75 otherwise) and leaves no file behind when it cannot.
     void saveAs(const QString& path) const;
 
 private:

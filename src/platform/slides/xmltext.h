@@ -1,7 +1,0 @@
-#pragma once
-// Outside text on its way into an XML part: XML 1.0 cannot hold most control characters, lone
-// surrogates or U+FFFE/U+FFFF (QXmlStreamWriter would drop them and flag an error), so they go.
-// Escaping is the writer's.
-#include <QString>
-
-QString XmlSafeText(const QString& text);
