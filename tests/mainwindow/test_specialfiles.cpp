@@ -1,8 +1,9 @@
 // Every file the program reads is read as a regular file: a named pipe or a device chosen as a
-// node's or a slice's picture, put in place of a listed template or of an attachment's extracted
-// copy, or as the settings file, is refused within a second, never waited on nor read without
-// end. The same goes for a template's icon. The box names the file and what it is; the settings file, like a broken one, is read as
-// none and start-up goes on; nothing else changes.
+// node's or a slice's picture or a template's icon, put in place of a listed template, of an
+// attachment's extracted copy or of the blank map a save copies, or as the settings file, is
+// refused within a second, never waited on nor read without end. The box names the file and what
+// it is; the settings file, like a broken one, is read as none and start-up goes on; nothing else
+// changes.
 #include "AppFolder.h"
 #include "MainWindowTestKit.h"
 #include "../timeline/TemplateTestKit.h"
@@ -48,7 +49,7 @@ private slots:
         QTest::addColumn<QString>("kind");
         for (const char* kind : {"named pipe", "device"})
             for (const char* way : {"node picture", "background picture", "flat template", "template icon",
-                                    "attachment copy", "settings file"})
+                                    "attachment copy", "settings file", "blank map"})
                 QTest::addRow("%s, %s", way, kind) << way << kind;
     }
     void specialFilesAreRefusedAtOnce()
@@ -56,7 +57,7 @@ private slots:
         QFETCH(QString, way);
         QFETCH(QString, kind);
         std::optional<TempAppFolder> app;
-        if (way == "flat template" || way == "template icon" || way == "settings file")
+        if (way == "flat template" || way == "template icon" || way == "settings file" || way == "blank map")
             app.emplace();
         // Where the reader meets the special file.
         QString path = dir.filePath(QStringLiteral("picture.jpg"));
@@ -66,6 +67,8 @@ private slots:
             path = TempPath() + QStringLiteral("attachment-%1/notes.txt").arg(QTest::currentDataTag()).remove(' ');
         else if (way == "settings file")
             path = AppFile(QStringLiteral("Settings.nml"));
+        else if (way == "blank map")
+            path = AppFile(QStringLiteral("template.tpl"));
         else if (kind == "device")
             path = QStringLiteral("/dev/zero");
         QVERIFY(QDir().mkpath(QFileInfo(path).path()));
@@ -144,6 +147,11 @@ private slots:
             });
             w->MenuItem(QStringLiteral("mnuFileSaveAsTemplate"))->trigger();
             QVERIFY(driver->ran() && !driver->timedOut());
+        } else if (way == "blank map") {
+            // A map is saved as a copy of the blank map, filled.
+            TestUi().fileAnswers << dir.filePath(QStringLiteral("saved.qmap"));
+            timed([&] { RunCommand(*w, QStringLiteral("mnuFileSaveAs")); });
+            QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("saved.qmap"))));
         } else if (way == "attachment copy") {
             // Embed unticked: the copy of the temporary folder is kept as a file of the user's.
             TestUi().fileAnswers << dir.filePath(QStringLiteral("kept.txt"));
