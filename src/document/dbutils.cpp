@@ -1,12 +1,16 @@
 #include "dbutils.h"
 
 #include "AppError.h"
+#include "CanvasFile.h"
+#include "RegularFile.h"
 #include "ReplaceFile.h"
 #include "WaitCursor.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <limits>
 
 namespace {
 
@@ -56,22 +60,14 @@ void WriteWhole(const QString& path, const QByteArray& bytes)
     if (!WriteReplacing(path, bytes, &error))
         RaiseFileError(error, path, QStringLiteral("the file could not be written"));
 }
-
-QByteArray ReadWhole(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        RaiseFileError(f.error(), path, f.errorString());
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        RaiseFileError(f.error(), path, f.errorString());
-    return bytes;
-}
 }
 
 void ReadFileIntoField(const QString& path, dao::Field& field)
 {
-    PassUp("ReadFileIntoField", [&] { field.AppendChunk(ReadWhole(path)); });
+    PassUp("ReadFileIntoField", [&] {
+        // The largest file read whole into a field is a canvas file.
+        field.AppendChunk(ReadRegularFile(path, CanvasFile::MaxBytes, QStringLiteral("ReadFileIntoField")));
+    });
 }
 
 void WriteFileFromField(const QString& path, dao::Field& field)
@@ -114,14 +110,18 @@ void ReadPart(QFile& f, char* into, int n)
 void CopyFileBytes(const QString& source, const QString& target)
 {
     PassUp("CopyFileBytes", [&] {
-        QFile in(source);
-        OpenToRead(in);
+        // Any size: the bytes go through a part at a time.
+        RegularFileReader in(source, std::numeric_limits<qint64>::max(), QStringLiteral("CopyFileBytes"));
         ReplacingFile copy(target);
         const auto failed = [&] { RaiseFileError(copy.error(), target, QStringLiteral("the file could not be written")); };
         if (!copy.isOpen())
             failed();
         MoveParts(
-            in.size(), [&](char* into, int n, qint64) { ReadPart(in, into, n); },
+            in.size(),
+            [&](char* into, int n, qint64) {
+                if (in.read(into, n) != n)
+                    RaiseFileError(QFileDevice::ReadError, source, QStringLiteral("the file became shorter"));
+            },
             [&](const char* bytes, int n, qint64) {
                 if (!copy.write(QByteArray::fromRawData(bytes, n)))
                     failed();

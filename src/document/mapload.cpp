@@ -265,6 +265,7 @@ private:
         try {
             copy = ExtractedCopyPath(name);
             WriteFileFromBlob(copy, data);
+            NoteExtractedFile(copy);
         } catch (...) {
             unextracted_ << QStringLiteral("'%1': %2").arg(name, CurrentError().Description);
         }

@@ -1,6 +1,7 @@
 #include "mapopen.h"
 
 #include "AppError.h"
+#include "RegularFile.h"
 #include "ReplaceFile.h"
 #include "Ui.h"
 #include "blankmap.h"
@@ -25,12 +26,8 @@ QString sLastPath;
 // place, as a save's own new file is.
 void CopyBlankMap(const QString& path)
 {
-    QFile blank(BlankMapPath());
-    if (!blank.open(QIODevice::ReadOnly))
-        Raise(ErrNo::FileNotFound, QStringLiteral("File not found: %1 (%2)").arg(BlankMapPath(), blank.errorString()));
-    const QByteArray bytes = blank.readAll();
-    if (blank.error() != QFileDevice::NoError)
-        Raise(ErrNo::PermissionDenied, QStringLiteral("Permission denied: %1 (%2)").arg(BlankMapPath(), blank.errorString()));
+    // The blank map holds empty tables: far less than the bound.
+    const QByteArray bytes = ReadRegularFile(BlankMapPath(), qint64(64) << 20, QStringLiteral("CopyBlankMap"));
     QFileDevice::FileError error = QFileDevice::NoError;
     if (QFileInfo(path).size() > 0) {
         if (!WriteReplacing(path, bytes, &error))

@@ -58,14 +58,12 @@ QString FramesetText(const QString& templateText, const QString& firstPage, cons
 QString ReadFramesetTemplate()
 {
     const QString path = AppFile(DefaultHtm);
-    QFile file(path);
-    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
+    try {
+        return QString::fromUtf8(ReadRegularFile(path, qint64(16) << 20, DefaultHtm));
+    } catch (const AppError&) {
         Raise(ErrNo::FileNotFound,
               QStringLiteral("The frameset template %1 is missing or cannot be read.").arg(path), DefaultHtm);
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        Raise(ErrNo::FileNotFound, QStringLiteral("The frameset template %1 cannot be read.").arg(path), DefaultHtm);
-    return QString::fromUtf8(bytes);
+    }
 }
 
 QString PicturePrefix(int sliceIndex, double random)

@@ -3,21 +3,25 @@
 #include "ReplaceFile.h"
 
 #include "AppError.h"
+#include "RegularFile.h"
 #include "clsPaths.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -35,12 +39,35 @@ namespace {
 }
 
 // The private temporary folders are named "quillmere-<pid>-<start>-XXXXXX" after the process that
-// made them, its start time telling it from a later process given the same number.
+// made them, for people to tell them apart: the lock inside, not the name, tells a live run's
+// folder, since a process in another process-id namespace may bear any number.
 const QRegularExpression& TempFolderName()
 {
-    static const QRegularExpression name(QStringLiteral("^quillmere-([0-9]+)-([0-9]+)-[A-Za-z0-9]{6}$"));
+    static const QRegularExpression name(QStringLiteral("^quillmere-[0-9]+-[0-9]+-[A-Za-z0-9]{6}$"));
     return name;
 }
+
+// The notes of the files extracted into a private folder, in the folder: one line each, the
+// file's size, its SHA-256 in hexadecimal and its path below the folder, percent-encoded.
+constexpr char NotesName[] = ".extracted";
+
+// A file's size and SHA-256, read to its end.
+struct Fingerprint {
+    qint64 size = 0;
+    QByteArray sha256;
+    bool operator==(const Fingerprint&) const = default;
+
+    static Fingerprint Of(RegularFileReader& file)
+    {
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        Fingerprint print;
+        char chunk[64 * 1024];
+        for (qint64 n; (n = file.read(chunk, sizeof chunk)) > 0; print.size += n)
+            hash.addData(QByteArrayView(chunk, n));
+        print.sha256 = hash.result();
+        return print;
+    }
+};
 
 // When the process started, in clock ticks after boot (field 22 of /proc/<pid>/stat); "" when
 // there is no such process.
@@ -59,27 +86,33 @@ QString StartTimeOf(qint64 pid)
 char g_tempFolder[4096];
 volatile sig_atomic_t g_tempFolderKnown = 0;
 
-QTemporaryDir& PrivateTemp()
-{
-    // Made once, mode 0700, and removed with everything in it when the process ends, or on a
-    // signal that ends it (InstallTempFolderCleanup).
-    static QTemporaryDir dir(QDir::tempPath()
-                             + QStringLiteral("/quillmere-%1-%2-XXXXXX").arg(getpid()).arg(StartTimeOf(getpid())));
-    static const bool known = [] {
-        const QByteArray native = QFile::encodeName(dir.path());
-        if (!dir.isValid() || size_t(native.size()) >= sizeof g_tempFolder)
-            return false;
-        std::memcpy(g_tempFolder, native.constData(), size_t(native.size()) + 1);
-        g_tempFolderKnown = 1;
-        return true;
-    }();
-    Q_UNUSED(known);
-    return dir;
-}
+// The path of an entry below the folder a walk began in ("attachment-x/notes.txt").
+struct WalkPath {
+    char text[4096] = {};
+    size_t size = 0;
 
-// Removes what the open folder holds, folders in it too, without following a link. Only
-// async-signal-safe calls: it runs in a signal handler.
-void RemoveContents(int folder, int depth)
+    // Adds the part and then the separator when one is given; false, and nothing added, when the
+    // path would be too long.
+    bool append(const char* part, char separator = 0)
+    {
+        const size_t n = std::strlen(part);
+        if (size + n + 2 > sizeof text)
+            return false;
+        std::memcpy(text + size, part, n);
+        size += n;
+        if (separator)
+            text[size++] = separator;
+        text[size] = 0;
+        return true;
+    }
+    void cut(size_t length) { text[size = length] = 0; }
+};
+
+// Removes what the open folder holds, folders in it too, without following a link: every file
+// for which removable(folder, name, path) says so, and every folder that is empty then. Only
+// async-signal-safe calls besides removable's: it runs in a signal handler.
+template <class Removable>
+void RemoveContents(int folder, int depth, WalkPath& path, const Removable& removable)
 {
     alignas(8) char entries[4096];
     // A listing may miss entries removed under it: go again until one removes nothing.
@@ -92,21 +125,39 @@ void RemoveContents(int folder, int depth)
                 const auto* entry = reinterpret_cast<const dirent64*>(entries + at);
                 at += entry->d_reclen;
                 const char* name = entry->d_name;
-                if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+                const size_t above = path.size;
+                if ((name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) || !path.append(name))
                     continue;
-                if (::unlinkat(folder, name, 0) == 0) {
-                    removed = true;
-                } else if (errno == EISDIR && depth < 16) {
+                struct stat st {};
+                const bool isFolder = entry->d_type == DT_DIR
+                    || (entry->d_type == DT_UNKNOWN && ::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) == 0
+                        && S_ISDIR(st.st_mode));
+                if (!isFolder) {
+                    removed = (removable(folder, name, path.text) && ::unlinkat(folder, name, 0) == 0) || removed;
+                } else if (depth < 16 && path.append("", '/')) {
                     const int inner = ::openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
                     if (inner >= 0) {
-                        RemoveContents(inner, depth + 1);
+                        RemoveContents(inner, depth + 1, path, removable);
                         ::close(inner);
                     }
                     removed = ::unlinkat(folder, name, AT_REMOVEDIR) == 0 || removed;
                 }
+                path.cut(above);
             }
         }
     }
+}
+
+// Removes the folder and all it holds, without following a link. Only async-signal-safe calls.
+void RemoveFolder(const char* path)
+{
+    const int folder = ::open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0)
+        return;
+    WalkPath below;
+    RemoveContents(folder, 0, below, [](int, const char*, const char*) { return true; });
+    ::close(folder);
+    ::rmdir(path);
 }
 
 // SIGTERM, SIGINT or SIGHUP: the private folder goes, then the signal ends the process as it
@@ -114,17 +165,147 @@ void RemoveContents(int folder, int depth)
 void EndOnSignal(int signal)
 {
     const int saved = errno;
-    if (g_tempFolderKnown) {
-        const int folder = ::open(g_tempFolder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (folder >= 0) {
-            RemoveContents(folder, 0);
-            ::close(folder);
-            ::rmdir(g_tempFolder);
-        }
-    }
+    if (g_tempFolderKnown)
+        RemoveFolder(g_tempFolder);
     errno = saved;
     // SA_RESETHAND put the default action back: the signal ends the process.
     ::raise(signal);
+}
+
+// The process's private temporary folder: made once, mode 0700, and removed with everything in it
+// when the process ends, or on a signal that ends it (InstallTempFolderCleanup). The process holds
+// a lock on the folder for as long as it runs: a start-up sweeps only folders whose lock it can
+// take. The folder is made and locked under a passing name, which no sweep looks at, and only then
+// takes its own name, so no sweep ever finds it without its lock.
+class PrivateFolder {
+public:
+    PrivateFolder()
+    {
+        const QByteArray temp = QFile::encodeName(QDir::tempPath()) + '/';
+        QByteArray passing = temp + ".quillmere-new-XXXXXX";
+        if (!::mkdtemp(passing.data()))
+            return;
+        // Never closed: the lock goes with the process.
+        const int fd = ::open(passing.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            if (fd >= 0)
+                ::close(fd);
+            ::rmdir(passing.constData());
+            return;
+        }
+        const QString stem = QStringLiteral("quillmere-%1-%2-").arg(getpid()).arg(StartTimeOf(getpid()));
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const QByteArray name = temp + QFile::encodeName(stem + RandomLetters(6));
+            if (name.size() >= qsizetype(sizeof g_tempFolder))
+                break;
+            // The name is claimed with a folder of its own, which the locked one then replaces.
+            if (::mkdir(name.constData(), 0700) != 0) {
+                if (errno == EEXIST)
+                    continue;
+                break;
+            }
+            if (::rename(passing.constData(), name.constData()) != 0) {
+                ::rmdir(name.constData());
+                break;
+            }
+            m_path = QFile::decodeName(name);
+            std::memcpy(g_tempFolder, name.constData(), size_t(name.size()) + 1);
+            g_tempFolderKnown = 1;
+            return;
+        }
+        ::close(fd);
+        RemoveFolder(passing.constData());
+    }
+    ~PrivateFolder()
+    {
+        if (!m_path.isEmpty())
+            RemoveFolder(QFile::encodeName(m_path).constData());
+    }
+    PrivateFolder(const PrivateFolder&) = delete;
+    PrivateFolder& operator=(const PrivateFolder&) = delete;
+
+    bool isValid() const { return !m_path.isEmpty(); }
+    QString path() const { return m_path; }
+
+private:
+    // Letters and digits, at random.
+    static QString RandomLetters(int count)
+    {
+        static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+        QString text;
+        for (int i = 0; i < count; ++i)
+            text += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)]);
+        return text;
+    }
+
+    QString m_path;
+};
+
+PrivateFolder& PrivateTemp()
+{
+    static PrivateFolder folder;
+    return folder;
+}
+
+// The notes of the open folder: each extracted file's fingerprint by its path below the folder.
+QHash<QByteArray, Fingerprint> ExtractedFiles(int folder)
+{
+    QHash<QByteArray, Fingerprint> files;
+    QByteArray notes;
+    try {
+        notes = RegularFileReader(folder, QLatin1String(NotesName), qint64(16) << 20, QStringLiteral("ExtractedFiles"))
+                    .readAll();
+    } catch (const AppError&) {
+        return files;
+    }
+    // A line cut short by the end of its run is no note: its file stays.
+    for (const QByteArray& line : notes.split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        bool sized = false;
+        Fingerprint print{fields.value(0).toLongLong(&sized), QByteArray::fromHex(fields.value(1))};
+        if (fields.size() == 3 && sized && print.sha256.size() == 32 && !fields[2].isEmpty())
+            files.insert(QByteArray::fromPercentEncoding(fields[2]), print);
+    }
+    return files;
+}
+
+// The folder of a run that is gone, whose lock can be taken: removed by descriptor, never
+// following a link, but for the files that are not exactly as they were extracted (the user's
+// edits, files added since), which stay in it.
+void SweepTempFolder(int tempFolder, const QByteArray& name)
+{
+    const FileDescriptor folder(
+        ::openat(tempFolder, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st {};
+    // Held until the folder is gone, the lock keeps another start-up's sweep away as well.
+    if (folder.fd < 0 || ::fstat(folder.fd, &st) != 0 || st.st_uid != geteuid()
+        || ::flock(folder.fd, LOCK_EX | LOCK_NB) != 0)
+        return;
+    const QHash<QByteArray, Fingerprint> extracted = ExtractedFiles(folder.fd);
+    bool kept = false;
+    const auto unchanged = [&](int in, const char* entry, const char* path) {
+        if (std::strcmp(path, NotesName) == 0)
+            return false;
+        const auto noted = extracted.constFind(QByteArray(path));
+        try {
+            if (noted != extracted.cend()) {
+                RegularFileReader file(in, QFile::decodeName(entry), noted->size, QStringLiteral("SweepTempFolder"));
+                if (Fingerprint::Of(file) == *noted)
+                    return true;
+            }
+        } catch (const AppError&) {
+        }
+        kept = true;
+        return false;
+    };
+    WalkPath path;
+    RemoveContents(folder.fd, 0, path, unchanged);
+    // A folder that keeps a file of the user's keeps its notes too, for a later start to tidy
+    // once the user has taken the file.
+    if (kept)
+        return;
+    ::unlinkat(folder.fd, NotesName, 0);
+    ::unlinkat(tempFolder, name.constData(), AT_REMOVEDIR);
 }
 
 } // namespace
@@ -185,19 +366,13 @@ quint32 GetFileAttribs(const QString& path)
 
 void InstallTempFolderCleanup()
 {
-    // Folders left by processes that are gone: the same number with another start time is
-    // another process. Only real folders of this user; a live process's folder is never touched.
-    const QString mine = StartTimeOf(getpid());
     const QDir temp(QDir::tempPath());
-    for (const QString& name : temp.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
-        const QRegularExpressionMatch owner = TempFolderName().match(name);
-        if (mine.isEmpty() || !owner.hasMatch() || StartTimeOf(owner.captured(1).toLongLong()) == owner.captured(2))
-            continue;
-        const QString path = temp.filePath(name);
-        struct stat st {};
-        if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid())
-            QDir(path).removeRecursively();
-    }
+    const FileDescriptor tempFolder(
+        ::open(QFile::encodeName(temp.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (tempFolder.fd >= 0)
+        for (const QString& name : temp.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
+            if (TempFolderName().match(name).hasMatch())
+                SweepTempFolder(tempFolder.fd, QFile::encodeName(name));
 
     struct sigaction action {};
     action.sa_handler = EndOnSignal;
@@ -217,7 +392,7 @@ void InstallTempFolderCleanup()
 QString TempPath()
 {
     return PassUp("TempPath", [] {
-        QTemporaryDir& dir = PrivateTemp();
+        const PrivateFolder& dir = PrivateTemp();
         if (!dir.isValid())
             RaiseFileError(ErrNo::PathFileAccess);
         return AddBackslash(dir.path(), QStringLiteral("/"));
@@ -232,6 +407,26 @@ bool InTempPath(const QString& path)
     const auto inside = [](const QString& p, const QString& dir) { return !dir.isEmpty() && p.startsWith(dir + QLatin1Char('/')); };
     return inside(QDir::cleanPath(file.absoluteFilePath()), QDir::cleanPath(folder.absoluteFilePath()))
         || inside(file.canonicalFilePath(), folder.canonicalFilePath());
+}
+
+void NoteExtractedFile(const QString& path)
+{
+    try {
+        const QString folder = TempPath();
+        if (!path.startsWith(folder))
+            return;
+        RegularFileReader file(path, std::numeric_limits<qint64>::max(), QStringLiteral("NoteExtractedFile"));
+        const Fingerprint print = Fingerprint::Of(file);
+        const QByteArray line = QByteArray::number(print.size) + ' ' + print.sha256.toHex() + ' '
+            + QFile::encodeName(path.mid(folder.size())).toPercentEncoding() + '\n';
+        const FileDescriptor notes(::open(QFile::encodeName(folder + QLatin1String(NotesName)).constData(),
+                                          O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+        // One write: a line is whole or, when the run ends in it, cut short and ignored.
+        const ssize_t written = notes.fd < 0 ? -1 : ::write(notes.fd, line.constData(), size_t(line.size()));
+        Q_UNUSED(written);
+    } catch (...) {
+        // Not noted: a later start leaves the file where it is.
+    }
 }
 
 QString GetTempFile(QString& prefix)

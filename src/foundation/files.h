@@ -45,9 +45,15 @@ public:
 QString TempPath();
 // True for a path inside TempPath(), which goes when the program ends.
 bool InTempPath(const QString& path);
-// Start-up: removes the private temporary folders of processes that are gone (a killed run's),
-// never one of a live process, and from now on SIGTERM, SIGINT and SIGHUP remove this process's
-// folder before they end it.
+// Notes the file, just written into TempPath() (an attachment's extracted copy), as the program's
+// own copy of bytes kept elsewhere: should the program end without removing its folder, a later
+// start removes the file only while it holds exactly those bytes. Never raises.
+void NoteExtractedFile(const QString& path);
+// Start-up: sweeps the private temporary folders of processes that are gone (a killed run's): a
+// live process holds a lock in its folder, whichever process-id namespace it runs in, and its
+// folder is never touched. A swept folder loses the files noted as extracted that are unchanged,
+// never following a link; a file the user changed or added stays, and so does its folder. From
+// now on SIGTERM, SIGINT and SIGHUP remove this process's folder before they end it.
 void InstallTempFolderCleanup();
 // The names (no folder) of the entries that match the pattern ("folder/*.ext"), in name order.
 // attributes: FileAttribute bits to include besides plain files; with Directory the folders

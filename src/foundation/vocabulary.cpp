@@ -2,9 +2,9 @@
 
 #include "errnumbers.h"
 #include "AppFolder.h"
+#include "RegularFile.h"
 
 #include <QDomDocument>
-#include <QFile>
 #include <QCoreApplication>
 #include <QXmlStreamReader>
 #include <cmath>
@@ -82,12 +82,15 @@ bool WithinLimits(const QByteArray& bytes)
 // The settings file, or nothing when it is missing, too big or too deep, or no well-formed XML.
 std::optional<QDomDocument> OpenSettings()
 {
-    QFile file(AppFile(QStringLiteral("Settings.nml")));
-    if (!file.open(QIODevice::ReadOnly))
+    // A named pipe or a device is no settings file either: refused at once, never waited on.
+    QByteArray bytes;
+    try {
+        const QString path = AppFile(QStringLiteral("Settings.nml"));
+        bytes = ReadRegularFile(path, MaxSettingsBytes, QStringLiteral("OpenSettings"));
+    } catch (const AppError&) {
         return std::nullopt;
-    // One byte past the limit tells a file that is too big without reading it whole.
-    const QByteArray bytes = file.read(MaxSettingsBytes + 1);
-    if (bytes.size() > MaxSettingsBytes || !WithinLimits(bytes))
+    }
+    if (!WithinLimits(bytes))
         return std::nullopt;
     QDomDocument doc;
     if (!doc.setContent(bytes))

@@ -1,6 +1,7 @@
 #include "frmSplash.h"
 
 #include "AppFolder.h"
+#include "CanvasPicture.h"
 #include "Handler.h"
 #include "files.h"
 #include "icons.h"
@@ -174,7 +175,12 @@ void frmSplash::Form_Load()
     Label5->setText(VersionText());
     Label6->setText(LegalCopyright());
     const auto picture = [&](QLabel* label, const QString& name) {
-        const QPixmap pm(AppFile(name));
+        // A picture that cannot be read, a named pipe or a device among them, is left out.
+        QPixmap pm;
+        try {
+            pm = QPixmap::fromImage(CanvasPicture::fromFile(AppFile(name)).image());
+        } catch (const AppError&) {
+        }
         label->setPixmap(pm);
         label->setVisible(!pm.isNull());
     };

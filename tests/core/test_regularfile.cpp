@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 class TestRegularFile : public QObject {
     Q_OBJECT
@@ -76,6 +78,52 @@ private slots:
         }
         // Refused at once: nothing waited for a writer or read on and on.
         QVERIFY(clock.elapsed() < 5000);
+    }
+
+    // Read by the descriptor of an open folder, an entry is never reached through a link, whatever
+    // the link points to; a file is read in parts to its end.
+    void readsAFolderEntryNeverThroughALink_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("why"); // in the description; empty when the file is read
+        QTest::newRow("file") << "file" << "";
+        QTest::newRow("link to a file") << "link" << "cannot be opened";
+        QTest::newRow("named pipe") << "pipe" << "is a named pipe, not a file";
+        QTest::newRow("missing") << "missing" << "File not found";
+    }
+    void readsAFolderEntryNeverThroughALink()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, why);
+        QTemporaryDir folder;
+        const QByteArray bytes(100000, 'q');
+        {
+            QFile f(folder.filePath("target"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+        if (kind == "file")
+            QVERIFY(QFile::copy(folder.filePath("target"), folder.filePath("entry")));
+        else if (kind == "link")
+            QVERIFY(QFile::link(folder.filePath("target"), folder.filePath("entry")));
+        else if (kind == "pipe")
+            QCOMPARE(::mkfifo(QFile::encodeName(folder.filePath("entry")).constData(), 0600), 0);
+        const int fd = ::open(QFile::encodeName(folder.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        QVERIFY(fd >= 0);
+        const FileDescriptor open(fd);
+        try {
+            RegularFileReader reader(fd, QStringLiteral("entry"), bytes.size(), QStringLiteral("Reader"));
+            QVERIFY2(why.isEmpty(), "read");
+            QCOMPARE(reader.size(), bytes.size());
+            QByteArray read(bytes.size(), 0);
+            QCOMPARE(reader.read(read.data(), 1000), 1000);
+            QCOMPARE(reader.read(read.data() + 1000, bytes.size()), bytes.size() - 1000);
+            QCOMPARE(reader.read(read.data(), 1), 0);
+            QCOMPARE(read, bytes);
+        } catch (const AppError& e) {
+            QVERIFY2(!why.isEmpty() && e.Description.contains(why), qPrintable(e.Description));
+            QCOMPARE(e.Source, QStringLiteral("Reader"));
+        }
     }
 };
 

@@ -1,6 +1,7 @@
 // Asking for a map file, opening one, refusing what is no map, and bringing older files up to
 // the present layout.
 #include "CanvasModel.h"
+#include "NamedPipe.h"
 #include "TestMain.h"
 #include "blankmap.h"
 #include "dao.h"
@@ -14,7 +15,14 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+
+#include <atomic>
+#include <cstdio>
+#include <thread>
+
+#include <fcntl.h>
 
 namespace {
 
@@ -153,6 +161,58 @@ private slots:
             QVERIFY2(e.Description.contains(path), qPrintable(e.Description));
         QCOMPARE(HashOf(path), before);
         QCOMPARE(QDir(dir_.path()).entryList(QDir::Hidden | QDir::Files).filter(".qm-tmp-"), QStringList());
+    }
+
+    // SQLite opens the file the open checked, never one put at the path meanwhile: with a named
+    // pipe swapped in and out of the map's name again and again, every open is done or refused at
+    // once, and the pipe is never waited on. Opened to read only, as templates are, SQLite would
+    // otherwise wait for a writer; opened to write, it would read the pipe as a damaged file.
+    void aFileSwappedInWhileOpeningIsRefusedAtOnce_data()
+    {
+        QTest::addColumn<bool>("readOnly");
+        QTest::newRow("a map") << false;
+        QTest::newRow("read only, as a template") << true;
+    }
+    void aFileSwappedInWhileOpeningIsRefusedAtOnce()
+    {
+        QFETCH(bool, readOnly);
+        const QString path = dir_.filePath(QStringLiteral("swapped-%1.qmm").arg(readOnly));
+        const QString other = path + QStringLiteral("-pipe");
+        CreateBlankMap(path);
+        NamedPipe pipe({other, path});
+        QVERIFY(pipe.made());
+        const QByteArray a = QFile::encodeName(path), b = QFile::encodeName(other);
+        std::atomic<bool> done{false};
+        std::thread swapper([&] {
+            while (!done)
+                ::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_EXCHANGE);
+        });
+        qint64 longest = 0;
+        QStringList refused;
+        for (int i = 0; i < 300; ++i) {
+            QElapsedTimer clock;
+            clock.start();
+            const AppError e = ErrorOf([&] {
+                QString opened = path;
+                if (readOnly)
+                    dao::OpenDatabase(opened, true).reset();
+                else
+                    OpenMapDatabase(opened, false).reset();
+            });
+            longest = std::max(longest, clock.elapsed());
+            // A pipe found by the check is no database; one swapped in after it is named.
+            if (e.Number && !(e.Number == dao::Err::NotADatabase && readOnly)
+                && !(e.Number == dao::Err::CannotOpen && e.Description.contains("replaced while it was being opened")))
+                refused << e.Description;
+        }
+        done = true;
+        swapper.join();
+        if (!QFileInfo(path).isFile())
+            QCOMPARE(::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_EXCHANGE), 0);
+        QVERIFY2(longest < 1000, qPrintable(QStringLiteral("%1 ms").arg(longest)));
+        QVERIFY2(refused.isEmpty(), qPrintable(refused.join('\n')));
+        QString again = path;
+        QVERIFY(OpenMapDatabase(again, false));
     }
 
     void olderFilesGetTheNewColumns_data()

@@ -1,6 +1,8 @@
-// The program's private temporary folder on the real program: at start it removes the folders
-// that killed runs left, never one of a live process; SIGTERM, SIGINT and SIGHUP remove its own
-// folder, with the attachments extracted there, and end it.
+// The program's private temporary folder on the real program: a live program holds a lock on its
+// folder, and a start sweeps only the folders of runs that are gone (a killed run's), also across
+// process-id namespaces; a swept folder keeps the extracted files the user changed and the files
+// the user added, and the sweep never follows a link. SIGTERM, SIGINT and SIGHUP remove the
+// program's own folder, with the attachments extracted there, and end it.
 #include "AppFolder.h"
 #include "MainWindowTestKit.h"
 #include "files.h"
@@ -10,7 +12,14 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <atomic>
 #include <csignal>
+#include <cstdio>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <utime.h>
 
 namespace {
 
@@ -21,10 +30,13 @@ QStringList TempFolders(const QString& folder)
                                   QDir::Name);
 }
 
+// The bytes the map's attachment holds.
+const QByteArray Attached("kept private\r\n");
+
 // A map whose one node carries an embedded attachment, so that opening it extracts a file.
 void MakeMapWithAttachment(const QString& path, const QString& attachment)
 {
-    WriteFile(attachment, QByteArray("kept private\r\n"));
+    WriteFile(attachment, Attached);
     auto* w = new frmMain;
     CanvasNode* node = w->CurrentCanvas()->Nodes().Add(500, 500, 1200, 600);
     node->setKey(GetGUID());
@@ -37,13 +49,72 @@ void MakeMapWithAttachment(const QString& path, const QString& attachment)
     delete w;
 }
 
+// The attachment extracted into a private folder of the temporary folder ("" for none yet).
+QString ExtractedCopy(const QString& folder)
+{
+    QDirIterator it(folder, {QStringLiteral("notes.txt")}, QDir::Files, QDirIterator::Subdirectories);
+    return it.hasNext() ? it.next() : QString();
+}
+
+// The environment of a program the test starts: a killed one reports no leaks.
+QProcessEnvironment ProgramEnvironment()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":detect_leaks=0");
+    return env;
+}
+
+// Writes the bytes over the file's own, in place.
+void Overwrite(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+QByteArray BytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 } // namespace
 
 class TestTempFolder : public QObject {
     Q_OBJECT
     QTemporaryDir dir;
-    QTemporaryDir temp; // the temporary folder of this process and of the program it starts
+    QTemporaryDir temp; // the temporary folder of this process and of the programs it starts
     QString own;        // this process's private folder: a live process's
+    QString map;
+
+    // Starts the program on the map; folder receives its private folder once the attachment is
+    // extracted there, which tells that its start-up is over.
+    void StartProgram(QProcess& program, const QString& command, const QStringList& arguments, QString& folder)
+    {
+        const QStringList before = TempFolders(temp.path());
+        program.setProcessEnvironment(ProgramEnvironment());
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(command, arguments);
+        QVERIFY(program.waitForStarted());
+        for (int i = 0; i < 2400 && folder.isEmpty() && program.state() == QProcess::Running; ++i) {
+            for (const QString& name : TempFolders(temp.path()))
+                if (!before.contains(name) && !ExtractedCopy(temp.filePath(name)).isEmpty())
+                    folder = temp.filePath(name);
+            QThread::msleep(50);
+        }
+        QVERIFY2(!folder.isEmpty(), "the program extracted no attachment");
+    }
+
+    // The private folder of a run killed after it extracted the map's attachment.
+    QString KilledRunsFolder()
+    {
+        QProcess program;
+        QString folder;
+        StartProgram(program, AppFile(QStringLiteral("quillmere")), {map}, folder);
+        program.kill();
+        program.waitForFinished(120000);
+        return folder;
+    }
 
 private slots:
     void initTestCase()
@@ -53,7 +124,8 @@ private slots:
         own = TempPath();
         QVERIFY2(own.startsWith(temp.path() + '/'), qPrintable(own));
         WriteFile(own + "in use.txt", QByteArray("mine"));
-        MakeMapWithAttachment(dir.filePath("Attached.qmap"), dir.filePath("notes.txt"));
+        map = dir.filePath("Attached.qmap");
+        MakeMapWithAttachment(map, dir.filePath("notes.txt"));
     }
 
     void aSignalRemovesTheFolderAndEndsTheProgram_data()
@@ -66,52 +138,19 @@ private slots:
     void aSignalRemovesTheFolderAndEndsTheProgram()
     {
         QFETCH(int, signal);
-        // Left by runs that are gone: one whose process has ended, one whose number another
-        // process has now (this one, started at another time); a link named like one.
-        qint64 gone = 0;
-        {
-            QProcess ended;
-            ended.start(QStringLiteral("true"), {});
-            QVERIFY(ended.waitForStarted());
-            gone = ended.processId();
-            QVERIFY(ended.waitForFinished());
-        }
-        const QString start = QRegularExpression("^quillmere-[0-9]+-([0-9]+)-").match(QDir(own).dirName()).captured(1);
-        QVERIFY(!start.isEmpty());
-        const QStringList left = {QStringLiteral("quillmere-%1-%2-aBc123").arg(gone).arg(start),
-                                  QStringLiteral("quillmere-%1-%2-dEf456").arg(QCoreApplication::applicationPid()).arg(start.toLongLong() + 1)};
-        for (const QString& name : left) {
-            QVERIFY(QDir(temp.path()).mkpath(name + "/attachment-XyZ789"));
-            WriteFile(temp.filePath(name + "/attachment-XyZ789/old.txt"), QByteArray("left"));
-        }
+        // Left by a run that is gone, and a link named like such a folder.
+        const QString gone = KilledRunsFolder();
+        QVERIFY(QFileInfo::exists(gone));
         QVERIFY(QDir(dir.path()).mkpath("victim"));
         WriteFile(dir.filePath("victim/precious.txt"), QByteArray("precious"));
-        const QString link = temp.filePath(QStringLiteral("quillmere-%1-1-gHi789").arg(gone));
+        const QString link = temp.filePath(QStringLiteral("quillmere-1-1-gHi789"));
         QFile::remove(link);
         QVERIFY(QFile::link(dir.filePath("victim"), link));
 
         QProcess program;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":detect_leaks=0");
-        program.setProcessEnvironment(env);
-        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        program.start(AppFile(QStringLiteral("quillmere")), {dir.filePath("Attached.qmap")});
-        QVERIFY(program.waitForStarted());
-        const QString prefix = QStringLiteral("quillmere-%1-").arg(program.processId());
-        // The map's attachment extracted into the program's own folder: it is at work.
         QString folder;
-        for (int i = 0; i < 2400 && folder.isEmpty() && program.state() == QProcess::Running; ++i) {
-            for (const QString& name : TempFolders(temp.path()))
-                if (name.startsWith(prefix)) {
-                    QDirIterator it(temp.filePath(name), {QStringLiteral("notes.txt")}, QDir::Files,
-                                    QDirIterator::Subdirectories);
-                    if (it.hasNext())
-                        folder = temp.filePath(name);
-                }
-            QThread::msleep(50);
-        }
-        QVERIFY2(!folder.isEmpty(), "the program extracted no attachment");
-        // The start removed what the gone runs left, and nothing of a live one's.
+        StartProgram(program, AppFile(QStringLiteral("quillmere")), {map}, folder);
+        // The start removed what the gone run left, and nothing of a live one's.
         QStringList kept{QFileInfo(folder).fileName(), QFileInfo(link).fileName(), QDir(own).dirName()};
         kept.sort();
         QCOMPARE(TempFolders(temp.path()), kept);
@@ -125,6 +164,136 @@ private slots:
         QVERIFY2(!QFileInfo::exists(folder), qPrintable(folder));
         QVERIFY(QFile::exists(own + "in use.txt"));
         QFile::remove(link);
+    }
+
+    // A program in a process-id namespace of its own, as a sandboxed launch runs, over the same
+    // temporary folder: numbers and start times mean nothing across, the lock does. Neither start
+    // sweeps the other's folder while both run; once the sandboxed one is killed, its folder goes.
+    void aLiveRunInAnotherPidNamespaceKeepsItsFolder()
+    {
+        if (QProcess::execute(QStringLiteral("unshare"), {"-Urpf", "--mount-proc", "true"}) != 0)
+            QSKIP("This system lets no user make a process-id namespace (unshare -Urpf).");
+        QProcess sandboxed;
+        QString folder;
+        StartProgram(sandboxed, QStringLiteral("unshare"),
+                     {"-Urpf", "--mount-proc", "--kill-child", AppFile(QStringLiteral("quillmere")), map}, folder);
+        const QString extracted = ExtractedCopy(folder);
+        // Its start did not take this process's folder for a gone run's.
+        QVERIFY(QFile::exists(own + "in use.txt"));
+        // A start here does not take its folder for one either.
+        InstallTempFolderCleanup();
+        QCOMPARE(BytesOf(extracted), Attached);
+
+        sandboxed.kill();
+        QVERIFY(sandboxed.waitForFinished(120000));
+        // The program, killed with its namespace, lets its lock go as it ends.
+        QTRY_VERIFY2_WITH_TIMEOUT((InstallTempFolderCleanup(), !QFileInfo::exists(folder)), qPrintable(folder), 30000);
+        QVERIFY(QFile::exists(own + "in use.txt"));
+    }
+
+    // The extracted copy of a run that was killed may hold the only copy of the user's edits: a
+    // start removes it only while it is as it was extracted. A folder that holds a changed or
+    // added file stays with it; the rest goes.
+    void aKilledRunsFolderKeepsWhatTheUserChanged_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("folderKept");
+        QTest::newRow("unchanged") << "none" << false;
+        QTest::newRow("edited in place, same size") << "same size" << true;
+        QTest::newRow("edited, longer") << "longer" << true;
+        QTest::newRow("edited, its time set back") << "time set back" << true;
+        QTest::newRow("saved by an editor over it") << "replaced" << true;
+        QTest::newRow("a file added beside it") << "added" << true;
+        QTest::newRow("removed by the user") << "removed" << false;
+    }
+    void aKilledRunsFolderKeepsWhatTheUserChanged()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, folderKept);
+        const QString folder = KilledRunsFolder();
+        const QString copy = ExtractedCopy(folder);
+        QVERIFY(!copy.isEmpty());
+        const QString added = QFileInfo(copy).path() + "/notes (edited).txt";
+        QByteArray edited = "KEPT PRIVATE\r\n";
+        struct stat before {};
+        QCOMPARE(::stat(QFile::encodeName(copy).constData(), &before), 0);
+        if (change == "same size" || change == "time set back") {
+            Overwrite(copy, edited);
+            if (change == "time set back") {
+                const struct utimbuf times {before.st_atime, before.st_mtime};
+                QCOMPARE(::utime(QFile::encodeName(copy).constData(), &times), 0);
+            }
+        } else if (change == "longer") {
+            edited = "kept private, and more\r\n";
+            Overwrite(copy, edited);
+        } else if (change == "replaced") {
+            WriteFile(copy + ".new", edited);
+            QVERIFY(::rename(QFile::encodeName(copy + ".new").constData(), QFile::encodeName(copy).constData()) == 0);
+        } else if (change == "added") {
+            WriteFile(added, edited);
+        } else if (change == "removed") {
+            QVERIFY(QFile::remove(copy));
+        }
+
+        InstallTempFolderCleanup();
+        QCOMPARE(QFileInfo::exists(folder), folderKept);
+        if (change == "added") {
+            QCOMPARE(BytesOf(added), edited);
+            QVERIFY(!QFileInfo::exists(copy));
+        } else if (folderKept) {
+            QCOMPARE(BytesOf(copy), edited);
+        }
+        QVERIFY(QFile::exists(own + "in use.txt"));
+        QDir(folder).removeRecursively();
+    }
+
+    // A folder swapped with a link again and again while a start sweeps it: the sweep works on the
+    // folder it opened and never reaches, through the link, a folder of the user's that holds the
+    // same files.
+    void aLinkSwappedInForAFolderIsNeverFollowed()
+    {
+        // A killed run's folder, copied: each copy is one a start sweeps.
+        const QString model = KilledRunsFolder();
+        QStringList files; // below the folder
+        QDirIterator it(model, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << QDir(model).relativeFilePath(it.next());
+        QVERIFY(!files.isEmpty());
+        const auto copy = [&](const QString& from, const QString& to) {
+            for (const QString& file : files) {
+                QVERIFY(QDir().mkpath(QFileInfo(to + '/' + file).path()));
+                QVERIFY(QFile::copy(from + '/' + file, to + '/' + file));
+            }
+        };
+        const QString victim = dir.filePath("same files");
+        copy(model, victim);
+        QDir(model).removeRecursively();
+
+        for (int round = 0; round < 40; ++round) {
+            const QString folder = temp.filePath(QStringLiteral("quillmere-1-1-rAce%1").arg(round, 2, 10, QLatin1Char('0')));
+            const QString link = temp.filePath(QStringLiteral(".race-link"));
+            copy(victim, folder);
+            QVERIFY(QFile::link(victim, link));
+            std::atomic<bool> done{false};
+            std::thread swapper([&] {
+                const QByteArray a = QFile::encodeName(folder), b = QFile::encodeName(link);
+                while (!done)
+                    ::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_EXCHANGE);
+            });
+            QThread::msleep(1);
+            InstallTempFolderCleanup();
+            done = true;
+            swapper.join();
+            for (const QString& file : files)
+                QVERIFY2(QFileInfo::exists(victim + '/' + file), qPrintable(QStringLiteral("round %1: %2").arg(round).arg(file)));
+            // Whichever name the folder has now, it goes.
+            for (const QString& name : {folder, link})
+                if (QFileInfo(name).isSymLink())
+                    QFile::remove(name);
+                else
+                    QDir(name).removeRecursively();
+        }
+        QVERIFY(QFile::exists(own + "in use.txt"));
     }
 };
 

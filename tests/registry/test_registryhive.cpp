@@ -1,9 +1,13 @@
 #include "FailureHelpers.h"
+#include "NamedPipe.h"
 #include "RegistryHive.h"
 #include "TestMain.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <optional>
 
 using namespace registry;
 
@@ -138,6 +142,32 @@ private slots:
         QCOMPARE(after.readAll(), old);
         QCOMPARE(QDir(QFileInfo(HivePath()).absolutePath()).entryList(QDir::Files),
                  QStringList{QStringLiteral("HKEY_CURRENT_USER.ini")});
+    }
+
+    // A named pipe or a device where the hive's file is cannot be read: at once, a read finds
+    // nothing and a write is refused, leaving it there.
+    void aSpecialFileIsNoHive_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("named pipe") << "named pipe";
+        QTest::newRow("device") << "device";
+    }
+    void aSpecialFileIsNoHive()
+    {
+        QFETCH(QString, kind);
+        QVERIFY(QDir().mkpath(QFileInfo(HivePath()).absolutePath()));
+        std::optional<NamedPipe> pipe;
+        if (kind == "device")
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), HivePath()));
+        else
+            QVERIFY(pipe.emplace(HivePath()).made());
+        RegistryHive hive(HivePath());
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!hive.value(Key, QStringLiteral("Any")));
+        QVERIFY(!hive.setValue(Key, QStringLiteral("Any"), Text(REG_SZ, "new")));
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+        QVERIFY(QFileInfo(HivePath()).isSymLink() || !QFileInfo(HivePath()).isFile());
     }
 
     void hivesLiveInTheConfigFolders()

@@ -2,9 +2,9 @@
 
 #include "AppError.h"
 #include "PngBytes.h"
+#include "RegularFile.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QHashFunctions>
 #include <QImageReader>
 
@@ -54,12 +54,7 @@ CanvasPicture CanvasPicture::fromImage(const QImage& image)
 
 CanvasPicture CanvasPicture::fromFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.exists())
-        Raise(ErrNo::FileNotFound, QStringLiteral("File not found"), QStringLiteral("CanvasPicture"));
-    if (!file.open(QIODevice::ReadOnly))
-        Raise(ErrNo::PermissionDenied, QStringLiteral("Permission denied"), QStringLiteral("CanvasPicture"));
-    return fromData(file.readAll());
+    return fromData(ReadRegularFile(path, MaxFileBytes, QStringLiteral("CanvasPicture")));
 }
 
 QByteArray CanvasPicture::data() const

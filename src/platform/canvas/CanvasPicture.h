@@ -15,8 +15,11 @@ public:
     static CanvasPicture fromData(const QByteArray& bytes);
     // A picture made in memory is kept as PNG; a null image gives no picture.
     static CanvasPicture fromImage(const QImage& image);
-    // Reads a picture file: 53 when it is missing, 481 when it holds no picture.
+    // Reads a picture file: 53 when it is missing, 481 when it holds no picture, 75 for anything
+    // but a regular file of at most MaxFileBytes (a named pipe or a device is refused at once).
     static CanvasPicture fromFile(const QString& path);
+    // More than the image readers decode (their limit is 256 MB of pixels).
+    static constexpr qint64 MaxFileBytes = qint64(256) << 20;
 
     bool isNull() const { return !d; }
     QByteArray data() const;

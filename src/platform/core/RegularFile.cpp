@@ -24,61 +24,95 @@ QString KindOf(mode_t mode)
     return QStringLiteral("a device");
 }
 
-// Closes the descriptor however the read ends.
-struct Descriptor {
-    int fd;
-    ~Descriptor()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
+[[noreturn]] void Refuse(const QString& path, const QString& why, const QString& source)
+{
+    Raise(ErrNo::PathFileAccess, QStringLiteral("Path/File access error: '%1' %2").arg(path, why), source);
+}
+
+[[noreturn]] void RefuseTooLarge(const QString& path, qint64 maxBytes, const QString& source)
+{
+    Refuse(path, QStringLiteral("is larger than %1 MB, more than any such file holds").arg(maxBytes >> 20), source);
+}
 
 } // namespace
 
-QByteArray ReadRegularFile(const QString& path, qint64 maxBytes, const QString& source)
+FileDescriptor::~FileDescriptor()
 {
-    const auto refuse = [&](const QString& why) {
-        Raise(ErrNo::PathFileAccess, QStringLiteral("Path/File access error: '%1' %2").arg(path, why), source);
-    };
-    const auto failed = [&](const char* what) {
-        refuse(QStringLiteral("cannot be %1 (%2)").arg(QLatin1String(what), QString::fromLocal8Bit(std::strerror(errno))));
-    };
-    const auto tooLarge = [&] {
-        refuse(QStringLiteral("is larger than %1 MB, more than any such file holds").arg(maxBytes >> 20));
-    };
+    if (fd >= 0)
+        ::close(fd);
+}
+
+RegularFileReader::RegularFileReader(const QString& path, qint64 maxBytes, const QString& source)
+    : m_path(path), m_source(source), m_maxBytes(maxBytes)
+{
+    open(AT_FDCWD, 0);
+}
+
+RegularFileReader::RegularFileReader(int folder, const QString& name, qint64 maxBytes, const QString& source)
+    : m_path(name), m_source(source), m_maxBytes(maxBytes)
+{
+    open(folder, O_NOFOLLOW);
+}
+
+void RegularFileReader::open(int folder, int flags)
+{
     // Without waiting: opening a named pipe for reading would wait for a writer.
-    const Descriptor file{path.isEmpty() ? -1
-                                         : ::open(QFile::encodeName(path).constData(),
-                                                  O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
-    if (file.fd < 0) {
-        if (path.isEmpty() || errno == ENOENT || errno == ENOTDIR)
-            Raise(ErrNo::FileNotFound, QStringLiteral("File not found: %1").arg(path), source);
+    if (!m_path.isEmpty())
+        m_file.fd = ::openat(folder, QFile::encodeName(m_path).constData(),
+                             O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | flags);
+    if (m_file.fd < 0) {
+        if (m_path.isEmpty() || errno == ENOENT || errno == ENOTDIR)
+            Raise(ErrNo::FileNotFound, QStringLiteral("File not found: %1").arg(m_path), m_source);
         failed("opened");
     }
     struct stat st {};
-    if (::fstat(file.fd, &st) != 0)
+    if (::fstat(m_file.fd, &st) != 0)
         failed("read");
     if (!S_ISREG(st.st_mode))
-        refuse(QStringLiteral("is %1, not a file").arg(KindOf(st.st_mode)));
-    if (st.st_size > maxBytes)
-        tooLarge();
-    QByteArray bytes;
-    bytes.reserve(qsizetype(st.st_size));
-    char chunk[64 * 1024];
-    for (;;) {
-        const ssize_t n = ::read(file.fd, chunk, sizeof chunk);
-        if (n == 0)
+        Refuse(m_path, QStringLiteral("is %1, not a file").arg(KindOf(st.st_mode)), m_source);
+    if (st.st_size > m_maxBytes)
+        RefuseTooLarge(m_path, m_maxBytes, m_source);
+    m_size = st.st_size;
+}
+
+void RegularFileReader::failed(const char* what) const
+{
+    const QString why = QString::fromLocal8Bit(std::strerror(errno));
+    Refuse(m_path, QStringLiteral("cannot be %1 (%2)").arg(QLatin1String(what), why), m_source);
+}
+
+qint64 RegularFileReader::read(char* into, qint64 n)
+{
+    qint64 done = 0;
+    while (done < n) {
+        const ssize_t got = ::read(m_file.fd, into + done, size_t(n - done));
+        if (got == 0)
             break;
-        if (n < 0) {
+        if (got < 0) {
             if (errno == EINTR)
                 continue;
             failed("read");
         }
+        done += got;
+    }
+    return done;
+}
+
+QByteArray RegularFileReader::readAll()
+{
+    QByteArray bytes;
+    bytes.reserve(qsizetype(m_size));
+    char chunk[64 * 1024];
+    for (qint64 n; (n = read(chunk, sizeof chunk)) > 0;) {
         // A file that grows while it is read stops at the limit all the same.
-        if (bytes.size() + n > maxBytes)
-            tooLarge();
+        if (bytes.size() + n > m_maxBytes)
+            RefuseTooLarge(m_path, m_maxBytes, m_source);
         bytes.append(chunk, qsizetype(n));
     }
     return bytes;
+}
+
+QByteArray ReadRegularFile(const QString& path, qint64 maxBytes, const QString& source)
+{
+    return RegularFileReader(path, maxBytes, source).readAll();
 }

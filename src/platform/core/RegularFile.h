@@ -11,3 +11,40 @@
 // for anything but a regular file (a link counts as what it points to), for a file larger than
 // maxBytes and when it cannot be read; source names the reader.
 QByteArray ReadRegularFile(const QString& path, qint64 maxBytes, const QString& source);
+
+// An open file descriptor (-1 for none), closed however its scope ends.
+struct FileDescriptor {
+    int fd = -1;
+    explicit FileDescriptor(int descriptor) : fd(descriptor) {}
+    ~FileDescriptor();
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+};
+
+// The same file opened to be read a part at a time, for files too large to hold whole. Opening
+// refuses what ReadRegularFile refuses, in its words, maxBytes bounding the size at opening.
+class RegularFileReader {
+public:
+    RegularFileReader(const QString& path, qint64 maxBytes, const QString& source);
+    // The entry of that name in the open folder, never through a link (a link is refused): a
+    // folder opened once is read by its descriptor, whatever is put at its path since.
+    RegularFileReader(int folder, const QString& name, qint64 maxBytes, const QString& source);
+
+    // The file's size when it was opened.
+    qint64 size() const { return m_size; }
+    // Up to n bytes from where the last read stopped: fewer only where the file ends sooner. Raises
+    // PathFileAccess when the file cannot be read.
+    qint64 read(char* into, qint64 n);
+    // The rest of the file; one that grows past maxBytes while it is read is refused all the same.
+    QByteArray readAll();
+
+private:
+    void open(int folder, int flags);
+    [[noreturn]] void failed(const char* what) const;
+
+    QString m_path;
+    QString m_source;
+    qint64 m_maxBytes;
+    FileDescriptor m_file{-1};
+    qint64 m_size = 0;
+};

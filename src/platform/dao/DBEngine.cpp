@@ -1,12 +1,18 @@
 #include "DBEngine.h"
 
+#include "RegularFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <cstring>
+#include <string>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace dao {
@@ -17,11 +23,76 @@ constexpr char kSource[] = "DAO.DBEngine";
 // Always an absolute path: SQLite never takes it for a URI, and Name reports the full path.
 QString FullPath(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
 
-std::unique_ptr<Database> Open(const QString& full, int flags)
+// The file an opening checked, while SQLite opens the path on this thread: SQLite must open that
+// same file, not another one put at the path since.
+struct CheckedFile {
+    dev_t device;
+    ino_t inode;
+    std::string path; // as SQLite opens it, links resolved: the first path it opens
+    bool replaced = false;
+};
+thread_local CheckedFile* t_checked = nullptr;
+
+using OpenCall = int (*)(const char*, int, int);
+OpenCall g_systemOpen = nullptr;
+
+// SQLite's own open(2). While an opening is checked it opens without waiting (a named pipe opened
+// for reading would wait for a writer for ever) and gives SQLite only the file that was checked.
+int OpenCheckedFile(const char* path, int flags, int mode)
+{
+    CheckedFile* checked = t_checked;
+    if (checked && checked->path.empty())
+        checked->path = path;
+    // Anything else SQLite opens meanwhile (/dev/null to keep the standard descriptors taken) is its own.
+    if (!checked || checked->path != path)
+        return g_systemOpen(path, flags, mode);
+    if (!checked->replaced) {
+        const int fd = g_systemOpen(path, flags | O_NONBLOCK, mode);
+        if (fd < 0)
+            return fd;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && st.st_dev == checked->device && st.st_ino == checked->inode) {
+            if (!(flags & O_NONBLOCK))
+                ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+            return fd;
+        }
+        ::close(fd);
+        checked->replaced = true;
+    }
+    // Nor does SQLite's second try, read-only, open whatever is there by then.
+    errno = EACCES;
+    return -1;
+}
+
+// SQLite's Unix file system opens every file through OpenCheckedFile from the first opening on.
+void CheckSqliteOpens()
+{
+    static const bool installed = [] {
+        sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+        if (!vfs || vfs->iVersion < 3 || !vfs->xGetSystemCall || !vfs->xSetSystemCall)
+            return false;
+        g_systemOpen = reinterpret_cast<OpenCall>(vfs->xGetSystemCall(vfs, "open"));
+        return g_systemOpen
+            && vfs->xSetSystemCall(vfs, "open", reinterpret_cast<sqlite3_syscall_ptr>(OpenCheckedFile)) == SQLITE_OK;
+    }();
+    Q_UNUSED(installed);
+}
+
+// checked: the file found at the path, which SQLite must open; none when the file is being made.
+std::unique_ptr<Database> Open(const QString& full, int flags, const struct stat* checked = nullptr)
 {
     sqlite3* db = nullptr;
+    CheckedFile file{checked ? checked->st_dev : 0, checked ? checked->st_ino : 0, {}};
+    CheckSqliteOpens();
+    t_checked = checked ? &file : nullptr;
     // A connection is used by one thread only: it needs no lock of its own.
     const int rc = sqlite3_open_v2(QFile::encodeName(full).constData(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    t_checked = nullptr;
+    if (file.replaced) {
+        sqlite3_close_v2(db);
+        const QString why = QStringLiteral("it was replaced while it was being opened.");
+        detail::RaiseError(Err::CannotOpen, QStringLiteral("Cannot open the file '%1': %2").arg(full, why), kSource);
+    }
     if (rc != SQLITE_OK) {
         const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close_v2(db);
@@ -52,16 +123,26 @@ std::unique_ptr<Database> OpenDatabase(const QString& path) { return OpenDatabas
 std::unique_ptr<Database> OpenDatabase(const QString& path, bool readOnly)
 {
     const QString full = FullPath(path);
-    const QFileInfo info(full);
-    if (path.isEmpty() || !info.exists())
+    // The file is checked on a descriptor opened without waiting, and held open (so its number
+    // stays its own) until SQLite has opened that same file.
+    const FileDescriptor file(path.isEmpty() ? -1
+                                             : ::open(QFile::encodeName(full).constData(),
+                                                      O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat st {};
+    const int error = file.fd < 0 || ::fstat(file.fd, &st) != 0 ? errno : 0;
+    if (path.isEmpty() || error == ENOENT || error == ENOTDIR)
         detail::RaiseError(Err::FileNotFound, QStringLiteral("Could not find file '%1'.").arg(full), kSource);
-    if (info.isDir())
+    if (error) {
+        const QString why = QString::fromLocal8Bit(std::strerror(error));
+        detail::RaiseError(Err::CannotOpen, QStringLiteral("Cannot open the file '%1': %2").arg(full, why), kSource);
+    }
+    if (S_ISDIR(st.st_mode))
         detail::RaiseError(Err::CannotOpen, QStringLiteral("Cannot open the file '%1': it is a folder.").arg(full), kSource);
     // SQLite takes an empty file for an empty database; as a map it is nothing. Nor is anything
     // but a regular file: a named pipe would hold the open for ever, a device never end.
-    if (!info.isFile() || info.size() == 0)
+    if (!S_ISREG(st.st_mode) || st.st_size == 0)
         detail::RaiseError(Err::NotADatabase, QStringLiteral("Unrecognized database format '%1'.").arg(full), kSource);
-    return Open(full, readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
+    return Open(full, readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, &st);
 }
 
 std::unique_ptr<Database> CreateDatabase(const QString& path, const QString&, int)

@@ -1,8 +1,9 @@
 #include "RegistryHive.h"
+#include "AppError.h"
+#include "RegularFile.h"
 #include "ReplaceFile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QtEndian>
@@ -219,17 +220,24 @@ struct Hive {
     }
 };
 
+// Far more than settings ever make: a larger file is no hive.
+constexpr qint64 MaxHiveBytes = qint64(64) << 20;
+
 // A missing file is an empty hive; a file that is there but cannot be read is a failure, so
 // that a write never replaces a hive it could not read.
 std::optional<Hive> Load(const QString& fileName)
 {
     Hive hive;
-    QFile file(fileName);
-    if (!file.exists())
-        return hive;
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    try {
+        // A named pipe or a device there cannot be read: refused at once, never waited on.
+        bytes = ReadRegularFile(fileName, MaxHiveBytes, QStringLiteral("RegistryHive"));
+    } catch (const AppError& e) {
+        if (e.Number == ErrNo::FileNotFound)
+            return hive;
         return std::nullopt;
-    const QString text = QString::fromUtf8(file.readAll());
+    }
+    const QString text = QString::fromUtf8(bytes);
     Section* current = nullptr;
     for (QString line : text.split(QLatin1Char('\n'))) {
         line = line.trimmed();

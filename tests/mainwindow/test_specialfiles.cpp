@@ -1,0 +1,200 @@
+// Every file the program reads is read as a regular file: a named pipe or a device chosen as a
+// node's or a slice's picture or a template's icon, put in place of a listed template, of an
+// attachment's extracted copy or of the blank map a save copies, or as the settings file, is
+// refused within a second, never waited on nor read without end. The box names the file and what
+// it is; the settings file, like a broken one, is read as none and start-up goes on; nothing else
+// changes.
+#include "AppFolder.h"
+#include "MainWindowTestKit.h"
+#include "../timeline/TemplateTestKit.h"
+#include "NamedPipe.h"
+#include "files.h"
+#include "frmAttachment.h"
+#include "frmNodeDialog.h"
+#include "ModalDriver.h"
+#include "templatesbar.h"
+
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QListWidget>
+#include <QPushButton>
+#include <QToolBox>
+#include <QTreeWidget>
+
+#include <functional>
+#include <optional>
+
+namespace {
+
+// The item of the templates bar's first bar for the file, once the bar is filled.
+QListWidgetItem* BarItem(frmMain& w, const QString& path)
+{
+    QListWidget* bar = RadBar(*w.RB, 0);
+    for (int i = 0; bar && i < bar->count(); ++i)
+        if (bar->item(i)->data(TemplatesBarRole::Key).toString() == path)
+            return bar->item(i);
+    return nullptr;
+}
+
+} // namespace
+
+class TestSpecialFiles : public MainWindowTest {
+    Q_OBJECT
+    QTemporaryDir dir;
+
+private slots:
+    void specialFilesAreRefusedAtOnce_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("kind");
+        for (const char* kind : {"named pipe", "device"})
+            for (const char* way : {"node picture", "background picture", "flat template", "template icon",
+                                    "attachment copy", "settings file", "blank map"})
+                QTest::addRow("%s, %s", way, kind) << way << kind;
+    }
+    void specialFilesAreRefusedAtOnce()
+    {
+        QFETCH(QString, way);
+        QFETCH(QString, kind);
+        std::optional<TempAppFolder> app;
+        if (way == "flat template" || way == "template icon" || way == "settings file" || way == "blank map")
+            app.emplace();
+        // Where the reader meets the special file.
+        QString path = dir.filePath(QStringLiteral("picture.jpg"));
+        if (way == "flat template")
+            path = app->path(QStringLiteral("Templates/Plan.") + sTemplateExt);
+        else if (way == "attachment copy")
+            path = TempPath() + QStringLiteral("attachment-%1/notes.txt").arg(QTest::currentDataTag()).remove(' ');
+        else if (way == "settings file")
+            path = AppFile(QStringLiteral("Settings.nml"));
+        else if (way == "blank map")
+            path = AppFile(QStringLiteral("template.tpl"));
+        else if (kind == "device")
+            path = QStringLiteral("/dev/zero");
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        std::optional<NamedPipe> pipe;
+        const auto makeSpecial = [&] {
+            if (path == QLatin1String("/dev/zero"))
+                return;
+            QFile::remove(path);
+            if (kind == "device")
+                QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+            else
+                QVERIFY(pipe.emplace(path).made());
+        };
+
+        frmMain* w = NewWindow();
+        CanvasModel& canvas = *w->CurrentCanvas();
+        CanvasNode* node = canvas.Nodes().Add(500, 500, 1500, 800);
+        node->setKey(QStringLiteral("N"));
+        frmNodeDialog dialog;
+        QListWidgetItem* listed = nullptr;
+        std::optional<ModalDriver> driver;
+        if (way == "node picture" || way == "attachment copy") {
+            if (way == "attachment copy") {
+                // An embedded attachment, extracted into the temporary folder.
+                auto a = w->clsSettings().Attachments().add();
+                a->Node = node->Key();
+                a->Filename = path;
+                a->Embed = true;
+            }
+            dialog.AF = &canvas;
+            dialog.oNode = node;
+            dialog.Form_Load();
+            dialog.lvwAttachments->setCurrentItem(dialog.lvwAttachments->topLevelItem(0));
+        } else if (way == "flat template") {
+            CanvasModel plan;
+            plan.Nodes().Add(0, 0, 900, 600)->setDescription(QStringLiteral("From the template"));
+            plan.SaveFile(path);
+            // Chosen from the bar, it goes into the current slice without a question.
+            kit::Store(QStringLiteral("1"));
+            delete w;
+            w = NewWindow();
+            // Listed as a flat template, then taken over by the special file.
+            QTRY_VERIFY((listed = BarItem(*w, path)));
+            QCOMPARE(listed->data(TemplatesBarRole::Tag).toString(), QStringLiteral("Flat"));
+        }
+        makeSpecial();
+        const QStringList nodes = VisibleTexts(*w->CurrentCanvas());
+        w->clsSettings().Dirty = false;
+        const QString title = sTitle;
+        TestUi().clear();
+
+        // The time the reading took, from the user's choice to the box.
+        qint64 took = 0;
+        const auto timed = [&](const std::function<void()>& choice) {
+            QElapsedTimer clock;
+            clock.start();
+            choice();
+            took = clock.elapsed();
+        };
+        const QStringList templates = QDir(AppFile(QStringLiteral("Templates"))).entryList(QDir::Files);
+        if (way == "node picture") {
+            TestUi().fileAnswers << path;
+            timed([&] { dialog.cmdBrowse_Click(); });
+        } else if (way == "background picture") {
+            TestUi().fileAnswers << path;
+            timed([&] { RunCommand(*w, QStringLiteral("mnuViewBackgroundPicture")); });
+        } else if (way == "flat template") {
+            timed([&] { w->RB_ItemClick(listed); });
+        } else if (way == "template icon") {
+            // File > Save As Template with the file as the template's icon; the dialog stays up.
+            TestUi().fileAnswers << path;
+            driver.emplace([&](QWidget* modal) {
+                modal->findChild<QPushButton*>(QStringLiteral("cmdIcon"))->click();
+                timed([&] { modal->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click(); });
+                modal->findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click();
+            });
+            w->MenuItem(QStringLiteral("mnuFileSaveAsTemplate"))->trigger();
+            QVERIFY(driver->ran() && !driver->timedOut());
+        } else if (way == "blank map") {
+            // A map is saved as a copy of the blank map, filled.
+            TestUi().fileAnswers << dir.filePath(QStringLiteral("saved.qmap"));
+            timed([&] { RunCommand(*w, QStringLiteral("mnuFileSaveAs")); });
+            QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("saved.qmap"))));
+        } else if (way == "attachment copy") {
+            // Embed unticked: the copy of the temporary folder is kept as a file of the user's.
+            TestUi().fileAnswers << dir.filePath(QStringLiteral("kept.txt"));
+            driver.emplace([&](QWidget* modal) {
+                auto* question = qobject_cast<frmAttachment*>(modal);
+                QVERIFY(question);
+                question->chkEmbed->setChecked(false);
+                timed([&] { question->cmdOK->click(); });
+            });
+            dialog.cmdAttEdit_Click();
+            QVERIFY(driver->ran() && !driver->timedOut());
+        } else {
+            timed([&] {
+                LoadTitle();
+                LoadSettings();
+            });
+            delete w;
+            w = NewWindow();
+        }
+
+        const QList<FakeUi::Prompt> boxes = TestUi().promptsOf(QStringLiteral("MsgBox"));
+        if (way == "settings file") {
+            QVERIFY(boxes.isEmpty());
+            QCOMPARE(sTitle, title);
+        } else {
+            QCOMPARE(boxes.size(), 1);
+            const QString says = kind == "device" ? QStringLiteral("is a device, not a file")
+                                                  : QStringLiteral("is a named pipe, not a file");
+            QVERIFY2(boxes[0].text.contains(path) && boxes[0].text.contains(says), qPrintable(boxes[0].text));
+        }
+        QVERIFY2(took < 1000, qPrintable(QStringLiteral("%1 ms").arg(took)));
+        QVERIFY(dialog.Picture().isNull());
+        QVERIFY(w->CurrentCanvas()->Picture().isNull());
+        if (way != "settings file")
+            QCOMPARE(VisibleTexts(*w->CurrentCanvas()), nodes);
+        QVERIFY(!w->clsSettings().Dirty);
+        QCOMPARE(QDir(AppFile(QStringLiteral("Templates"))).entryList(QDir::Files), templates);
+        if (way == "attachment copy") {
+            QCOMPARE(dialog.lvwAttachments->topLevelItem(0)->text(0), path);
+            QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("kept.txt"))));
+        }
+    }
+};
+
+QM_TEST_MAIN(TestSpecialFiles)
+#include "test_specialfiles.moc"
