@@ -8,6 +8,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
 namespace {
 
 [[noreturn]] void RaiseFileError(QFileDevice::FileError error, const QString& path, const QString& why)
@@ -80,7 +86,52 @@ void WriteFileFromField(const QString& path, dao::Field& field)
 }
 
 namespace {
+// True when the file system of path can make no more files, which the system tells as it tells a
+// full disk.
+bool NoFilesLeft(const QString& path)
+{
+    struct statvfs fs {};
+    return ::statvfs(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &fs) == 0 && fs.f_files > 0
+        && fs.f_favail == 0;
+}
+}
+
+void RaiseSystemError(int error, const QString& path, bool reading)
+{
+    if (error == ENOENT || error == ENOTDIR) {
+        if (!QFileInfo(QFileInfo(path).absolutePath()).isDir())
+            Raise(ErrNo::PathNotFound, QStringLiteral("Path not found: %1").arg(path));
+        if (reading)
+            Raise(ErrNo::FileNotFound, QStringLiteral("File not found: %1").arg(path));
+    }
+    const QString why = QString::fromLocal8Bit(std::strerror(error));
+    if (error == EACCES || error == EPERM)
+        Raise(ErrNo::PermissionDenied, QStringLiteral("Permission denied: %1 (%2)").arg(path, why));
+    if (error == ENOSPC && NoFilesLeft(path))
+        Raise(ErrNo::PathFileAccess,
+              QStringLiteral("Path/File access error: %1 (no more files can be made there: the file system holds as "
+                             "many as it can)")
+                  .arg(path));
+    if (error == ENOSPC)
+        Raise(dao::Err::DiskFull, QStringLiteral("The disk is full: %1 could not be written.").arg(path));
+    Raise(ErrNo::PathFileAccess, QStringLiteral("Path/File access error: %1 (%2)").arg(path, why));
+}
+
+namespace {
 constexpr qint64 PartBytes = 1 << 20;
+
+// Writes n bytes to the descriptor of path; a write the system refuses raises with its cause.
+void WriteAll(int fd, const char* bytes, qint64 n, const QString& path)
+{
+    for (qint64 done = 0; done < n;) {
+        const ssize_t put = ::write(fd, bytes + done, size_t(n - done));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            RaiseSystemError(put < 0 ? errno : ENOSPC, path, false);
+        done += put;
+    }
+}
 
 // Moves length bytes a part at a time: read fills a part from an offset, write takes it there.
 template <class Read, class Write>
@@ -155,23 +206,36 @@ void CopyBlob(dao::Blob* from, const MakeBlob& make)
     });
 }
 
+namespace {
+// Opens path to be written (flags: O_EXCL for a new file) and lets fill write it; a file that
+// cannot be made or filled says why and is removed.
+template <class Fill>
+void FillFile(const QString& path, int flags, Fill fill)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0666);
+    if (fd < 0)
+        RaiseSystemError(errno, path, false);
+    try {
+        fill(fd);
+    } catch (...) {
+        ::close(fd);
+        ::unlink(native.constData());
+        throw;
+    }
+    ::close(fd);
+}
+}
+
 void WriteFileFromBlob(const QString& path, dao::Blob* from)
 {
     PassUp("WriteFileFromBlob", [&] {
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
-            RaiseFileError(f.error(), path, f.errorString());
-        try {
+        // Made here and now, or not at all.
+        FillFile(path, O_EXCL, [&](int fd) {
             MoveParts(
                 from ? from->Size() : 0, [&](char* into, int n, qint64 at) { from->Read(into, n, at); },
-                [&](const char* bytes, int n, qint64) {
-                    if (f.write(bytes, n) != n)
-                        RaiseFileError(f.error(), path, f.errorString());
-                });
-        } catch (...) {
-            f.remove();
-            throw;
-        }
+                [&](const char* bytes, int n, qint64) { WriteAll(fd, bytes, n, path); });
+        });
     });
 }
 

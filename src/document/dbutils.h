@@ -35,6 +35,10 @@ void ReadFileIntoField(const QString& path, dao::Field& field);
 // Makes the field's bytes the whole content of the file. The bytes are written beside the file
 // and renamed over it: a failed write leaves the old file as it was.
 void WriteFileFromField(const QString& path, dao::Field& field);
+// Raises for the system's error number met on path: a missing folder, a missing file (when
+// reading), a refusal, a full disk (DiskFull), or any other cause in the system's words. A file
+// system that can make no more files, which the system tells as a full disk, is told apart.
+[[noreturn]] void RaiseSystemError(int error, const QString& path, bool reading);
 // Makes the source file's bytes (as many as its length at opening) the whole content of target,
 // written beside it and renamed over it.
 void CopyFileBytes(const QString& source, const QString& target);

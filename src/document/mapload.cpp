@@ -18,7 +18,11 @@
 #include "vocabulary.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
+#include <QDir>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdlib>
 
 namespace {
 
@@ -257,7 +261,7 @@ private:
     }
 
     // The attachment's file becomes its extracted copy. A copy that cannot be made is noted and
-    // the load goes on: the attachment keeps its bytes for the next save.
+    // the load goes on: the attachment keeps its bytes in the map file for the next save.
     void Extract(cAttachment& a, dao::Blob* data)
     {
         const QString name = CopyName(a.Filename);
@@ -267,6 +271,7 @@ private:
             WriteFileFromBlob(copy, data);
         } catch (...) {
             unextracted_ << QStringLiteral("'%1': %2").arg(name, CurrentError().Description);
+            a.Unextracted = true;
         }
         a.Filename = copy.isEmpty() ? a.Filename : copy;
         a.Extracted = a.Filename;
@@ -287,11 +292,20 @@ private:
     // attachments of one name never share a file.
     static QString ExtractedCopyPath(const QString& name)
     {
-        QTemporaryDir folder(TempPath() + QStringLiteral("attachment-XXXXXX"));
-        if (!folder.isValid())
-            Raise(ErrNo::PathNotFound, QStringLiteral("Path not found: %1 (%2)").arg(TempPath(), folder.errorString()));
-        folder.setAutoRemove(false);
-        return folder.filePath(name);
+        QString temp;
+        try {
+            temp = TempPath();
+        } catch (...) {
+            const QString system = QDir::tempPath();
+            if (!QFileInfo(system).isDir())
+                Raise(ErrNo::PathNotFound, QStringLiteral("Path not found: %1").arg(system));
+            Raise(ErrNo::PathFileAccess,
+                  QStringLiteral("Path/File access error: no private temporary folder could be made in %1").arg(system));
+        }
+        QByteArray folder = QFile::encodeName(temp + QStringLiteral("attachment-XXXXXX"));
+        if (!::mkdtemp(folder.data()))
+            RaiseSystemError(errno, QFile::decodeName(folder), false);
+        return QFile::decodeName(folder) + QLatin1Char('/') + name;
     }
 
     DocumentWindow& window_;

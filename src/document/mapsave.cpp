@@ -267,8 +267,9 @@ public:
         rows.Flush();
     }
 
-    // An embedded file's bytes come from the file; an extracted copy that is gone gives the bytes
-    // it was made from. Either is moved a part at a time into a value made as long as it.
+    // An embedded file's bytes come from the file; an extracted copy that is gone, or one that
+    // could not be made, gives the bytes it was to be made from, never a file of the name the map
+    // holds. Either is moved a part at a time into a value made as long as it.
     void Attachments()
     {
         for (const auto& a : doc_.Attachments()) {
@@ -288,7 +289,7 @@ public:
                             row + QVariantList{length}, dao::dbFailOnError);
                 return db_.OpenBlob(QStringLiteral("Attachments"), QStringLiteral("Data"), db_.LastInsertedRow(), true);
             };
-            if (a->Source && a->Filename == a->Extracted && !FileExists(a->Filename))
+            if (a->Source && a->Filename == a->Extracted && (a->Unextracted || !FileExists(a->Filename)))
                 CopyBlob(a->Source->OpenBlob(QStringLiteral("Attachments"), QStringLiteral("Data"), a->SourceRow, false).get(), make);
             else
                 ReadFileIntoBlob(a->Filename, make);
@@ -399,6 +400,7 @@ void TakeBytesFrom(cAttachments& attachments, const QString& map)
             continue;
         if (!a->Embed || a->Filename != a->Extracted) {
             a->Source.reset();
+            a->Unextracted = false;
             continue;
         }
         if (!saved) {

@@ -210,6 +210,36 @@ QByteArrayList EmbeddedBytes(const QString& path)
     return bytes;
 }
 
+// The working folder is folder while the object lives.
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const QString& folder) : previous_(QDir::currentPath()) { QDir::setCurrent(folder); }
+    ~WorkingFolder() { QDir::setCurrent(previous_); }
+    WorkingFolder(const WorkingFolder&) = delete;
+    WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+private:
+    QString previous_;
+};
+
+// While it lives, the process's private temporary folder is gone (moved aside, and back after).
+class TempFolderGone {
+public:
+    TempFolderGone() : folder_(TempPath().chopped(1)) { ok_ = QDir().rename(folder_, folder_ + "-aside"); }
+    ~TempFolderGone()
+    {
+        if (ok_)
+            QDir().rename(folder_ + "-aside", folder_);
+    }
+    TempFolderGone(const TempFolderGone&) = delete;
+    TempFolderGone& operator=(const TempFolderGone&) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    QString folder_;
+    bool ok_ = false;
+};
+
 // The files of a folder other than those named.
 QStringList Leftovers(const QString& folder, const QStringList& known)
 {
@@ -494,6 +524,71 @@ private slots:
         loaded.document.setDatabase(folder + "/again.qmm");
         QVERIFY(DoSave(loaded));
         QCOMPARE(EmbeddedBytes(folder + "/again.qmm"), QByteArrayList({"small", big}));
+    }
+
+    // An embedded file that could not be extracted keeps its bytes in the map file, and every
+    // save takes them from there: never from a file at the name the map holds, wherever that
+    // name leads. The box names the file and why no copy was made.
+    void anAttachmentNotExtractedIsSavedFromTheMap_data()
+    {
+        QTest::addColumn<QString>("temp");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("why");
+        const QList<QPair<QString, QString>> temps = {{"missing", "Path not found"},
+                                                      {"full", "The disk is full"},
+                                                      {"out of inodes", "no more files can be made there"}};
+        for (const auto& [temp, why] : temps)
+            for (const char* stored : {"absolute", "relative", "plain"})
+                QTest::addRow("%s, %s name", qPrintable(temp), stored) << temp << QString(stored) << why;
+    }
+    void anAttachmentNotExtractedIsSavedFromTheMap()
+    {
+        QFETCH(QString, temp);
+        QFETCH(QString, stored);
+        QFETCH(QString, why);
+        const QString folder = Folder();
+        const QString work = folder + "/work";
+        const QString decoy = work + (stored == "plain" ? "/doc.txt" : "/mine/doc.txt");
+        const QString name = stored == "absolute" ? decoy : stored == "relative" ? QString("mine/doc.txt") : QString("doc.txt");
+        QDir().mkpath(work + "/mine");
+        QVERIFY(WriteBytes(decoy, "a file of the user's"));
+        const QByteArray bytes("the map's own bytes");
+        const QString map = folder + "/map.qmm";
+        {
+            HeadlessWindow w;
+            Attach(w.document, AddNode(*w.canvases[0], "node", 0), folder + "/doc.txt", true, bytes);
+            w.document.setDatabase(map);
+            QVERIFY(DoSave(w));
+        }
+        ExecuteOn(map, QStringLiteral("UPDATE [Attachments] SET [Filename]='%1'").arg(name));
+
+        WorkingFolder here(work);
+        HeadlessWindow loaded;
+        loaded.document.setDatabase(map);
+        bool done = false;
+        if (temp == "missing") {
+            TempFolderGone gone;
+            QVERIFY(gone.ok());
+            done = DoLoad(loaded);
+        } else {
+            SmallFileSystem small(TempPath(), temp == "full" ? "size=4k,mode=0700" : "nr_inodes=2,mode=0700");
+            if (!small.ok())
+                QSKIP("mounting a small file system needs the superuser");
+            if (temp == "full")
+                WriteBytes(TempPath() + "filler", QByteArray(4096, 'f'));
+            done = DoLoad(loaded);
+        }
+        QVERIFY(done);
+        const auto boxes = TestUi().promptsOf("MsgBox");
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes[0].text.contains("'doc.txt'") && boxes[0].text.contains(why), qPrintable(boxes[0].text));
+
+        // Saved under another name, then over itself: the bytes stay the map's.
+        loaded.document.setDatabase(folder + "/again.qmm");
+        QVERIFY(DoSave(loaded));
+        QVERIFY(DoSave(loaded));
+        QCOMPARE(EmbeddedBytes(folder + "/again.qmm"), QByteArrayList({bytes}));
+        QCOMPARE(ReadBytes(decoy), QByteArray("a file of the user's"));
     }
 
     // In-map hyperlinks name their slice by its tab key, which follows the slice when slices
