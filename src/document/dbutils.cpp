@@ -206,6 +206,15 @@ void CopyBlob(dao::Blob* from, const MakeBlob& make)
     });
 }
 
+void ReadBlobThrough(dao::Blob* from)
+{
+    PassUp("ReadBlobThrough", [&] {
+        MoveParts(
+            from ? from->Size() : 0, [&](char* into, int n, qint64 at) { from->Read(into, n, at); },
+            [](const char*, int, qint64) {});
+    });
+}
+
 namespace {
 // Opens path to be written (flags: O_EXCL for a new file) and lets fill write it; a file that
 // cannot be made or filled says why and is removed.

@@ -50,6 +50,9 @@ using MakeBlob = std::function<std::unique_ptr<dao::Blob>(qint64 length)>;
 void ReadFileIntoBlob(const QString& path, const MakeBlob& make);
 // Stores the bytes of a value (none: no bytes) in the value make adds.
 void CopyBlob(dao::Blob* from, const MakeBlob& make);
+// Reads the value through to its end, a part at a time: raises where a part cannot be read (a
+// damaged database file).
+void ReadBlobThrough(dao::Blob* from);
 // Makes path, a new file (a file or link of that name is never replaced), holding the value's
 // bytes (none: no bytes); a failed write leaves no file.
 void WriteFileFromBlob(const QString& path, dao::Blob* from);

@@ -591,6 +591,55 @@ private slots:
         QCOMPARE(ReadBytes(decoy), QByteArray("a file of the user's"));
     }
 
+    // A map whose embedded value cannot be read to its end (its chain of pages is broken) loads
+    // with one box that names that file and what becomes of it; every save, over the map or under
+    // another name, writes the rest and leaves that one out, and a save under another name leaves
+    // the damaged file as it was.
+    void aDamagedAttachmentIsLeftOutAndTheRestSaves()
+    {
+        const QString folder = Folder();
+        const QString map = folder + "/damaged.qmm";
+        {
+            HeadlessWindow w;
+            CanvasNode* n = AddNode(*w.canvases[0], "node", 0);
+            Attach(w.document, n, folder + "/good.txt", true, "good bytes");
+            Attach(w.document, n, folder + "/bad.bin", true, QByteArray(40000, 'D'));
+            w.document.setDatabase(map);
+            QVERIFY(DoSave(w));
+        }
+        QVERIFY(BreakOverflowChain(map, 'D'));
+        const QByteArray damaged = FileHash(map);
+
+        HeadlessWindow loaded;
+        loaded.document.setDatabase(map);
+        QVERIFY(DoLoad(loaded));
+        QCOMPARE(DrawnTexts(*loaded.canvases[0]), QStringList({"node"}));
+        auto boxes = TestUi().promptsOf("MsgBox");
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes[0].text.contains("'bad.bin'") && boxes[0].text.contains("damaged") && boxes[0].text.contains("left out")
+                     && boxes[0].text.contains(map) && !boxes[0].text.contains("good.txt"),
+                 qPrintable(boxes[0].text));
+        QCOMPARE(loaded.document.Attachments().count(), 1);
+        QVERIFY(!loaded.document.Dirty);
+
+        const QString other = folder + "/saved as.qmm";
+        loaded.document.setDatabase(other);
+        QVERIFY(DoSave(loaded));
+        QCOMPARE(FileHash(map), damaged);
+        loaded.document.setDatabase(map);
+        QVERIFY(DoSave(loaded));
+        QCOMPARE(TestUi().promptsOf("MsgBox").size(), 1);
+        for (const QString& saved : {other, map}) {
+            HeadlessWindow again;
+            again.document.setDatabase(saved);
+            QVERIFY(DoLoad(again));
+            QCOMPARE(DrawnTexts(*again.canvases[0]), QStringList({"node"}));
+            QCOMPARE(again.document.Attachments().count(), 1);
+            QCOMPARE(ReadBytes(again.document.Attachments()[1]->Filename), QByteArray("good bytes"));
+        }
+        QCOMPARE(TestUi().promptsOf("MsgBox").size(), 1);
+    }
+
     // In-map hyperlinks name their slice by its tab key, which follows the slice when slices
     // are moved: the stored number is taken from it at the save.
     void aHyperlinkFollowsItsSliceWhenSlicesMove()
