@@ -39,14 +39,20 @@ void WriteFileFromField(const QString& path, dao::Field& field);
 // reading), a refusal, a full disk (DiskFull), or any other cause in the system's words. A file
 // system that can make no more files, which the system tells as a full disk, is told apart.
 [[noreturn]] void RaiseSystemError(int error, const QString& path, bool reading);
-// Makes the source file's bytes (as many as its length at opening) the whole content of target,
-// written beside it and renamed over it.
+
+// The files read below are read as the one regular-file reader reads (RegularFile.h): a named
+// pipe, a device or a folder is refused at once, and a file that changes while it is read (grows,
+// shrinks, is written) is refused, never cut at its length when opened.
+
+// Makes the source file's bytes the whole content of target, written beside it and renamed over it.
 void CopyFileBytes(const QString& source, const QString& target);
 
 // Large values move between files and binary values a part at a time and are never held whole.
 // make adds the value as so many zero bytes and opens it for writing.
 using MakeBlob = std::function<std::unique_ptr<dao::Blob>(qint64 length)>;
-// Stores the file's bytes, as many as its length at opening, in the value make adds.
+// The most bytes one value holds (SQLite's limit of a value's length).
+constexpr qint64 MaxValueBytes = 1000000000;
+// Stores the file's bytes in the value make adds; a file longer than a value holds is refused.
 void ReadFileIntoBlob(const QString& path, const MakeBlob& make);
 // Stores the bytes of a value (none: no bytes) in the value make adds.
 void CopyBlob(dao::Blob* from, const MakeBlob& make);

@@ -16,10 +16,18 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <functional>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -238,6 +246,43 @@ public:
 private:
     QString folder_;
     bool ok_ = false;
+};
+
+// Changes the file once while something reads it: at its first read (an inotify access event) a
+// thread hands change a descriptor of the file open for writing; changed() tells whether that
+// came and change answered true.
+class ChangeWhileRead {
+public:
+    ChangeWhileRead(const QString& path, std::function<bool(int)> change)
+    {
+        const int events = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+        ::inotify_add_watch(events, QFile::encodeName(path).constData(), IN_ACCESS);
+        thread_ = std::thread([this, events, path, change] {
+            for (int waited = 0; !stop_ && waited < 10000; waited += 10) {
+                pollfd ready{events, POLLIN, 0};
+                if (::poll(&ready, 1, 10) <= 0)
+                    continue;
+                const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
+                changed_ = fd >= 0 && change(fd);
+                ::close(fd);
+                break;
+            }
+            ::close(events);
+        });
+    }
+    ~ChangeWhileRead()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+    ChangeWhileRead(const ChangeWhileRead&) = delete;
+    ChangeWhileRead& operator=(const ChangeWhileRead&) = delete;
+    bool changed() const { return changed_; }
+
+private:
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> changed_{false};
 };
 
 // The files of a folder other than those named.
@@ -638,6 +683,104 @@ private slots:
             QCOMPARE(ReadBytes(again.document.Attachments()[1]->Filename), QByteArray("good bytes"));
         }
         QCOMPARE(TestUi().promptsOf("MsgBox").size(), 1);
+    }
+
+    // An embedded file is read as any file a user names: a named pipe or a device is refused at
+    // once with its name, the map stays as it was, and the next save is refused alike, never held.
+    void anAttachmentThatIsNoFileIsRefusedAtOnce_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("named pipe") << "pipe" << "is a named pipe, not a file";
+        QTest::newRow("/dev/zero") << "device" << "is a device, not a file";
+    }
+    void anAttachmentThatIsNoFileIsRefusedAtOnce()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, says);
+        const QString folder = Folder();
+        const QString path = folder + "/map.qmm";
+        HeadlessWindow w;
+        SavedMap(w, path, 2);
+        const QString file = kind == "pipe" ? folder + "/notes.txt" : QString("/dev/zero");
+        if (kind == "pipe")
+            QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+        Attach(w.document, w.canvases[0]->nodeAt(0), file, true, QByteArray());
+        w.document.Dirty = true;
+        const QByteArray before = FileHash(path);
+
+        // A writer comes and goes for a while, so that a reader that waits for one is let go.
+        std::atomic<bool> over{false};
+        std::thread writer([&] {
+            for (int i = 0; i < 300 && !over && kind == "pipe"; ++i) {
+                const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (fd >= 0)
+                    ::close(fd);
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        });
+        QElapsedTimer clock;
+        clock.start();
+        QList<AppError> errors;
+        for (int save = 0; save < 2; ++save)
+            errors << ErrorOf([&] { DoSave(w); });
+        const qint64 took = clock.elapsed();
+        over = true;
+        writer.join();
+
+        for (const AppError& e : errors) {
+            QCOMPARE(e.Number, long(ErrNo::PathFileAccess));
+            QVERIFY2(e.Description.contains(file) && e.Description.contains(says), qPrintable(e.Description));
+        }
+        QVERIFY2(took < 2000, qPrintable(QString::number(took)));
+        QCOMPARE(FileHash(path), before);
+        QCOMPARE(Leftovers(folder, {"map.qmm", "notes.txt"}), QStringList());
+        QVERIFY(w.document.Dirty);
+    }
+
+    // An embedded file that changes while a save reads it (grows, shrinks, is written over) is
+    // refused clearly, never saved cut at its length when opened; the map stays as it was.
+    void anAttachmentThatChangesWhileSavedIsRefused_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("grows") << "grows";
+        QTest::newRow("shrinks") << "shrinks";
+        QTest::newRow("written over") << "written";
+    }
+    void anAttachmentThatChangesWhileSavedIsRefused()
+    {
+        QFETCH(QString, change);
+        const QString folder = Folder();
+        const QString path = folder + "/map.qmm";
+        HeadlessWindow w;
+        SavedMap(w, path, 2);
+        const QString file = folder + "/growing.log";
+        constexpr int length = 16 << 20;
+        Attach(w.document, w.canvases[0]->nodeAt(0), file, true, QByteArray(length, 'a'));
+        // Written long ago: a write now shows in its time however coarse the clock.
+        const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), old, 0), 0);
+        w.document.Dirty = true;
+        const QByteArray before = FileHash(path);
+
+        AppError e;
+        {
+            ChangeWhileRead changer(file, [&](int fd) {
+                if (change == "grows")
+                    return ::pwrite(fd, "more", 4, length) == 4;
+                if (change == "shrinks")
+                    return ::ftruncate(fd, length / 2) == 0;
+                return ::pwrite(fd, "b", 1, length - 1) == 1;
+            });
+            e = ErrorOf([&] { DoSave(w); });
+            QVERIFY(changer.changed());
+        }
+        QCOMPARE(e.Number, long(ErrNo::PathFileAccess));
+        QVERIFY2(e.Description.contains(file) && e.Description.contains("changed while it was being read"),
+                 qPrintable(e.Description));
+        QCOMPARE(FileHash(path), before);
+        QCOMPARE(Leftovers(folder, {"map.qmm", "growing.log"}), QStringList());
+        QVERIFY(w.document.Dirty);
     }
 
     // In-map hyperlinks name their slice by its tab key, which follows the slice when slices
