@@ -289,8 +289,8 @@ void ReadBlobThrough(dao::Blob* from)
 }
 
 namespace {
-// Opens path to be written (flags: O_EXCL for a new file) and lets fill write it; a file that
-// cannot be made or filled says why and is removed.
+// Opens path to be written (flags: O_EXCL for a new file, O_TRUNC for one written in place) and
+// lets fill write it; a file that cannot be made or filled says why and is removed.
 template <class Fill>
 void FillFile(const QString& path, int flags, Fill fill)
 {
@@ -319,6 +319,12 @@ void WriteFileFromBlob(const QString& path, dao::Blob* from)
                 [&](const char* bytes, int n, qint64) { WriteAll(fd, bytes, n, path); });
         });
     });
+}
+
+void WriteFileInPlace(const QString& path, const QByteArray& bytes)
+{
+    PassUp("WriteFileInPlace",
+           [&] { FillFile(path, O_TRUNC, [&](int fd) { WriteAll(fd, bytes.constData(), bytes.size(), path); }); });
 }
 
 void CompactDb(const QString& path)

@@ -37,13 +37,7 @@ void CopyBlankMap(const QString& path)
             Raise(ErrNo::PermissionDenied, QStringLiteral("Permission denied: %1").arg(path));
         return;
     }
-    QFile out(path);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size() || !out.flush()) {
-        const QString why = out.errorString();
-        out.close();
-        out.remove();
-        Raise(ErrNo::PermissionDenied, QStringLiteral("Permission denied: %1 (%2)").arg(path, why));
-    }
+    WriteFileInPlace(path, bytes);
 }
 
 } // namespace

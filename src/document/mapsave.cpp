@@ -355,7 +355,8 @@ private:
 // The new file of a replacing write could not be made or put in place.
 [[noreturn]] void RaiseWriteError(const ReplacingFile& file, const QString& map)
 {
-    const QString folder = QFileInfo(map).absolutePath();
+    // The folder the new file goes to: where the map's name is a link, that of the file it leads to.
+    const QString folder = QFileInfo(file.target().isEmpty() ? map : file.target()).absolutePath();
     if (QFile::encodeName(QFileInfo(map).fileName()).size() > MaxNameBytes)
         Raise(ErrNo::BadFileName,
               QStringLiteral("Bad file name or number: the name of %1 is longer than the %2 bytes a file name may have.")
@@ -488,5 +489,15 @@ bool Save(DocumentWindow& window)
 bool DoSave(DocumentWindow& window)
 {
     BusyWindow busy(window);
-    return PassUp("DoSave", [&] { return Save(window); });
+    return PassUp("DoSave", [&] {
+        try {
+            return Save(window);
+        } catch (AppError& e) {
+            // A full disk names the map, not the database engine's word for it nor the new copy.
+            const QString map = window.clsSettings().Database();
+            if (e.Number == dao::Err::DiskFull && !map.isEmpty())
+                e.Description = QStringLiteral("The disk is full: %1 could not be written.").arg(map);
+            throw;
+        }
+    });
 }

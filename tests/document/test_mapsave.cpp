@@ -27,6 +27,7 @@
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <thread>
 #include <unistd.h>
 
@@ -780,6 +781,65 @@ private slots:
                  qPrintable(e.Description));
         QCOMPARE(FileHash(path), before);
         QCOMPARE(Leftovers(folder, {"map.qmm", "growing.log"}), QStringList());
+        QVERIFY(w.document.Dirty);
+    }
+
+    // A save into a folder that is not there says so and names it, also where the map's name is
+    // a link into such a folder; nothing is written.
+    void aSaveIntoAMissingFolderSaysSo_data()
+    {
+        QTest::addColumn<bool>("throughLink");
+        QTest::newRow("the folder is missing") << false;
+        QTest::newRow("the name is a link into a missing folder") << true;
+    }
+    void aSaveIntoAMissingFolderSaysSo()
+    {
+        QFETCH(bool, throughLink);
+        const QString folder = Folder();
+        const QString missing = folder + "/gone";
+        const QString path = throughLink ? folder + "/link.qmm" : missing + "/map.qmm";
+        if (throughLink)
+            QVERIFY(QFile::link(missing + "/map.qmm", path));
+        HeadlessWindow w;
+        AddNode(*w.canvases[0], "node", 0);
+        w.document.setDatabase(path);
+        const AppError e = ErrorOf([&] { DoSave(w); });
+        QCOMPARE(e.Number, long(ErrNo::PathNotFound));
+        QCOMPARE(e.Description, QStringLiteral("Path not found: %1").arg(missing));
+        QCOMPARE(Leftovers(folder, throughLink ? QStringList{"link.qmm"} : QStringList{}), QStringList());
+        QVERIFY(!QFileInfo::exists(missing));
+    }
+
+    // A save on a disk that fills up on the way says the disk is full and names the map, whatever
+    // part of the new copy found no room; the map stays as it was and nothing is left beside it.
+    void aSaveOnANearlyFullDiskSaysSo_data()
+    {
+        QTest::addColumn<int>("room");
+        QTest::newRow("no room for the blank map") << 8 * 1024;
+        QTest::newRow("no room for the rows") << int(QFileInfo(qEnvironmentVariable("QUILLMERE_APPDIR") + "/template.tpl").size()) + 16 * 1024;
+    }
+    void aSaveOnANearlyFullDiskSaysSo()
+    {
+        QFETCH(int, room);
+        const QString folder = Folder();
+        SmallFileSystem small(folder, "size=2m");
+        if (!small.ok())
+            QSKIP("mounting a small file system needs the superuser");
+        const QString path = folder + "/map.qmm";
+        HeadlessWindow w;
+        SavedMap(w, path, 3);
+        const QByteArray before = FileHash(path);
+        struct statvfs fs {};
+        QCOMPARE(::statvfs(QFile::encodeName(folder).constData(), &fs), 0);
+        QVERIFY(WriteBytes(folder + "/filler", QByteArray(qint64(fs.f_bavail) * qint64(fs.f_frsize) - room, 'f')));
+        for (int i = 0; i < 300; ++i)
+            AddNode(*w.canvases[0], QStringLiteral("added %1 %2").arg(i).arg(QString(200, 'y')), 50 * i);
+        w.document.Dirty = true;
+
+        const AppError e = ErrorOf([&] { DoSave(w); });
+        QVERIFY2(e.Description.contains("disk is full") && e.Description.contains(path), qPrintable(e.Description));
+        QCOMPARE(FileHash(path), before);
+        QCOMPARE(Leftovers(folder, {"map.qmm", "filler"}), QStringList());
         QVERIFY(w.document.Dirty);
     }
 
