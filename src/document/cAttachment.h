@@ -20,4 +20,7 @@ public:
     QString Extracted;
     std::shared_ptr<dao::Database> Source;
     qint64 SourceRow = 0;
+    // No copy could be made: Filename is no file of its bytes (it may name any file of the user's),
+    // and while it is unchanged a save takes the bytes from Source alone.
+    bool Unextracted = false;
 };

@@ -10,7 +10,13 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <limits>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace {
 
@@ -76,7 +82,52 @@ void WriteFileFromField(const QString& path, dao::Field& field)
 }
 
 namespace {
+// True when the file system of path can make no more files, which the system tells as it tells a
+// full disk.
+bool NoFilesLeft(const QString& path)
+{
+    struct statvfs fs {};
+    return ::statvfs(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &fs) == 0 && fs.f_files > 0
+        && fs.f_favail == 0;
+}
+}
+
+void RaiseSystemError(int error, const QString& path, bool reading)
+{
+    if (error == ENOENT || error == ENOTDIR) {
+        if (!QFileInfo(QFileInfo(path).absolutePath()).isDir())
+            Raise(ErrNo::PathNotFound, QStringLiteral("Path not found: %1").arg(path));
+        if (reading)
+            Raise(ErrNo::FileNotFound, QStringLiteral("File not found: %1").arg(path));
+    }
+    const QString why = QString::fromLocal8Bit(std::strerror(error));
+    if (error == EACCES || error == EPERM)
+        Raise(ErrNo::PermissionDenied, QStringLiteral("Permission denied: %1 (%2)").arg(path, why));
+    if (error == ENOSPC && NoFilesLeft(path))
+        Raise(ErrNo::PathFileAccess,
+              QStringLiteral("Path/File access error: %1 (no more files can be made there: the file system holds as "
+                             "many as it can)")
+                  .arg(path));
+    if (error == ENOSPC)
+        Raise(dao::Err::DiskFull, QStringLiteral("The disk is full: %1 could not be written.").arg(path));
+    Raise(ErrNo::PathFileAccess, QStringLiteral("Path/File access error: %1 (%2)").arg(path, why));
+}
+
+namespace {
 constexpr qint64 PartBytes = 1 << 20;
+
+// Writes n bytes to the descriptor of path; a write the system refuses raises with its cause.
+void WriteAll(int fd, const char* bytes, qint64 n, const QString& path)
+{
+    for (qint64 done = 0; done < n;) {
+        const ssize_t put = ::write(fd, bytes + done, size_t(n - done));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            RaiseSystemError(put < 0 ? errno : ENOSPC, path, false);
+        done += put;
+    }
+}
 
 // Moves length bytes a part at a time: read fills a part from an offset, write takes it there.
 template <class Read, class Write>
@@ -91,41 +142,108 @@ void MoveParts(qint64 length, Read read, Write write)
     }
 }
 
-// Opens the file to be read a part at a time.
-void OpenToRead(QFile& f)
-{
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        RaiseFileError(f.error(), f.fileName(), f.errorString());
-}
+// A file a user named, read a part at a time. It is opened as the one regular-file reader opens
+// (RegularFile.h): without waiting (a named pipe would wait for a writer), and only a regular
+// file of at most maxBytes, checked on the open descriptor, is read (a device would never end).
+// Its length is the one it had when opened: a file that grows, shrinks or is written while it is
+// read is refused, never cut at that length.
+class PartReader {
+public:
+    PartReader(const QString& path, qint64 maxBytes) : path_(path)
+    {
+        fd_ = path.isEmpty() ? -1 : ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd_ < 0)
+            RaiseSystemError(path.isEmpty() ? ENOENT : errno, path, true);
+        if (::fstat(fd_, &opened_) != 0)
+            RaiseSystemError(errno, path, true);
+        if (!S_ISREG(opened_.st_mode))
+            Refuse(QStringLiteral("is %1, not a file").arg(KindOf(opened_.st_mode)));
+        if (opened_.st_size > maxBytes)
+            Refuse(QStringLiteral("is larger than %1 MB, more than can be stored").arg(maxBytes >> 20));
+    }
+    ~PartReader() { ::close(fd_); }
+    PartReader(const PartReader&) = delete;
+    PartReader& operator=(const PartReader&) = delete;
 
-// The next n bytes of the file; a file that became shorter meanwhile raises.
-void ReadPart(QFile& f, char* into, int n)
-{
-    if (f.read(into, n) != n)
-        RaiseFileError(QFileDevice::ReadError, f.fileName(),
-                       f.error() != QFileDevice::NoError ? f.errorString() : QStringLiteral("the file became shorter"));
-}
+    // The length when opened.
+    qint64 size() const { return opened_.st_size; }
+
+    // The next n bytes.
+    void read(char* into, int n)
+    {
+        for (int done = 0; done < n;) {
+            const ssize_t got = ::read(fd_, into + done, size_t(n - done));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                RaiseSystemError(errno, path_, true);
+            if (got == 0)
+                Changed();
+            done += int(got);
+        }
+    }
+
+    // Once every byte of its length is read: raises when the file changed meanwhile.
+    void checkUnchanged()
+    {
+        char more = 0;
+        ssize_t got = 0;
+        do
+            got = ::read(fd_, &more, 1);
+        while (got < 0 && errno == EINTR);
+        struct stat now {};
+        if (got != 0 || ::fstat(fd_, &now) != 0 || now.st_size != opened_.st_size
+            || now.st_mtim.tv_sec != opened_.st_mtim.tv_sec || now.st_mtim.tv_nsec != opened_.st_mtim.tv_nsec)
+            Changed();
+    }
+
+private:
+    static QString KindOf(mode_t mode)
+    {
+        if (S_ISDIR(mode))
+            return QStringLiteral("a folder");
+        if (S_ISFIFO(mode))
+            return QStringLiteral("a named pipe");
+        if (S_ISSOCK(mode))
+            return QStringLiteral("a socket");
+        return QStringLiteral("a device");
+    }
+
+    [[noreturn]] void Refuse(const QString& why) const
+    {
+        Raise(ErrNo::PathFileAccess, QStringLiteral("Path/File access error: '%1' %2").arg(path_, why));
+    }
+
+    [[noreturn]] void Changed() const
+    {
+        struct stat now {};
+        const qint64 length = ::fstat(fd_, &now) == 0 ? qint64(now.st_size) : -1;
+        Refuse(QStringLiteral("changed while it was being read (%1 bytes when it was opened, %2 bytes now)")
+                   .arg(qint64(opened_.st_size))
+                   .arg(length));
+    }
+
+    QString path_;
+    int fd_ = -1;
+    struct stat opened_ {};
+};
 }
 
 void CopyFileBytes(const QString& source, const QString& target)
 {
     PassUp("CopyFileBytes", [&] {
-        // Any size: the bytes go through a part at a time.
-        RegularFileReader in(source, std::numeric_limits<qint64>::max(), QStringLiteral("CopyFileBytes"));
+        PartReader in(source, std::numeric_limits<qint64>::max());
         ReplacingFile copy(target);
         const auto failed = [&] { RaiseFileError(copy.error(), target, QStringLiteral("the file could not be written")); };
         if (!copy.isOpen())
             failed();
         MoveParts(
-            in.size(),
-            [&](char* into, int n, qint64) {
-                if (in.read(into, n) != n)
-                    RaiseFileError(QFileDevice::ReadError, source, QStringLiteral("the file became shorter"));
-            },
+            in.size(), [&](char* into, int n, qint64) { in.read(into, n); },
             [&](const char* bytes, int n, qint64) {
                 if (!copy.write(QByteArray::fromRawData(bytes, n)))
                     failed();
             });
+        in.checkUnchanged();
         if (!copy.commit())
             failed();
     });
@@ -134,13 +252,13 @@ void CopyFileBytes(const QString& source, const QString& target)
 void ReadFileIntoBlob(const QString& path, const MakeBlob& make)
 {
     PassUp("ReadFileIntoBlob", [&] {
-        QFile f(path);
-        OpenToRead(f);
+        PartReader f(path, MaxValueBytes);
         const qint64 length = f.size();
         std::unique_ptr<dao::Blob> blob = make(length);
         MoveParts(
-            length, [&](char* into, int n, qint64) { ReadPart(f, into, n); },
+            length, [&](char* into, int n, qint64) { f.read(into, n); },
             [&](const char* bytes, int n, qint64 at) { blob->Write(bytes, n, at); });
+        f.checkUnchanged();
     });
 }
 
@@ -155,24 +273,52 @@ void CopyBlob(dao::Blob* from, const MakeBlob& make)
     });
 }
 
+void ReadBlobThrough(dao::Blob* from)
+{
+    PassUp("ReadBlobThrough", [&] {
+        MoveParts(
+            from ? from->Size() : 0, [&](char* into, int n, qint64 at) { from->Read(into, n, at); },
+            [](const char*, int, qint64) {});
+    });
+}
+
+namespace {
+// Opens path to be written (flags: O_EXCL for a new file, O_TRUNC for one written in place) and
+// lets fill write it; a file that cannot be made or filled says why and is removed.
+template <class Fill>
+void FillFile(const QString& path, int flags, Fill fill)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0666);
+    if (fd < 0)
+        RaiseSystemError(errno, path, false);
+    try {
+        fill(fd);
+    } catch (...) {
+        ::close(fd);
+        ::unlink(native.constData());
+        throw;
+    }
+    ::close(fd);
+}
+}
+
 void WriteFileFromBlob(const QString& path, dao::Blob* from)
 {
     PassUp("WriteFileFromBlob", [&] {
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
-            RaiseFileError(f.error(), path, f.errorString());
-        try {
+        // Made here and now, or not at all.
+        FillFile(path, O_EXCL, [&](int fd) {
             MoveParts(
                 from ? from->Size() : 0, [&](char* into, int n, qint64 at) { from->Read(into, n, at); },
-                [&](const char* bytes, int n, qint64) {
-                    if (f.write(bytes, n) != n)
-                        RaiseFileError(f.error(), path, f.errorString());
-                });
-        } catch (...) {
-            f.remove();
-            throw;
-        }
+                [&](const char* bytes, int n, qint64) { WriteAll(fd, bytes, n, path); });
+        });
     });
+}
+
+void WriteFileInPlace(const QString& path, const QByteArray& bytes)
+{
+    PassUp("WriteFileInPlace",
+           [&] { FillFile(path, O_TRUNC, [&](int fd) { WriteAll(fd, bytes.constData(), bytes.size(), path); }); });
 }
 
 void CompactDb(const QString& path)

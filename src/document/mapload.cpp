@@ -18,7 +18,11 @@
 #include "vocabulary.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
+#include <QDir>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdlib>
 
 namespace {
 
@@ -186,13 +190,15 @@ public:
                         source_ = dao::OpenDatabase(doc_.Database(), true);
                     a->Source = source_;
                     a->SourceRow = row.Long();
-                    Extract(*a, source_->OpenBlob(QStringLiteral("Attachments"), QStringLiteral("Data"), a->SourceRow, false).get());
+                    if (!Extract(*a, source_->OpenBlob(QStringLiteral("Attachments"), QStringLiteral("Data"), a->SourceRow, false).get()))
+                        doc_.Attachments().Remove(a->Key);
                 }
             });
     }
 
-    // The embedded files that could not be extracted, one line each.
+    // The embedded files that could not be extracted, and those that cannot be read, one line each.
     const QStringList& Unextracted() const { return unextracted_; }
+    const QStringList& Damaged() const { return damaged_; }
 
 private:
     // The tabs of the slices read since the last call, with their captions; the last slice's
@@ -257,8 +263,10 @@ private:
     }
 
     // The attachment's file becomes its extracted copy. A copy that cannot be made is noted and
-    // the load goes on: the attachment keeps its bytes for the next save.
-    void Extract(cAttachment& a, dao::Blob* data)
+    // the load goes on: the attachment keeps its bytes in the map file for the next save. A value
+    // that cannot be read through (a damaged map file) is noted apart and gives false: no save can
+    // keep it.
+    bool Extract(cAttachment& a, dao::Blob* data)
     {
         const QString name = CopyName(a.Filename);
         QString copy;
@@ -267,10 +275,24 @@ private:
             WriteFileFromBlob(copy, data);
             NoteExtractedFile(copy);
         } catch (...) {
-            unextracted_ << QStringLiteral("'%1': %2").arg(name, CurrentError().Description);
+            AppError why = CurrentError();
+            if (why.Number != dao::Err::Damaged) {
+                try {
+                    ReadBlobThrough(data);
+                } catch (...) {
+                    why = CurrentError();
+                }
+            }
+            if (why.Number == dao::Err::Damaged) {
+                damaged_ << QStringLiteral("'%1': %2").arg(name, why.Description);
+                return false;
+            }
+            unextracted_ << QStringLiteral("'%1': %2").arg(name, why.Description);
+            a.Unextracted = true;
         }
         a.Filename = copy.isEmpty() ? a.Filename : copy;
         a.Extracted = a.Filename;
+        return true;
     }
 
     // The stored name without any folder part (of either separator) and "..", cut to the length
@@ -288,11 +310,20 @@ private:
     // attachments of one name never share a file.
     static QString ExtractedCopyPath(const QString& name)
     {
-        QTemporaryDir folder(TempPath() + QStringLiteral("attachment-XXXXXX"));
-        if (!folder.isValid())
-            Raise(ErrNo::PathNotFound, QStringLiteral("Path not found: %1 (%2)").arg(TempPath(), folder.errorString()));
-        folder.setAutoRemove(false);
-        return folder.filePath(name);
+        QString temp;
+        try {
+            temp = TempPath();
+        } catch (...) {
+            const QString system = QDir::tempPath();
+            if (!QFileInfo(system).isDir())
+                Raise(ErrNo::PathNotFound, QStringLiteral("Path not found: %1").arg(system));
+            Raise(ErrNo::PathFileAccess,
+                  QStringLiteral("Path/File access error: no private temporary folder could be made in %1").arg(system));
+        }
+        QByteArray folder = QFile::encodeName(temp + QStringLiteral("attachment-XXXXXX"));
+        if (!::mkdtemp(folder.data()))
+            RaiseSystemError(errno, QFile::decodeName(folder), false);
+        return QFile::decodeName(folder) + QLatin1Char('/') + name;
     }
 
     DocumentWindow& window_;
@@ -301,6 +332,7 @@ private:
     MapReader reader_;
     QStringList unshown_; // the captions of the slices read whose tabs are not made yet
     QStringList unextracted_;
+    QStringList damaged_;
     // The map file, open for as long as an attachment takes its bytes from there.
     std::shared_ptr<dao::Database> source_;
 };
@@ -396,12 +428,19 @@ bool Load(DocumentWindow& window)
         // The re-anchoring of the links marked the map changed: it is as the file holds it.
         doc.Dirty = false;
         window.AddRecentFile(doc.Database());
+        QStringList told;
         if (!loader.Unextracted().isEmpty())
-            Ui::get().MsgBox(QStringLiteral("These attached files could not be extracted; they stay in the %1 file and are "
-                                            "saved with it:\r\n\r\n")
-                                     .arg(sMapWord)
-                                 + loader.Unextracted().join(QStringLiteral("\r\n")),
-                             MsgBoxStyle::Exclamation, sTitle);
+            told << QStringLiteral("These attached files could not be extracted; they stay in the %1 file and are "
+                                   "saved with it:\r\n\r\n")
+                            .arg(sMapWord)
+                        + loader.Unextracted().join(QStringLiteral("\r\n"));
+        if (!loader.Damaged().isEmpty())
+            told << QStringLiteral("These attached files are damaged in the %1 file and cannot be read. They are left out "
+                                   "of the map; '%2' keeps them as they are unless the map is saved over it:\r\n\r\n")
+                            .arg(sMapWord, doc.Database())
+                        + loader.Damaged().join(QStringLiteral("\r\n"));
+        if (!told.isEmpty())
+            Ui::get().MsgBox(told.join(QStringLiteral("\r\n\r\n")), MsgBoxStyle::Exclamation, sTitle);
     }
     window.Refresh();
     window.DrawMenuBar();

@@ -34,13 +34,7 @@ void CopyBlankMap(const QString& path)
             Raise(ErrNo::PermissionDenied, QStringLiteral("Permission denied: %1").arg(path));
         return;
     }
-    QFile out(path);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size() || !out.flush()) {
-        const QString why = out.errorString();
-        out.close();
-        out.remove();
-        Raise(ErrNo::PermissionDenied, QStringLiteral("Permission denied: %1 (%2)").arg(path, why));
-    }
+    WriteFileInPlace(path, bytes);
 }
 
 } // namespace
@@ -78,20 +72,31 @@ void CheckStamps(dao::Database& db)
               QStringLiteral("OpenMapDatabase"));
 }
 
+// Raises Damaged, naming the file and what it lacks.
+[[noreturn]] void RaiseDamaged(dao::Database& db, const QString& lack)
+{
+    Raise(dao::Err::Damaged, QStringLiteral("'%1' is a damaged %2 file: %3").arg(db.Name(), sMapWord, lack),
+          QStringLiteral("OpenMapDatabase"));
+}
+
+// The table of the map by name; a map without it is refused as damaged.
+dao::TableDef& MapTableDef(dao::Database& db, const QString& name)
+{
+    dao::TableDef* def = db.TableDefs().Find(name);
+    if (!def)
+        RaiseDamaged(db, QStringLiteral("it has no table %1.").arg(name));
+    return *def;
+}
+
 // Refuses a map that lacks a table or column of the layout (once the upgrade has added what
 // older files lack), before any of it is read.
 void CheckTables(dao::Database& db)
 {
     for (const MapTable& table : MapTables()) {
-        dao::TableDef* def = db.TableDefs().Find(table.name);
-        const QString damaged = QStringLiteral("'%1' is a damaged %2 file: ").arg(db.Name(), sMapWord);
-        if (!def)
-            Raise(dao::Err::Damaged, damaged + QStringLiteral("it has no table %1.").arg(table.name),
-                  QStringLiteral("OpenMapDatabase"));
+        dao::TableDef& def = MapTableDef(db, table.name);
         for (const QString& column : table.columns)
-            if (!FieldExists(*def, column))
-                Raise(dao::Err::Damaged, damaged + QStringLiteral("its table %1 has no column %2.").arg(table.name, column),
-                      QStringLiteral("OpenMapDatabase"));
+            if (!FieldExists(def, column))
+                RaiseDamaged(db, QStringLiteral("its table %1 has no column %2.").arg(table.name, column));
     }
 }
 
@@ -99,8 +104,8 @@ void CheckTables(dao::Database& db)
 // left with a new column whose values were not yet filled in.
 void UpgradeSchema(dao::Database& db)
 {
-    const bool alignment = !FieldExists(db.TableDefs().Item(QStringLiteral("Nodes")), QStringLiteral("Alignment"));
-    const bool zoom = !FieldExists(db.TableDefs().Item(QStringLiteral("Slices")), QStringLiteral("xZoom"));
+    const bool alignment = !FieldExists(MapTableDef(db, QStringLiteral("Nodes")), QStringLiteral("Alignment"));
+    const bool zoom = !FieldExists(MapTableDef(db, QStringLiteral("Slices")), QStringLiteral("xZoom"));
     if (!alignment && !zoom)
         return;
     dao::Transaction tx(db);

@@ -267,8 +267,9 @@ public:
         rows.Flush();
     }
 
-    // An embedded file's bytes come from the file; an extracted copy that is gone gives the bytes
-    // it was made from. Either is moved a part at a time into a value made as long as it.
+    // An embedded file's bytes come from the file; an extracted copy that is gone, or one that
+    // could not be made, gives the bytes it was to be made from, never a file of the name the map
+    // holds. Either is moved a part at a time into a value made as long as it.
     void Attachments()
     {
         for (const auto& a : doc_.Attachments()) {
@@ -288,7 +289,7 @@ public:
                             row + QVariantList{length}, dao::dbFailOnError);
                 return db_.OpenBlob(QStringLiteral("Attachments"), QStringLiteral("Data"), db_.LastInsertedRow(), true);
             };
-            if (a->Source && a->Filename == a->Extracted && !FileExists(a->Filename))
+            if (a->Source && a->Filename == a->Extracted && (a->Unextracted || !FileExists(a->Filename)))
                 CopyBlob(a->Source->OpenBlob(QStringLiteral("Attachments"), QStringLiteral("Data"), a->SourceRow, false).get(), make);
             else
                 ReadFileIntoBlob(a->Filename, make);
@@ -354,7 +355,8 @@ private:
 // The new file of a replacing write could not be made or put in place.
 [[noreturn]] void RaiseWriteError(const ReplacingFile& file, const QString& map)
 {
-    const QString folder = QFileInfo(map).absolutePath();
+    // The folder the new file goes to: where the map's name is a link, that of the file it leads to.
+    const QString folder = QFileInfo(file.target().isEmpty() ? map : file.target()).absolutePath();
     if (QFile::encodeName(QFileInfo(map).fileName()).size() > MaxNameBytes)
         Raise(ErrNo::BadFileName,
               QStringLiteral("Bad file name or number: the name of %1 is longer than the %2 bytes a file name may have.")
@@ -399,6 +401,7 @@ void TakeBytesFrom(cAttachments& attachments, const QString& map)
             continue;
         if (!a->Embed || a->Filename != a->Extracted) {
             a->Source.reset();
+            a->Unextracted = false;
             continue;
         }
         if (!saved) {
@@ -486,5 +489,15 @@ bool Save(DocumentWindow& window)
 bool DoSave(DocumentWindow& window)
 {
     BusyWindow busy(window);
-    return PassUp("DoSave", [&] { return Save(window); });
+    return PassUp("DoSave", [&] {
+        try {
+            return Save(window);
+        } catch (AppError& e) {
+            // A full disk names the map, not the database engine's word for it nor the new copy.
+            const QString map = window.clsSettings().Database();
+            if (e.Number == dao::Err::DiskFull && !map.isEmpty())
+                e.Description = QStringLiteral("The disk is full: %1 could not be written.").arg(map);
+            throw;
+        }
+    });
 }

@@ -3,7 +3,11 @@
 #include "dao.h"
 #include "daotest.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -24,6 +28,51 @@ QStringList Names(dao::Database& db)
         names << rs->Fields("Name").Text();
     return names;
 }
+
+// While it lives, the database engine writes no database file (each write fails as on a full
+// disk) and cannot read a rollback journal back (as on a failing device): the rollback after the
+// failed write cannot finish, and SQLite keeps the journal beside its file for a later one.
+class RollbackCannotFinish {
+public:
+    RollbackCannotFinish() : base_(sqlite3_vfs_find(nullptr)), vfs_(*base_)
+    {
+        vfs_.zName = "rollback-cannot-finish";
+        vfs_.pAppData = this;
+        vfs_.xOpen = &Open;
+        sqlite3_vfs_register(&vfs_, 1);
+    }
+    ~RollbackCannotFinish()
+    {
+        sqlite3_vfs_unregister(&vfs_);
+        sqlite3_vfs_register(base_, 1);
+    }
+    RollbackCannotFinish(const RollbackCannotFinish&) = delete;
+    RollbackCannotFinish& operator=(const RollbackCannotFinish&) = delete;
+
+private:
+    static int Open(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags, int* out)
+    {
+        auto* self = static_cast<RollbackCannotFinish*>(vfs->pAppData);
+        const int rc = self->base_->xOpen(self->base_, name, file, flags, out);
+        if (rc != SQLITE_OK || !file->pMethods)
+            return rc;
+        if (flags & SQLITE_OPEN_MAIN_JOURNAL) {
+            self->journal_ = *file->pMethods;
+            self->journal_.xRead = [](sqlite3_file*, void*, int, sqlite3_int64) { return SQLITE_IOERR_READ; };
+            file->pMethods = &self->journal_;
+        } else if (flags & SQLITE_OPEN_MAIN_DB) {
+            self->database_ = *file->pMethods;
+            self->database_.xWrite = [](sqlite3_file*, const void*, int, sqlite3_int64) { return SQLITE_FULL; };
+            file->pMethods = &self->database_;
+        }
+        return rc;
+    }
+
+    sqlite3_vfs* base_;
+    sqlite3_vfs vfs_;
+    sqlite3_io_methods journal_{};
+    sqlite3_io_methods database_{};
+};
 
 } // namespace
 
@@ -201,6 +250,43 @@ private slots:
         QVERIFY(ErrorNumber([&] { dao::CompactDatabase(source, target); }) != 0);
         QVERIFY(!QFile::exists(target));
         QCOMPARE(ReadBytes(source), bytes);
+    }
+
+    // A compaction that fails part-way leaves nothing beside its target: neither the target nor
+    // the journal SQLite keeps beside it for a rollback it could not finish.
+    void compactDatabaseThatFailsLeavesNothingBeside_data()
+    {
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("the rollback cannot finish") << "rollback";
+        QTest::newRow("the disk is full") << "disk";
+        QTest::newRow("the file may not grow") << "size";
+    }
+    void compactDatabaseThatFailsLeavesNothingBeside()
+    {
+        QFETCH(QString, cause);
+        const QString source = dir_.filePath(QStringLiteral("source %1.db").arg(cause));
+        MakeDatabase(source, 3000);
+        const QByteArray before = ReadBytes(source);
+        const QString folder = dir_.filePath(QStringLiteral("out %1").arg(cause));
+        QVERIFY(QDir().mkpath(folder));
+        const QString target = folder + QStringLiteral("/compacted.db");
+        const auto compact = [&] { return ErrorNumber([&] { dao::CompactDatabase(source, target); }); };
+        long error = 0;
+        if (cause == "rollback") {
+            RollbackCannotFinish failing;
+            error = compact();
+        } else if (cause == "disk") {
+            SmallFileSystem small(folder, QStringLiteral("size=%1").arg(before.size() / 2));
+            if (!small.ok())
+                QSKIP("mounting a small file system needs the superuser");
+            error = compact();
+            QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
+        } else {
+            WithFileSizeLimit(rlim_t(before.size() / 2), [&] { error = compact(); });
+        }
+        QVERIFY(error != 0);
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QCOMPARE(ReadBytes(source), before);
     }
 };
 

@@ -16,10 +16,19 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <functional>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -209,6 +218,73 @@ QByteArrayList EmbeddedBytes(const QString& path)
         bytes << ReadBytes(copy);
     return bytes;
 }
+
+// The working folder is folder while the object lives.
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const QString& folder) : previous_(QDir::currentPath()) { QDir::setCurrent(folder); }
+    ~WorkingFolder() { QDir::setCurrent(previous_); }
+    WorkingFolder(const WorkingFolder&) = delete;
+    WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+private:
+    QString previous_;
+};
+
+// While it lives, the process's private temporary folder is gone (moved aside, and back after).
+class TempFolderGone {
+public:
+    TempFolderGone() : folder_(TempPath().chopped(1)) { ok_ = QDir().rename(folder_, folder_ + "-aside"); }
+    ~TempFolderGone()
+    {
+        if (ok_)
+            QDir().rename(folder_ + "-aside", folder_);
+    }
+    TempFolderGone(const TempFolderGone&) = delete;
+    TempFolderGone& operator=(const TempFolderGone&) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    QString folder_;
+    bool ok_ = false;
+};
+
+// Changes the file once while something reads it: at its first read (an inotify access event) a
+// thread hands change a descriptor of the file open for writing; changed() tells whether that
+// came and change answered true.
+class ChangeWhileRead {
+public:
+    ChangeWhileRead(const QString& path, std::function<bool(int)> change)
+    {
+        const int events = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+        ::inotify_add_watch(events, QFile::encodeName(path).constData(), IN_ACCESS);
+        thread_ = std::thread([this, events, path, change] {
+            for (int waited = 0; !stop_ && waited < 10000; waited += 10) {
+                pollfd ready{events, POLLIN, 0};
+                if (::poll(&ready, 1, 10) <= 0)
+                    continue;
+                const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
+                changed_ = fd >= 0 && change(fd);
+                ::close(fd);
+                break;
+            }
+            ::close(events);
+        });
+    }
+    ~ChangeWhileRead()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+    ChangeWhileRead(const ChangeWhileRead&) = delete;
+    ChangeWhileRead& operator=(const ChangeWhileRead&) = delete;
+    bool changed() const { return changed_; }
+
+private:
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> changed_{false};
+};
 
 // The files of a folder other than those named.
 QStringList Leftovers(const QString& folder, const QStringList& known)
@@ -494,6 +570,277 @@ private slots:
         loaded.document.setDatabase(folder + "/again.qmm");
         QVERIFY(DoSave(loaded));
         QCOMPARE(EmbeddedBytes(folder + "/again.qmm"), QByteArrayList({"small", big}));
+    }
+
+    // An embedded file that could not be extracted keeps its bytes in the map file, and every
+    // save takes them from there: never from a file at the name the map holds, wherever that
+    // name leads. The box names the file and why no copy was made.
+    void anAttachmentNotExtractedIsSavedFromTheMap_data()
+    {
+        QTest::addColumn<QString>("temp");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("why");
+        const QList<QPair<QString, QString>> temps = {{"missing", "Path not found"},
+                                                      {"full", "The disk is full"},
+                                                      {"out of inodes", "no more files can be made there"}};
+        for (const auto& [temp, why] : temps)
+            for (const char* stored : {"absolute", "relative", "plain"})
+                QTest::addRow("%s, %s name", qPrintable(temp), stored) << temp << QString(stored) << why;
+    }
+    void anAttachmentNotExtractedIsSavedFromTheMap()
+    {
+        QFETCH(QString, temp);
+        QFETCH(QString, stored);
+        QFETCH(QString, why);
+        const QString folder = Folder();
+        const QString work = folder + "/work";
+        const QString decoy = work + (stored == "plain" ? "/doc.txt" : "/mine/doc.txt");
+        const QString name = stored == "absolute" ? decoy : stored == "relative" ? QString("mine/doc.txt") : QString("doc.txt");
+        QDir().mkpath(work + "/mine");
+        QVERIFY(WriteBytes(decoy, "a file of the user's"));
+        const QByteArray bytes("the map's own bytes");
+        const QString map = folder + "/map.qmm";
+        {
+            HeadlessWindow w;
+            Attach(w.document, AddNode(*w.canvases[0], "node", 0), folder + "/doc.txt", true, bytes);
+            w.document.setDatabase(map);
+            QVERIFY(DoSave(w));
+        }
+        ExecuteOn(map, QStringLiteral("UPDATE [Attachments] SET [Filename]='%1'").arg(name));
+
+        WorkingFolder here(work);
+        HeadlessWindow loaded;
+        loaded.document.setDatabase(map);
+        bool done = false;
+        if (temp == "missing") {
+            TempFolderGone gone;
+            QVERIFY(gone.ok());
+            done = DoLoad(loaded);
+        } else {
+            SmallFileSystem small(TempPath(), temp == "full" ? "size=4k,mode=0700" : "nr_inodes=2,mode=0700");
+            if (!small.ok())
+                QSKIP("mounting a small file system needs the superuser");
+            if (temp == "full")
+                WriteBytes(TempPath() + "filler", QByteArray(4096, 'f'));
+            done = DoLoad(loaded);
+        }
+        QVERIFY(done);
+        const auto boxes = TestUi().promptsOf("MsgBox");
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes[0].text.contains("'doc.txt'") && boxes[0].text.contains(why), qPrintable(boxes[0].text));
+
+        // Saved under another name, then over itself: the bytes stay the map's.
+        loaded.document.setDatabase(folder + "/again.qmm");
+        QVERIFY(DoSave(loaded));
+        QVERIFY(DoSave(loaded));
+        QCOMPARE(EmbeddedBytes(folder + "/again.qmm"), QByteArrayList({bytes}));
+        QCOMPARE(ReadBytes(decoy), QByteArray("a file of the user's"));
+    }
+
+    // A map whose embedded value cannot be read to its end (its chain of pages is broken) loads
+    // with one box that names that file and what becomes of it; every save, over the map or under
+    // another name, writes the rest and leaves that one out, and a save under another name leaves
+    // the damaged file as it was.
+    void aDamagedAttachmentIsLeftOutAndTheRestSaves()
+    {
+        const QString folder = Folder();
+        const QString map = folder + "/damaged.qmm";
+        {
+            HeadlessWindow w;
+            CanvasNode* n = AddNode(*w.canvases[0], "node", 0);
+            Attach(w.document, n, folder + "/good.txt", true, "good bytes");
+            Attach(w.document, n, folder + "/bad.bin", true, QByteArray(40000, 'D'));
+            w.document.setDatabase(map);
+            QVERIFY(DoSave(w));
+        }
+        QVERIFY(BreakOverflowChain(map, 'D'));
+        const QByteArray damaged = FileHash(map);
+
+        HeadlessWindow loaded;
+        loaded.document.setDatabase(map);
+        QVERIFY(DoLoad(loaded));
+        QCOMPARE(DrawnTexts(*loaded.canvases[0]), QStringList({"node"}));
+        auto boxes = TestUi().promptsOf("MsgBox");
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes[0].text.contains("'bad.bin'") && boxes[0].text.contains("damaged") && boxes[0].text.contains("left out")
+                     && boxes[0].text.contains(map) && !boxes[0].text.contains("good.txt"),
+                 qPrintable(boxes[0].text));
+        QCOMPARE(loaded.document.Attachments().count(), 1);
+        QVERIFY(!loaded.document.Dirty);
+
+        const QString other = folder + "/saved as.qmm";
+        loaded.document.setDatabase(other);
+        QVERIFY(DoSave(loaded));
+        QCOMPARE(FileHash(map), damaged);
+        loaded.document.setDatabase(map);
+        QVERIFY(DoSave(loaded));
+        QCOMPARE(TestUi().promptsOf("MsgBox").size(), 1);
+        for (const QString& saved : {other, map}) {
+            HeadlessWindow again;
+            again.document.setDatabase(saved);
+            QVERIFY(DoLoad(again));
+            QCOMPARE(DrawnTexts(*again.canvases[0]), QStringList({"node"}));
+            QCOMPARE(again.document.Attachments().count(), 1);
+            QCOMPARE(ReadBytes(again.document.Attachments()[1]->Filename), QByteArray("good bytes"));
+        }
+        QCOMPARE(TestUi().promptsOf("MsgBox").size(), 1);
+    }
+
+    // An embedded file is read as any file a user names: a named pipe or a device is refused at
+    // once with its name, the map stays as it was, and the next save is refused alike, never held.
+    void anAttachmentThatIsNoFileIsRefusedAtOnce_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("named pipe") << "pipe" << "is a named pipe, not a file";
+        QTest::newRow("/dev/zero") << "device" << "is a device, not a file";
+    }
+    void anAttachmentThatIsNoFileIsRefusedAtOnce()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, says);
+        const QString folder = Folder();
+        const QString path = folder + "/map.qmm";
+        HeadlessWindow w;
+        SavedMap(w, path, 2);
+        const QString file = kind == "pipe" ? folder + "/notes.txt" : QString("/dev/zero");
+        if (kind == "pipe")
+            QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+        Attach(w.document, w.canvases[0]->nodeAt(0), file, true, QByteArray());
+        w.document.Dirty = true;
+        const QByteArray before = FileHash(path);
+
+        // A writer comes and goes for a while, so that a reader that waits for one is let go.
+        std::atomic<bool> over{false};
+        std::thread writer([&] {
+            for (int i = 0; i < 300 && !over && kind == "pipe"; ++i) {
+                const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (fd >= 0)
+                    ::close(fd);
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        });
+        QElapsedTimer clock;
+        clock.start();
+        QList<AppError> errors;
+        for (int save = 0; save < 2; ++save)
+            errors << ErrorOf([&] { DoSave(w); });
+        const qint64 took = clock.elapsed();
+        over = true;
+        writer.join();
+
+        for (const AppError& e : errors) {
+            QCOMPARE(e.Number, long(ErrNo::PathFileAccess));
+            QVERIFY2(e.Description.contains(file) && e.Description.contains(says), qPrintable(e.Description));
+        }
+        QVERIFY2(took < 2000, qPrintable(QString::number(took)));
+        QCOMPARE(FileHash(path), before);
+        QCOMPARE(Leftovers(folder, {"map.qmm", "notes.txt"}), QStringList());
+        QVERIFY(w.document.Dirty);
+    }
+
+    // An embedded file that changes while a save reads it (grows, shrinks, is written over) is
+    // refused clearly, never saved cut at its length when opened; the map stays as it was.
+    void anAttachmentThatChangesWhileSavedIsRefused_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("grows") << "grows";
+        QTest::newRow("shrinks") << "shrinks";
+        QTest::newRow("written over") << "written";
+    }
+    void anAttachmentThatChangesWhileSavedIsRefused()
+    {
+        QFETCH(QString, change);
+        const QString folder = Folder();
+        const QString path = folder + "/map.qmm";
+        HeadlessWindow w;
+        SavedMap(w, path, 2);
+        const QString file = folder + "/growing.log";
+        constexpr int length = 16 << 20;
+        Attach(w.document, w.canvases[0]->nodeAt(0), file, true, QByteArray(length, 'a'));
+        // Written long ago: a write now shows in its time however coarse the clock.
+        const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), old, 0), 0);
+        w.document.Dirty = true;
+        const QByteArray before = FileHash(path);
+
+        AppError e;
+        {
+            ChangeWhileRead changer(file, [&](int fd) {
+                if (change == "grows")
+                    return ::pwrite(fd, "more", 4, length) == 4;
+                if (change == "shrinks")
+                    return ::ftruncate(fd, length / 2) == 0;
+                return ::pwrite(fd, "b", 1, length - 1) == 1;
+            });
+            e = ErrorOf([&] { DoSave(w); });
+            QVERIFY(changer.changed());
+        }
+        QCOMPARE(e.Number, long(ErrNo::PathFileAccess));
+        QVERIFY2(e.Description.contains(file) && e.Description.contains("changed while it was being read"),
+                 qPrintable(e.Description));
+        QCOMPARE(FileHash(path), before);
+        QCOMPARE(Leftovers(folder, {"map.qmm", "growing.log"}), QStringList());
+        QVERIFY(w.document.Dirty);
+    }
+
+    // A save into a folder that is not there says so and names it, also where the map's name is
+    // a link into such a folder; nothing is written.
+    void aSaveIntoAMissingFolderSaysSo_data()
+    {
+        QTest::addColumn<bool>("throughLink");
+        QTest::newRow("the folder is missing") << false;
+        QTest::newRow("the name is a link into a missing folder") << true;
+    }
+    void aSaveIntoAMissingFolderSaysSo()
+    {
+        QFETCH(bool, throughLink);
+        const QString folder = Folder();
+        const QString missing = folder + "/gone";
+        const QString path = throughLink ? folder + "/link.qmm" : missing + "/map.qmm";
+        if (throughLink)
+            QVERIFY(QFile::link(missing + "/map.qmm", path));
+        HeadlessWindow w;
+        AddNode(*w.canvases[0], "node", 0);
+        w.document.setDatabase(path);
+        const AppError e = ErrorOf([&] { DoSave(w); });
+        QCOMPARE(e.Number, long(ErrNo::PathNotFound));
+        QCOMPARE(e.Description, QStringLiteral("Path not found: %1").arg(missing));
+        QCOMPARE(Leftovers(folder, throughLink ? QStringList{"link.qmm"} : QStringList{}), QStringList());
+        QVERIFY(!QFileInfo::exists(missing));
+    }
+
+    // A save on a disk that fills up on the way says the disk is full and names the map, whatever
+    // part of the new copy found no room; the map stays as it was and nothing is left beside it.
+    void aSaveOnANearlyFullDiskSaysSo_data()
+    {
+        QTest::addColumn<int>("room");
+        QTest::newRow("no room for the blank map") << 8 * 1024;
+        QTest::newRow("no room for the rows") << int(QFileInfo(qEnvironmentVariable("QUILLMERE_APPDIR") + "/template.tpl").size()) + 16 * 1024;
+    }
+    void aSaveOnANearlyFullDiskSaysSo()
+    {
+        QFETCH(int, room);
+        const QString folder = Folder();
+        SmallFileSystem small(folder, "size=2m");
+        if (!small.ok())
+            QSKIP("mounting a small file system needs the superuser");
+        const QString path = folder + "/map.qmm";
+        HeadlessWindow w;
+        SavedMap(w, path, 3);
+        const QByteArray before = FileHash(path);
+        struct statvfs fs {};
+        QCOMPARE(::statvfs(QFile::encodeName(folder).constData(), &fs), 0);
+        QVERIFY(WriteBytes(folder + "/filler", QByteArray(qint64(fs.f_bavail) * qint64(fs.f_frsize) - room, 'f')));
+        for (int i = 0; i < 300; ++i)
+            AddNode(*w.canvases[0], QStringLiteral("added %1 %2").arg(i).arg(QString(200, 'y')), 50 * i);
+        w.document.Dirty = true;
+
+        const AppError e = ErrorOf([&] { DoSave(w); });
+        QVERIFY2(e.Description.contains("disk is full") && e.Description.contains(path), qPrintable(e.Description));
+        QCOMPARE(FileHash(path), before);
+        QCOMPARE(Leftovers(folder, {"map.qmm", "filler"}), QStringList());
+        QVERIFY(w.document.Dirty);
     }
 
     // In-map hyperlinks name their slice by its tab key, which follows the slice when slices

@@ -2,6 +2,7 @@
 // with the mouse, a style from the format toolbar, Save As, close, and the map opened again from
 // the recent files of a new window and from File > Open of another: each finds it as it was.
 #include "CanvasView.h"
+#include "FailureHelpers.h"
 #include "MainWindowTestKit.h"
 #include "ModalDriver.h"
 #include "SelectionList.h"
@@ -230,6 +231,64 @@ private slots:
             QCOMPARE(a->Filename, kept);
         QCOMPARE(ReadAll(a->Filename), bytes);
         QVERIFY(TestUi().promptsOf(QStringLiteral("MsgBox")).isEmpty());
+    }
+
+    // A map one of whose embedded files is damaged in it (its chain of pages broken) opens with
+    // one box naming that file and what becomes of it. File > Save As and File > Save then write
+    // the rest of the map without a word; Save As leaves the damaged file as it was.
+    void aDamagedAttachmentLeavesTheRestSaveable()
+    {
+        const QString path = dir.filePath(QStringLiteral("damaged attachment.qmap"));
+        {
+            frmMain* maker = NewWindow();
+            CanvasNode* n = maker->CurrentCanvas()->Nodes().Add(300, 300, 1500, 900);
+            n->setKey(GetGUID());
+            n->setDescription(QStringLiteral("kept"));
+            for (const auto& [name, bytes] : {std::pair{QStringLiteral("good.txt"), QByteArray("good bytes")},
+                                              std::pair{QStringLiteral("bad.bin"), QByteArray(40000, 'D')}}) {
+                WriteFile(dir.filePath(name), bytes);
+                auto a = maker->clsSettings().Attachments().add();
+                a->Node = n->Key();
+                a->Filename = dir.filePath(name);
+                a->Embed = true;
+            }
+            maker->clsSettings().setDatabase(path);
+            QVERIFY(DoSave(*maker));
+            delete maker;
+        }
+        QVERIFY(BreakOverflowChain(path, 'D'));
+        const QByteArray damaged = ReadAll(path);
+
+        frmMain* w = Shown(NewWindow());
+        QVERIFY(w);
+        TestUi().fileAnswers.enqueue(path);
+        ChooseMenuItem(*w, QStringLiteral("mnuFileOpen"));
+        QCOMPARE(w->clsSettings().Database(), path);
+        auto boxes = TestUi().promptsOf(QStringLiteral("MsgBox"));
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes[0].text.contains(QStringLiteral("'bad.bin'")) && boxes[0].text.contains(QStringLiteral("left out"))
+                     && !boxes[0].text.contains(QStringLiteral("good.txt")),
+                 qPrintable(boxes[0].text));
+
+        const QString other = dir.filePath(QStringLiteral("saved as.qmap"));
+        TestUi().fileAnswers.enqueue(other);
+        ChooseMenuItem(*w, QStringLiteral("mnuFileSaveAs"));
+        QCOMPARE(w->clsSettings().Database(), other);
+        QCOMPARE(ReadAll(path), damaged);
+        w->CurrentCanvas()->Nodes().Add(3000, 300, 1500, 900)->setDescription(QStringLiteral("added"));
+        ChooseMenuItem(*w, QStringLiteral("mnuFileSave"));
+        QVERIFY(!w->clsSettings().Dirty);
+        QCOMPARE(TestUi().promptsOf(QStringLiteral("MsgBox")).size(), 1);
+        QVERIFY(CloseWindow(w));
+
+        frmMain* again = Shown(NewWindow());
+        QVERIFY(again);
+        TestUi().fileAnswers.enqueue(other);
+        ChooseMenuItem(*again, QStringLiteral("mnuFileOpen"));
+        QCOMPARE(VisibleTexts(*again->CurrentCanvas()), QStringList({QStringLiteral("kept"), QStringLiteral("added")}));
+        QCOMPARE(again->clsSettings().Attachments().count(), 1);
+        QCOMPARE(ReadAll(again->clsSettings().Attachments()[1]->Filename), QByteArray("good bytes"));
+        QCOMPARE(TestUi().promptsOf(QStringLiteral("MsgBox")).size(), 1);
     }
 };
 

@@ -418,6 +418,8 @@ private slots:
         QTest::addColumn<QString>("says");
         QTest::addColumn<bool>("refused");
         QTest::newRow("no Links table") << "DROP TABLE [Links]" << "it has no table Links" << true;
+        QTest::newRow("no Nodes table") << "DROP TABLE [Nodes]" << "it has no table Nodes" << true;
+        QTest::newRow("no Slices table") << "DROP TABLE [Slices]" << "it has no table Slices" << true;
         QTest::newRow("no column") << "ALTER TABLE [Nodes] DROP COLUMN [Event]" << "its table Nodes has no column Event"
                                    << true;
         QTest::newRow("a bad row on the second slice") << "UPDATE [Slices] SET [xZoom]=-5 WHERE [Index]=1"

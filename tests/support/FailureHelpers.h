@@ -1,10 +1,16 @@
 #pragma once
-// Helpers for tests of failures: the error a body raised, and a write that the file system
-// refuses half-way through.
+// Helpers for tests of failures: the error a body raised, a write that the file system refuses
+// half-way through, a small file system that fills up, and a damaged value in a database file.
 #include "AppError.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
 
 #include <csignal>
 #include <linux/capability.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <sys/resource.h>
@@ -73,3 +79,49 @@ private:
     __user_cap_data_struct saved_[2]{};
     bool ok_ = false;
 };
+
+// While it lives, a small file system of its own (tmpfs with the mount options given: "size=4k"
+// fills up at once, "nr_inodes=2" holds two entries, its root and one more) is mounted over the
+// folder, hiding what the folder holds. The mount is seen by the calling thread alone: the first
+// one moves it into a mount namespace of its own. Mounting needs the superuser; ok() says whether
+// the file system is there.
+class SmallFileSystem {
+public:
+    SmallFileSystem(const QString& folder, const QString& options) : folder_(QFile::encodeName(folder))
+    {
+        static const bool own = ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+        ok_ = own && ::mount("tmpfs", folder_.constData(), "tmpfs", MS_NOSUID | MS_NODEV, QFile::encodeName(options).constData()) == 0;
+    }
+    ~SmallFileSystem()
+    {
+        if (ok_)
+            ::umount2(folder_.constData(), MNT_DETACH);
+    }
+    SmallFileSystem(const SmallFileSystem&) = delete;
+    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    QByteArray folder_;
+    bool ok_ = false;
+};
+
+// Breaks the chain of overflow pages of a database value made of the one byte filler repeated
+// (longer than two pages, and the only such value): its first overflow page that the filler fills
+// names a page beyond the file's end as the next. The value reads up to there and no further; the
+// file opens and every other value reads as before. False when no such page was found.
+inline bool BreakOverflowChain(const QString& path, char filler)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite))
+        return false;
+    const QByteArray bytes = f.readAll();
+    if (bytes.size() < 100)
+        return false;
+    const int size = (uchar(bytes[16]) << 8 | uchar(bytes[17])) == 1 ? 65536 : (uchar(bytes[16]) << 8 | uchar(bytes[17]));
+    const QByteArray full(size - 4, filler);
+    for (qint64 page = size; page + size <= bytes.size(); page += size)
+        if (bytes.mid(page + 4, size - 4) == full)
+            return f.seek(page) && f.write("\xff\xff\xff\xf0", 4) == 4;
+    return false;
+}

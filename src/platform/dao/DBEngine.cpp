@@ -176,7 +176,10 @@ void CompactDatabase(const QString& source, const QString& destination, const QS
             detail::RaiseError(Err::DiskError, QStringLiteral("Could not write '%1' to disk.").arg(target), kSource);
     } catch (...) {
         db->Close();
+        // With the copy goes the journal SQLite keeps beside it when it could not finish rolling
+        // the copy back.
         QFile::remove(target);
+        QFile::remove(target + QStringLiteral("-journal"));
         throw;
     }
 }

@@ -18,7 +18,7 @@ std::unique_ptr<Database> OpenDatabase(const QString& path, bool readOnly);
 std::unique_ptr<Database> CreateDatabase(const QString& path, const QString& locale = QLatin1String(dbLangGeneral),
                                          int options = 0);
 // Writes a compacted copy of source to destination, which must not exist or must be an empty
-// file. On failure nothing is left at destination and source is untouched.
+// file. On failure nothing is left at destination, nor a journal beside it, and source is untouched.
 void CompactDatabase(const QString& source, const QString& destination,
                      const QString& locale = QLatin1String(dbLangGeneral), int options = 0);
 // Nothing is held between calls, so there is nothing to free or refresh.
