@@ -39,8 +39,8 @@ namespace {
 }
 
 // The private temporary folders are named "quillmere-<pid>-<start>-XXXXXX" after the process that
-// made them, for people to tell them apart: the lock inside, not the name, tells a live run's
-// folder, since a process in another process-id namespace may bear any number.
+// made them, for people to tell them apart: the lock on the folder, not its name, tells a live
+// run's folder, since a process in another process-id namespace may bear any number.
 const QRegularExpression& TempFolderName()
 {
     static const QRegularExpression name(QStringLiteral("^quillmere-[0-9]+-[0-9]+-[A-Za-z0-9]{6}$"));

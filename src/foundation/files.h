@@ -50,7 +50,7 @@ bool InTempPath(const QString& path);
 // start removes the file only while it holds exactly those bytes. Never raises.
 void NoteExtractedFile(const QString& path);
 // Start-up: sweeps the private temporary folders of processes that are gone (a killed run's): a
-// live process holds a lock in its folder, whichever process-id namespace it runs in, and its
+// live process holds a lock on its folder, whichever process-id namespace it runs in, and its
 // folder is never touched. A swept folder loses the files noted as extracted that are unchanged,
 // never following a link; a file the user changed or added stays, and so does its folder. From
 // now on SIGTERM, SIGINT and SIGHUP remove this process's folder before they end it.

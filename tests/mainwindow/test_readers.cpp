@@ -38,7 +38,7 @@ QListWidgetItem* BarItem(frmMain& w, const QString& path)
 
 } // namespace
 
-class TestSpecialFiles : public MainWindowTest {
+class TestReaders : public MainWindowTest {
     Q_OBJECT
     QTemporaryDir dir;
 
@@ -196,5 +196,5 @@ private slots:
     }
 };
 
-QM_TEST_MAIN(TestSpecialFiles)
-#include "test_specialfiles.moc"
+QM_TEST_MAIN(TestReaders)
+#include "test_readers.moc"
