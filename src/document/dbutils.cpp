@@ -142,103 +142,18 @@ void MoveParts(qint64 length, Read read, Write write)
     }
 }
 
-// A file a user named, read a part at a time. It is opened as the one regular-file reader opens
-// (RegularFile.h): without waiting (a named pipe would wait for a writer), and only a regular
-// file of at most maxBytes, checked on the open descriptor, is read (a device would never end).
-// Its length is the one it had when opened: a file that grows, shrinks or is written while it is
-// read is refused, never cut at that length.
-class PartReader {
-public:
-    PartReader(const QString& path, qint64 maxBytes) : path_(path)
-    {
-        fd_ = path.isEmpty() ? -1 : ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (fd_ < 0)
-            RaiseSystemError(path.isEmpty() ? ENOENT : errno, path, true);
-        if (::fstat(fd_, &opened_) != 0)
-            RaiseSystemError(errno, path, true);
-        if (!S_ISREG(opened_.st_mode))
-            Refuse(QStringLiteral("is %1, not a file").arg(KindOf(opened_.st_mode)));
-        if (opened_.st_size > maxBytes)
-            Refuse(QStringLiteral("is larger than %1 MB, more than can be stored").arg(maxBytes >> 20));
-    }
-    ~PartReader() { ::close(fd_); }
-    PartReader(const PartReader&) = delete;
-    PartReader& operator=(const PartReader&) = delete;
-
-    // The length when opened.
-    qint64 size() const { return opened_.st_size; }
-
-    // The next n bytes.
-    void read(char* into, int n)
-    {
-        for (int done = 0; done < n;) {
-            const ssize_t got = ::read(fd_, into + done, size_t(n - done));
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0)
-                RaiseSystemError(errno, path_, true);
-            if (got == 0)
-                Changed();
-            done += int(got);
-        }
-    }
-
-    // Once every byte of its length is read: raises when the file changed meanwhile.
-    void checkUnchanged()
-    {
-        char more = 0;
-        ssize_t got = 0;
-        do
-            got = ::read(fd_, &more, 1);
-        while (got < 0 && errno == EINTR);
-        struct stat now {};
-        if (got != 0 || ::fstat(fd_, &now) != 0 || now.st_size != opened_.st_size
-            || now.st_mtim.tv_sec != opened_.st_mtim.tv_sec || now.st_mtim.tv_nsec != opened_.st_mtim.tv_nsec)
-            Changed();
-    }
-
-private:
-    static QString KindOf(mode_t mode)
-    {
-        if (S_ISDIR(mode))
-            return QStringLiteral("a folder");
-        if (S_ISFIFO(mode))
-            return QStringLiteral("a named pipe");
-        if (S_ISSOCK(mode))
-            return QStringLiteral("a socket");
-        return QStringLiteral("a device");
-    }
-
-    [[noreturn]] void Refuse(const QString& why) const
-    {
-        Raise(ErrNo::PathFileAccess, QStringLiteral("Path/File access error: '%1' %2").arg(path_, why));
-    }
-
-    [[noreturn]] void Changed() const
-    {
-        struct stat now {};
-        const qint64 length = ::fstat(fd_, &now) == 0 ? qint64(now.st_size) : -1;
-        Refuse(QStringLiteral("changed while it was being read (%1 bytes when it was opened, %2 bytes now)")
-                   .arg(qint64(opened_.st_size))
-                   .arg(length));
-    }
-
-    QString path_;
-    int fd_ = -1;
-    struct stat opened_ {};
-};
 }
 
 void CopyFileBytes(const QString& source, const QString& target)
 {
     PassUp("CopyFileBytes", [&] {
-        PartReader in(source, std::numeric_limits<qint64>::max());
+        RegularFileReader in(source, std::numeric_limits<qint64>::max(), QStringLiteral("CopyFileBytes"));
         ReplacingFile copy(target);
         const auto failed = [&] { RaiseFileError(copy.error(), target, QStringLiteral("the file could not be written")); };
         if (!copy.isOpen())
             failed();
         MoveParts(
-            in.size(), [&](char* into, int n, qint64) { in.read(into, n); },
+            in.size(), [&](char* into, int n, qint64) { in.readExactly(into, n); },
             [&](const char* bytes, int n, qint64) {
                 if (!copy.write(QByteArray::fromRawData(bytes, n)))
                     failed();
@@ -252,11 +167,11 @@ void CopyFileBytes(const QString& source, const QString& target)
 void ReadFileIntoBlob(const QString& path, const MakeBlob& make)
 {
     PassUp("ReadFileIntoBlob", [&] {
-        PartReader f(path, MaxValueBytes);
+        RegularFileReader f(path, MaxValueBytes, QStringLiteral("ReadFileIntoBlob"));
         const qint64 length = f.size();
         std::unique_ptr<dao::Blob> blob = make(length);
         MoveParts(
-            length, [&](char* into, int n, qint64) { f.read(into, n); },
+            length, [&](char* into, int n, qint64) { f.readExactly(into, n); },
             [&](const char* bytes, int n, qint64 at) { blob->Write(bytes, n, at); });
         f.checkUnchanged();
     });

@@ -73,6 +73,7 @@ void RegularFileReader::open(int folder, int flags)
     if (st.st_size > m_maxBytes)
         RefuseTooLarge(m_path, m_maxBytes, m_source);
     m_size = st.st_size;
+    m_modified = st.st_mtim;
 }
 
 void RegularFileReader::failed(const char* what) const
@@ -110,6 +111,32 @@ QByteArray RegularFileReader::readAll()
         bytes.append(chunk, qsizetype(n));
     }
     return bytes;
+}
+
+void RegularFileReader::readExactly(char* into, qint64 n)
+{
+    if (read(into, n) != n)
+        changed();
+}
+
+void RegularFileReader::checkUnchanged()
+{
+    char more = 0;
+    struct stat now {};
+    if (read(&more, 1) != 0 || ::fstat(m_file.fd, &now) != 0 || now.st_size != m_size
+        || now.st_mtim.tv_sec != m_modified.tv_sec || now.st_mtim.tv_nsec != m_modified.tv_nsec)
+        changed();
+}
+
+void RegularFileReader::changed() const
+{
+    struct stat now {};
+    const qint64 length = ::fstat(m_file.fd, &now) == 0 ? qint64(now.st_size) : -1;
+    Refuse(m_path,
+           QStringLiteral("changed while it was being read (%1 bytes when it was opened, %2 bytes now)")
+               .arg(m_size)
+               .arg(length),
+           m_source);
 }
 
 QByteArray ReadRegularFile(const QString& path, qint64 maxBytes, const QString& source)

@@ -7,6 +7,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <ctime>
+
 // The whole file. Raises FileNotFound when nothing is at the path, and PathFileAccess saying why
 // for anything but a regular file (a link counts as what it points to), for a file larger than
 // maxBytes and when it cannot be read; source names the reader.
@@ -38,13 +40,21 @@ public:
     // The rest of the file; one that grows past maxBytes while it is read is refused all the same.
     QByteArray readAll();
 
+    // For a copy of the file's size when it was opened: exactly n bytes, raising when the file
+    // ends sooner; then, once that size is read, checkUnchanged raises when the file grew or was
+    // written meanwhile. A file that changed while it was copied is refused, never cut.
+    void readExactly(char* into, qint64 n);
+    void checkUnchanged();
+
 private:
     void open(int folder, int flags);
     [[noreturn]] void failed(const char* what) const;
+    [[noreturn]] void changed() const;
 
     QString m_path;
     QString m_source;
     qint64 m_maxBytes;
     FileDescriptor m_file{-1};
     qint64 m_size = 0;
+    struct timespec m_modified {};
 };
