@@ -14,7 +14,9 @@
 #include <QFile>
 #include <QMimeData>
 #include <QPaintEngine>
+#include <QPdfWriter>
 #include <QPicture>
+#include <QProcess>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -70,6 +72,97 @@ QImage Drawn(CanvasModel& c, const QString& output)
     QPainter p(&drawn);
     svg.render(&p);
     return drawn;
+}
+
+// The slice drawn at a zoom by each output that draws one, as it draws: the view on screen, a
+// picture file, a printed page (a PDF file at a printer's resolution, drawn back by poppler at
+// twice the screen's) and a slide's picture (the slice's picture area in pixels of its own, a little
+// taller than wide). With where a point of the diagram lands on it.
+struct Output {
+    QImage image;
+    QPointF origin;        // twips at the image's corner
+    double sx = 0, sy = 0; // pixels of the image a twip
+    QRectF toImage(const QRectF& twips) const
+    {
+        return QRectF((twips.left() - origin.x()) * sx, (twips.top() - origin.y()) * sy, twips.width() * sx,
+                      twips.height() * sy);
+    }
+};
+
+Output DrawnAtZoom(CanvasModel& c, const QString& output, int zoom)
+{
+    const double k = zoom / 100.0;
+    Output out;
+    if (output == QLatin1String("screen")) {
+        c.setxZoom(zoom);
+        c.setyZoom(zoom);
+        CanvasView view(&c);
+        view.resize(1400, 1000);
+        view.show();
+        if (!QTest::qWaitForWindowExposed(&view))
+            return {};
+        view.setScrollX(0);
+        view.setScrollY(0);
+        out.image = view.viewport()->grab().toImage();
+        out.sx = out.sy = k / 15;
+        return out;
+    }
+    const QRectF area = CanvasPictureArea(c);
+    out.origin = area.topLeft();
+    if (output == QLatin1String("print")) {
+        // As the print control draws a page: the printer's resolution, every detail.
+        const QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("page.pdf")), png = dir.filePath(QStringLiteral("page"));
+        {
+            QPdfWriter writer(pdf);
+            writer.setResolution(1200);
+            writer.setPageMargins(QMarginsF());
+            writer.setPageSize(QPageSize(area.size() / 20 * k, QPageSize::Point, QString(), QPageSize::ExactMatch));
+            QPainter p(&writer);
+            CanvasMapping map;
+            map.origin = area.topLeft();
+            map.sx = map.sy = k * 1200 / 1440;
+            const CanvasIndex index(c);
+            CanvasRenderer(c, index).paint(p, map, QRectF(QPointF(0, 0), area.size() * map.sx), RenderOptions());
+        }
+        QProcess poppler;
+        poppler.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("192"), QStringLiteral("-png"),
+                                                  QStringLiteral("-singlefile"), pdf, png});
+        if (!poppler.waitForFinished(60000) || poppler.exitCode() != 0)
+            return {};
+        out.image = QImage(png + QStringLiteral(".png"));
+        out.sx = out.sy = k * 192 / 1440;
+        return out;
+    }
+    const QSize pixels(int(std::lround(area.width() / 15 * k)), int(std::lround(area.height() / 15 * k)) + 1);
+    out.sx = pixels.width() / area.width();
+    out.sy = pixels.height() / area.height();
+    if (output == QLatin1String("picture")) {
+        out.image = CanvasPictureImage(c, pixels);
+        return out;
+    }
+    // As a slide's picture is drawn.
+    out.image = QImage(pixels, QImage::Format_RGB32);
+    out.image.fill(Qt::white);
+    QPainter p(&out.image);
+    CanvasMapping map;
+    map.origin = area.topLeft();
+    map.sx = out.sx;
+    map.sy = out.sy;
+    const CanvasIndex index(c);
+    CanvasRenderer(c, index).paint(p, map, QRectF(QPointF(0, 0), pixels), RenderOptions());
+    return out;
+}
+
+// The texts an SVG picture writes, in order.
+QStringList SvgTexts(const QByteArray& svg)
+{
+    QStringList texts;
+    QXmlStreamReader xml(svg);
+    while (!xml.atEnd())
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("text"))
+            texts << xml.readElementText();
+    return texts;
 }
 
 int Third(double fraction)
@@ -604,6 +697,47 @@ private slots:
         QVERIFY(kit::CountColor(image, QRect(0, 0, 400, bottom), Blue, 200) > 0);
         QCOMPARE(kit::CountColor(image, QRect(0, bottom + 2, 400, 200), Blue, 200), 0);
         QCOMPARE(kit::CountColor(image, QRect(int(fitted.right() / 15) + 2, 0, 400, 200), Blue, 200), 0);
+    }
+
+    // A node's text of two million characters without a space draws at once in every output, as
+    // its first few thousand characters do: as much of its beginning as the node shows, beside a
+    // picture set just before it too.
+    void aLongTextWithoutSpacesDrawsItsBeginning_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<bool>("picture");
+        for (const char* output : {"screen", "picture", "print", "slide"})
+            for (bool picture : {false, true})
+                QTest::addRow("%s%s", output, picture ? ", a picture before the text" : "") << QString::fromLatin1(output)
+                                                                                         << picture;
+    }
+    void aLongTextWithoutSpacesDrawsItsBeginning()
+    {
+        QFETCH(QString, output);
+        QFETCH(bool, picture);
+        QString text;
+        const QString letters = QStringLiteral("Abcdefghijklmnopqrstuvwxyz0123456789");
+        text.reserve(2'000'000);
+        while (text.size() < 2'000'000)
+            text += letters;
+        CanvasModel whole, start;
+        for (auto [c, description] : {std::pair(&whole, text), std::pair(&start, text.left(5000))}) {
+            CanvasNode* n = textink::LongTextNode(*c, 1);
+            n->setDescription(description);
+            if (picture) {
+                n->setPicture(SolidPicture(QSize(30, 20), Red));
+                n->setPicturePos(9);
+            }
+        }
+        const QImage drawn = DrawnAtZoom(whole, output, 100).image;
+        QVERIFY(!drawn.isNull());
+        QCOMPARE(drawn, DrawnAtZoom(start, output, 100).image);
+        QVERIFY(textink::TextBands(drawn).size() >= 3);
+        if (output == QLatin1String("picture")) {
+            const QStringList lines = SvgTexts(CanvasPictureSvg(whole));
+            QVERIFY(lines.size() >= 3);
+            QVERIFY(text.startsWith(lines.join(QString())));
+        }
     }
 
     void smallItemsKeepTheirColoursAndTheirOrder()

@@ -141,8 +141,9 @@ QColor ShadowColor(const QPainter& p, const QColor& canvas)
 
 // Lays the text out in lines of that width, each placed below the one before as a painter's
 // drawText places them: a line breaks between words, and inside a word only where the word alone
-// is wider than the line. Returns the height of the lines.
-double LayOutText(QTextLayout& layout, double width, Qt::Alignment horizontal)
+// is wider than the line. The lines stop with the first whose text reaches below limit: no line
+// after it can be shown. Returns the height of the lines laid out.
+double LayOutText(QTextLayout& layout, double width, Qt::Alignment horizontal, double limit)
 {
     QTextOption option(horizontal);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -155,9 +156,35 @@ double LayOutText(QTextLayout& layout, double width, Qt::Alignment horizontal)
             height += line.leading();
         line.setPosition(QPointF(0, height));
         height += line.height();
+        if (line.naturalTextRect().bottom() > limit)
+            break;
     }
     layout.endLayout();
     return height;
+}
+
+// The first count characters of the text, less half of a character cut in two.
+QString TextStart(const QString& text, qsizetype count)
+{
+    if (count > 0 && count < text.size() && text[count - 1].isHighSurrogate())
+        --count;
+    return text.left(count);
+}
+
+// How much of a text a room can show at most, in a font of that line spacing and average character
+// width: lines of characters a quarter of the average width, and two lines more. A text far longer
+// than its node is laid out and measured no further than that.
+qsizetype ShownLength(double lineSpacing, double averageCharWidth, const QSizeF& room)
+{
+    const double lines = room.height() / std::max(1.0, lineSpacing) + 2;
+    const double perLine = room.width() / std::max(0.25, averageCharWidth / 4) + 2;
+    return qsizetype(std::min(lines * perLine, 1e9));
+}
+
+// The text as laid out: line breaks as such, never paragraphs.
+QString TextForLayout(const QString& stored)
+{
+    return DisplayText(stored).replace(QLatin1Char('\n'), QChar::LineSeparator);
 }
 
 int TextFlags(int alignment)
@@ -664,8 +691,11 @@ QRectF CanvasRenderer::drawNodePicture(QPainter& p, const CanvasMapping& map, co
             // Just before the text, the two placed together as the text is aligned.
             QFont font;
             double textWidth = 0;
-            if (DeviceFont(node.Font(), map.sy, p.device(), detail == Detail::Full, font))
-                textWidth = QFontMetricsF(font, p.device()).size(0, DisplayText(node.Description())).width();
+            if (DeviceFont(node.Font(), map.sy, p.device(), detail == Detail::Full, font)) {
+                const QFontMetricsF metrics(font, p.device());
+                const qsizetype most = ShownLength(metrics.lineSpacing(), metrics.averageCharWidth(), inner.size());
+                textWidth = metrics.size(0, DisplayText(TextStart(node.Description(), most))).width();
+            }
             const double gap = TextPaddingPx * map.factor();
             const QSizeF block(std::min(inner.width(), size.width() + gap + textWidth), size.height());
             const int a = node.Alignment() >= 0 && node.Alignment() <= 8 ? node.Alignment() : 7;
@@ -683,18 +713,21 @@ QRectF CanvasRenderer::drawNodePicture(QPainter& p, const CanvasMapping& map, co
 }
 
 const CanvasRenderer::LaidOutText& CanvasRenderer::laidOut(const QPainter& p, const CanvasNode& node, const QString& text,
-                                                            const ::Font& font, double scale, double width,
+                                                            const ::Font& font, double scale, double width, double limit,
                                                             int horizontal) const
 {
     const int dpi = p.device() ? p.device()->logicalDpiY() : 96;
     auto it = m_texts.find(&node);
     LaidOutText& t = it != m_texts.end() ? it->second : m_texts.size() < MaxCachedTexts ? m_texts[&node] : m_spareText;
     t.paint = m_paints;
-    if (t.layout && t.text == text && t.font == font && t.scale == scale && t.width == width && t.dpi == dpi
-        && t.horizontal == horizontal)
+    if (t.layout && t.text == text && t.font == font && t.scale == scale && t.width == width && t.limit == limit
+        && t.dpi == dpi && t.horizontal == horizontal)
         return t;
     if (!(m_lastFont.font == font && m_lastFont.scale == scale && m_lastFont.dpi == dpi)) {
         DeviceFont(font, scale, p.device(), true, m_deviceFont);
+        const QFontMetricsF metrics(m_deviceFont, p.device());
+        m_deviceLineSpacing = metrics.lineSpacing();
+        m_deviceCharWidth = metrics.averageCharWidth();
         m_lastFont.font = font;
         m_lastFont.scale = scale;
         m_lastFont.dpi = dpi;
@@ -703,12 +736,25 @@ const CanvasRenderer::LaidOutText& CanvasRenderer::laidOut(const QPainter& p, co
     t.font = font;
     t.scale = scale;
     t.width = width;
+    t.limit = limit;
     t.dpi = dpi;
     t.horizontal = horizontal;
-    t.layout = std::make_unique<QTextLayout>(DisplayText(text).replace(QLatin1Char('\n'), QChar::LineSeparator),
-                                             m_deviceFont, p.device());
-    t.height = LayOutText(*t.layout, width, Qt::Alignment(horizontal));
-    return t;
+    // A text far longer than its node is laid out no further than the node can show, and four
+    // times further each time that proves too little. The lines shown are those of the whole
+    // text when the part goes on well past the start of the first line not shown.
+    constexpr qsizetype Lookahead = 64;
+    qsizetype take = ShownLength(m_deviceLineSpacing, m_deviceCharWidth, QSizeF(width, limit)) + Lookahead;
+    for (;;) {
+        const bool whole = take >= text.size();
+        const QString part = TextForLayout(whole ? text : TextStart(text, take));
+        t.layout = std::make_unique<QTextLayout>(part, m_deviceFont, p.device());
+        t.height = LayOutText(*t.layout, width, Qt::Alignment(horizontal), limit);
+        const int n = t.layout->lineCount();
+        if (whole || (n >= 2 && t.layout->lineAt(n - 1).naturalTextRect().bottom() > limit
+                        && t.layout->lineAt(n - 1).textStart() + Lookahead <= part.size()))
+            return t;
+        take *= 4;
+    }
 }
 
 void CanvasRenderer::drawNodeText(QPainter& p, const CanvasMapping& map, const CanvasNode& node, const QRectF& frame,
@@ -739,7 +785,11 @@ void CanvasRenderer::drawNodeText(QPainter& p, const CanvasMapping& map, const C
     if (box.width() < 1 || box.height() < 1)
         return;
     const int flags = TextFlags(node.Alignment());
-    const LaidOutText& laid = laidOut(p, node, text, font, map.sy, box.width(), flags & Qt::AlignHorizontal_Mask);
+    // What does not fit inside the margins is left out, a line at a time: nothing of the text
+    // comes near the border, whatever the paint engine does with a clip.
+    const QRectF room = box.adjusted(-0.5, -0.5, 0.5, 0.5);
+    const LaidOutText& laid = laidOut(p, node, text, font, map.sy, box.width(), room.bottom() - box.top(),
+                                      flags & Qt::AlignHorizontal_Mask);
     const QTextLayout& layout = *laid.layout;
     const double height = laid.height;
     // A text that fits is placed as aligned; a longer one starts at the top, so that it is read
@@ -753,9 +803,6 @@ void CanvasRenderer::drawNodeText(QPainter& p, const CanvasMapping& map, const C
     }
     const QPointF at(box.left(), top);
     p.setPen(ToQColor(node.ForeColor()));
-    // What does not fit inside the margins is left out, a line at a time: nothing of the text
-    // comes near the border, whatever the paint engine does with a clip.
-    const QRectF room = box.adjusted(-0.5, -0.5, 0.5, 0.5);
     for (int i = 0; i < layout.lineCount(); ++i) {
         const QTextLine line = layout.lineAt(i);
         const QRectF r = line.naturalTextRect().translated(at);
