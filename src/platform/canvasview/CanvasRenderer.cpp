@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -141,12 +142,14 @@ QColor ShadowColor(const QPainter& p, const QColor& canvas)
 
 // Lays the text out in lines of that width, each placed below the one before as a painter's
 // drawText places them: a line breaks between words, and inside a word only where the word alone
-// is wider than the line. The lines stop with the first whose text reaches below limit: no line
-// after it can be shown. Returns the height of the lines laid out.
-double LayOutText(QTextLayout& layout, double width, Qt::Alignment horizontal, double limit)
+// is wider than the line; unwrapped, only where the text breaks it. The lines stop with the first
+// whose text reaches below limit: no line after it can be shown. Returns the height of the lines
+// laid out.
+double LayOutText(QTextLayout& layout, double width, Qt::Alignment horizontal,
+                  double limit = std::numeric_limits<double>::infinity(), bool wrap = true)
 {
     QTextOption option(horizontal);
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     layout.setTextOption(option);
     double height = 0;
     layout.beginLayout();
@@ -179,6 +182,15 @@ qsizetype ShownLength(double lineSpacing, double averageCharWidth, const QSizeF&
     const double lines = room.height() / std::max(1.0, lineSpacing) + 2;
     const double perLine = room.width() / std::max(0.25, averageCharWidth / 4) + 2;
     return qsizetype(std::min(lines * perLine, 1e9));
+}
+
+// Whether a line placed at at lies within room. Across, its advance counts where its ink reaches
+// further: the last letter of a line set flush right may hang a little past the line's end.
+bool LineFits(const QTextLine& line, const QPointF& at, const QRectF& room)
+{
+    const QRectF r = line.naturalTextRect().translated(at);
+    const double right = std::min(r.right(), r.left() + line.horizontalAdvance());
+    return r.left() >= room.left() && right <= room.right() && r.top() >= room.top() && r.bottom() <= room.bottom();
 }
 
 // The text as laid out: line breaks as such, never paragraphs.
@@ -712,9 +724,9 @@ QRectF CanvasRenderer::drawNodePicture(QPainter& p, const CanvasMapping& map, co
     return node.AutoSize() == 1 ? QRectF() : target;
 }
 
-const CanvasRenderer::LaidOutText& CanvasRenderer::laidOut(const QPainter& p, const CanvasNode& node, const QString& text,
-                                                            const ::Font& font, double scale, double width, double limit,
-                                                            int horizontal) const
+CanvasRenderer::LaidOutText& CanvasRenderer::laidOut(const QPainter& p, const CanvasNode& node, const QString& text,
+                                                      const ::Font& font, double scale, double width, double limit,
+                                                      int horizontal) const
 {
     const int dpi = p.device() ? p.device()->logicalDpiY() : 96;
     auto it = m_texts.find(&node);
@@ -739,22 +751,105 @@ const CanvasRenderer::LaidOutText& CanvasRenderer::laidOut(const QPainter& p, co
     t.limit = limit;
     t.dpi = dpi;
     t.horizontal = horizontal;
+    t.elided.reset();
+    t.elidedLine = -1;
+    t.fitted.reset();
     // A text far longer than its node is laid out no further than the node can show, and four
     // times further each time that proves too little. The lines shown are those of the whole
     // text when the part goes on well past the start of the first line not shown.
     constexpr qsizetype Lookahead = 64;
     qsizetype take = ShownLength(m_deviceLineSpacing, m_deviceCharWidth, QSizeF(width, limit)) + Lookahead;
     for (;;) {
-        const bool whole = take >= text.size();
-        const QString part = TextForLayout(whole ? text : TextStart(text, take));
+        t.whole = take >= text.size();
+        const QString part = TextForLayout(t.whole ? text : TextStart(text, take));
         t.layout = std::make_unique<QTextLayout>(part, m_deviceFont, p.device());
         t.height = LayOutText(*t.layout, width, Qt::Alignment(horizontal), limit);
         const int n = t.layout->lineCount();
-        if (whole || (n >= 2 && t.layout->lineAt(n - 1).naturalTextRect().bottom() > limit
-                        && t.layout->lineAt(n - 1).textStart() + Lookahead <= part.size()))
+        const QTextLine last = t.layout->lineAt(std::max(0, n - 1));
+        t.allLines = t.whole && (n == 0 || last.textStart() + last.textLength() == part.size());
+        if (t.whole || (n >= 2 && last.naturalTextRect().bottom() > limit && last.textStart() + Lookahead <= part.size()))
             return t;
         take *= 4;
     }
+}
+
+const QTextLayout* CanvasRenderer::elidedLine(const QPainter& p, LaidOutText& laid, int line) const
+{
+    if (laid.elidedLine == line)
+        return laid.elided.get();
+    laid.elidedLine = line;
+    laid.elided.reset();
+    const QTextLayout& layout = *laid.layout;
+    const QTextLine shown = layout.lineAt(line);
+    const QString& text = layout.text();
+    const int start = shown.textStart();
+    int end = start + shown.textLength();
+    while (end > start && (text[end - 1].isSpace() || text[end - 1] == QChar::LineSeparator))
+        --end;
+    // As much of the line as fits with the ellipsis after it, cut between two characters as the
+    // cursor moves.
+    std::vector<int> cuts{start};
+    for (int at = layout.nextCursorPosition(start); at > start && at <= end; at = layout.nextCursorPosition(at))
+        cuts.push_back(at);
+    const QRectF room(-0.5, -0.5, laid.width + 1, std::numeric_limits<double>::max());
+    auto fits = [&](int cut) {
+        auto elided = std::make_unique<QTextLayout>(text.mid(start, cut - start) + QChar(0x2026), layout.font(), p.device());
+        LayOutText(*elided, laid.width, Qt::Alignment(laid.horizontal), std::numeric_limits<double>::infinity(), false);
+        return LineFits(elided->lineAt(0), QPointF(), room) ? std::move(elided) : nullptr;
+    };
+    size_t low = 0, high = cuts.size(); // cuts[low] may fit, cuts[high] and beyond do not
+    std::unique_ptr<QTextLayout> best = fits(cuts[0]);
+    if (!best)
+        return nullptr;
+    while (high - low > 1) {
+        const size_t mid = (low + high) / 2;
+        if (auto candidate = fits(cuts[mid])) {
+            best = std::move(candidate);
+            low = mid;
+        } else {
+            high = mid;
+        }
+    }
+    laid.elided = std::move(best);
+    return laid.elided.get();
+}
+
+bool CanvasRenderer::drawFittedText(QPainter& p, LaidOutText& laid, const QRectF& box, int flags, double factor) const
+{
+    // AutoSizedBounds gives a node the room its text takes at zoom 100 in the screen's font, but
+    // fonts of other sizes and resolutions do not grow in step with the zoom: where the text laid
+    // out for the device does not fit that room, the text is drawn as at zoom 100, to the zoom's
+    // scale. The node's room may come out up to a pixel or two smaller, as its edges and its
+    // border's width are whole pixels: the text then reaches as far into its padding.
+    constexpr double Rounding = 2;
+    if (!laid.fitted) {
+        const QString text = TextForLayout(laid.text);
+        const QFont font = ScreenFont(laid.font);
+        auto layout = std::make_unique<QTextLayout>(text, font);
+        const double height = LayOutText(*layout, 0, Qt::AlignLeft, std::numeric_limits<double>::infinity(), false);
+        double width = 0;
+        for (int i = 0; i < layout->lineCount(); ++i)
+            width = std::max(width, layout->lineAt(i).naturalTextWidth());
+        laid.fitted = std::make_unique<QTextLayout>(text, font);
+        LayOutText(*laid.fitted, width, Qt::Alignment(laid.horizontal), std::numeric_limits<double>::infinity(), false);
+        laid.fittedSize = QSizeF(width, height);
+    }
+    const QSizeF drawn = laid.fittedSize * factor;
+    if (drawn.isEmpty() || drawn.width() > box.width() + Rounding || drawn.height() > box.height() + Rounding)
+        return false;
+    // Placed as aligned, or centred where it is the larger.
+    auto place = [](double room, double size, bool start, bool end) {
+        return size > room || !(start || end) ? (room - size) / 2 : start ? 0 : room - size;
+    };
+    const QPointF corner(place(box.width(), drawn.width(), flags & Qt::AlignLeft, flags & Qt::AlignRight),
+                         place(box.height(), drawn.height(), flags & Qt::AlignTop, flags & Qt::AlignBottom));
+    p.save();
+    p.translate(box.topLeft() + corner);
+    p.scale(factor, factor);
+    for (int i = 0; i < laid.fitted->lineCount(); ++i)
+        laid.fitted->lineAt(i).draw(&p, QPointF(0, 0));
+    p.restore();
+    return true;
 }
 
 void CanvasRenderer::drawNodeText(QPainter& p, const CanvasMapping& map, const CanvasNode& node, const QRectF& frame,
@@ -788,8 +883,8 @@ void CanvasRenderer::drawNodeText(QPainter& p, const CanvasMapping& map, const C
     // What does not fit inside the margins is left out, a line at a time: nothing of the text
     // comes near the border, whatever the paint engine does with a clip.
     const QRectF room = box.adjusted(-0.5, -0.5, 0.5, 0.5);
-    const LaidOutText& laid = laidOut(p, node, text, font, map.sy, box.width(), room.bottom() - box.top(),
-                                      flags & Qt::AlignHorizontal_Mask);
+    LaidOutText& laid = laidOut(p, node, text, font, map.sy, box.width(), room.bottom() - box.top(),
+                                flags & Qt::AlignHorizontal_Mask);
     const QTextLayout& layout = *laid.layout;
     const double height = laid.height;
     // A text that fits is placed as aligned; a longer one starts at the top, so that it is read
@@ -802,13 +897,21 @@ void CanvasRenderer::drawNodeText(QPainter& p, const CanvasMapping& map, const C
             top += box.height() - height;
     }
     const QPointF at(box.left(), top);
+    int shown = 0;
+    while (shown < layout.lineCount() && LineFits(layout.lineAt(shown), at, room))
+        ++shown;
+    const bool cut = shown < layout.lineCount() || !laid.allLines;
     p.setPen(ToQColor(node.ForeColor()));
-    for (int i = 0; i < layout.lineCount(); ++i) {
+    if (cut && node.AutoSize() == 3 && laid.whole && drawFittedText(p, laid, box, flags, map.factor()))
+        return;
+    for (int i = 0; i < shown; ++i) {
         const QTextLine line = layout.lineAt(i);
-        const QRectF r = line.naturalTextRect().translated(at);
-        if (r.left() < room.left() || r.right() > room.right() || r.top() < room.top() || r.bottom() > room.bottom())
-            break;
-        line.draw(&p, at);
+        // The last line of a text cut short says so.
+        const QTextLayout* elided = cut && i == shown - 1 ? elidedLine(p, laid, i) : nullptr;
+        if (elided)
+            elided->lineAt(0).draw(&p, at + QPointF(0, line.y() + line.ascent() - elided->lineAt(0).ascent()));
+        else
+            line.draw(&p, at);
     }
 }
 

@@ -144,10 +144,25 @@ private:
         double scale = 0, width = 0, limit = 0, height = 0;
         int dpi = 0, horizontal = 0;
         std::unique_ptr<QTextLayout> layout;
+        bool whole = false;    // the layout holds the whole text
+        bool allLines = false; // and its lines reach the text's end
+        // The last line shown ending in an ellipsis, for the line it replaces.
+        std::unique_ptr<QTextLayout> elided;
+        int elidedLine = -1;
+        // The text as laid out at zoom 100 in the screen's font, unwrapped: what a node sized to
+        // its text was sized for (see drawFittedText).
+        std::unique_ptr<QTextLayout> fitted;
+        QSizeF fittedSize;
         quint32 paint = 0; // the last paint that drew it
     };
-    const LaidOutText& laidOut(const QPainter& p, const CanvasNode& node, const QString& text, const ::Font& font,
-                               double scale, double width, double limit, int horizontal) const;
+    LaidOutText& laidOut(const QPainter& p, const CanvasNode& node, const QString& text, const ::Font& font,
+                         double scale, double width, double limit, int horizontal) const;
+    // The line of the text that is shown last, cut where it must to end with an ellipsis; null
+    // when not even the ellipsis fits.
+    const QTextLayout* elidedLine(const QPainter& p, LaidOutText& laid, int line) const;
+    // The text of a node sized to its text, laid out as at zoom 100 and drawn scaled into box;
+    // false when the node is not sized for it.
+    bool drawFittedText(QPainter& p, LaidOutText& laid, const QRectF& box, int flags, double factor) const;
     // The node's text inside frame (device units: the inside of its border within its shape's text
     // area), less the text margins and what the picture takes.
     void drawNodeText(QPainter& p, const CanvasMapping& map, const CanvasNode& node, const QRectF& frame,
