@@ -2,13 +2,15 @@
 // view of it at zoom 150, 100, 50 and 25 and with the whole slice fitted, each zoom drawn by a new
 // renderer (its first frame included), the first paint after the slice is loaded into a view at
 // zoom 50 and fitted, a new view over the loaded slice, 15 fitted frames of a slice of 50,000
-// nodes and links, the view widget's own repaint, selecting everything, indexing the slice,
+// nodes and links, the view widget's own repaint, selecting everything, a node whose text of
+// 200,000 to 20,000,000 characters has no space loaded and first painted, indexing the slice,
 // NodeAtPoint and LinkAtPoint, and the heap the slice and its index take. Prints the times and
 // the figures; where there is an aim, the median, the worst and the worst's ratio to the aim
 // (1 or less meets it), and the median and the worst of the processor time the frames took on
 // their thread, which a machine shared with other work lengthens less than the clock's.
 #include "CanvasIndex.h"
 #include "CanvasModel.h"
+#include "CanvasPictures.h"
 #include "CanvasRenderer.h"
 #include "CanvasView.h"
 #include "HeapCount.h"
@@ -340,6 +342,57 @@ void BM_SelectAllWithTheView(benchmark::State& state)
     }
 }
 
+// A slice of one node whose text runs to that many characters without a space, loaded into a
+// shown view as a map is opened: the time from the start of the load to the end of the view's
+// first paint, and, as figures, the slice's picture drawn afterwards and the load alone.
+void BM_LongTextWithoutSpaces(benchmark::State& state)
+{
+    const qsizetype length = state.range(0);
+    QByteArray bytes;
+    {
+        CanvasModel source;
+        CanvasNode* n = source.Nodes().Add(300, 300, 3600, 2100);
+        QString text;
+        text.reserve(length);
+        const QString letters = QStringLiteral("Abcdefghijklmnopqrstuvwxyz0123456789");
+        while (text.size() < length)
+            text += letters;
+        text.truncate(length);
+        n->setDescription(text);
+        bytes = source.saveToBytes();
+    }
+    double loadSeconds = 0, pictureSeconds = 0;
+    Frames frames;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto c = std::make_unique<CanvasModel>();
+        auto view = std::make_unique<CanvasView>(c.get());
+        FitViewport(*view);
+        QCoreApplication::processEvents(); // the window shown with its empty canvas
+        PaintCount count;
+        view->viewport()->installEventFilter(&count);
+        state.ResumeTiming();
+        const Frames::Start start;
+        const Clock::time_point loading = Clock::now();
+        c->loadFromBytes(bytes);
+        loadSeconds += Seconds(loading);
+        while (count.paints == 0)
+            QCoreApplication::processEvents();
+        frames.add(start);
+        state.PauseTiming();
+        const Clock::time_point picture = Clock::now();
+        benchmark::DoNotOptimize(CanvasPictureImage(*c));
+        pictureSeconds += Seconds(picture);
+        view.reset();
+        c.reset();
+        state.ResumeTiming();
+    }
+    state.counters["characters"] = double(length);
+    state.counters["load_ms"] = loadSeconds * 1000 / double(state.iterations());
+    state.counters["picture_ms"] = pictureSeconds * 1000 / double(state.iterations());
+    Report(state, frames, FrameAimMs);
+}
+
 void BM_IndexTheSlice(benchmark::State& state)
 {
     CanvasModel& c = Slice();
@@ -453,6 +506,7 @@ QM_FRAMES_BENCHMARK(BM_NewViewFittedFirstPaint)->Iterations(FrameCount);
 QM_FRAMES_BENCHMARK(BM_FramesFitted50kNodes)->Iterations(1);
 QM_PAINT_BENCHMARK(BM_ViewWidgetRepaint);
 BENCHMARK(BM_SelectAllWithTheView)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongTextWithoutSpaces)->Arg(200'000)->Arg(2'000'000)->Arg(20'000'000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_IndexTheSlice)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HeapBytesPerNode)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_NodeAtPoint1000)->Unit(benchmark::kMicrosecond);

@@ -14,7 +14,10 @@
 #include <QFile>
 #include <QMimeData>
 #include <QPaintEngine>
+#include <QPdfWriter>
 #include <QPicture>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -70,6 +73,114 @@ QImage Drawn(CanvasModel& c, const QString& output)
     QPainter p(&drawn);
     svg.render(&p);
     return drawn;
+}
+
+// The slice drawn at a zoom by each output that draws one, as it draws: the view on screen, a
+// picture file, a printed page (a PDF file at a printer's resolution, drawn back by poppler at
+// twice the screen's) and a slide's picture (the slice's picture area in pixels of its own, a little
+// taller than wide). With where a point of the diagram lands on it.
+struct Output {
+    QImage image;
+    QPointF origin;        // twips at the image's corner
+    double sx = 0, sy = 0; // pixels of the image a twip
+    QRectF toImage(const QRectF& twips) const
+    {
+        return QRectF((twips.left() - origin.x()) * sx, (twips.top() - origin.y()) * sy, twips.width() * sx,
+                      twips.height() * sy);
+    }
+};
+
+Output DrawnAtZoom(CanvasModel& c, const QString& output, int zoom)
+{
+    const double k = zoom / 100.0;
+    Output out;
+    if (output == QLatin1String("screen")) {
+        c.setxZoom(zoom);
+        c.setyZoom(zoom);
+        CanvasView view(&c);
+        view.resize(1400, 1000);
+        view.show();
+        if (!QTest::qWaitForWindowExposed(&view))
+            return {};
+        view.setScrollX(0);
+        view.setScrollY(0);
+        out.image = view.viewport()->grab().toImage();
+        out.sx = out.sy = k / 15;
+        return out;
+    }
+    const QRectF area = CanvasPictureArea(c);
+    out.origin = area.topLeft();
+    if (output == QLatin1String("print")) {
+        // As the print control draws a page: the printer's resolution, every detail.
+        const QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("page.pdf")), png = dir.filePath(QStringLiteral("page"));
+        {
+            QPdfWriter writer(pdf);
+            writer.setResolution(1200);
+            writer.setPageMargins(QMarginsF());
+            writer.setPageSize(QPageSize(area.size() / 20 * k, QPageSize::Point, QString(), QPageSize::ExactMatch));
+            QPainter p(&writer);
+            CanvasMapping map;
+            map.origin = area.topLeft();
+            map.sx = map.sy = k * 1200 / 1440;
+            const CanvasIndex index(c);
+            CanvasRenderer(c, index).paint(p, map, QRectF(QPointF(0, 0), area.size() * map.sx), RenderOptions());
+        }
+        QProcess poppler;
+        poppler.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("192"), QStringLiteral("-png"),
+                                                  QStringLiteral("-singlefile"), pdf, png});
+        if (!poppler.waitForFinished(60000) || poppler.exitCode() != 0)
+            return {};
+        out.image = QImage(png + QStringLiteral(".png"));
+        out.sx = out.sy = k * 192 / 1440;
+        return out;
+    }
+    const QSize pixels(int(std::lround(area.width() / 15 * k)), int(std::lround(area.height() / 15 * k)) + 1);
+    out.sx = pixels.width() / area.width();
+    out.sy = pixels.height() / area.height();
+    if (output == QLatin1String("picture")) {
+        out.image = CanvasPictureImage(c, pixels);
+        return out;
+    }
+    // As a slide's picture is drawn.
+    out.image = QImage(pixels, QImage::Format_RGB32);
+    out.image.fill(Qt::white);
+    QPainter p(&out.image);
+    CanvasMapping map;
+    map.origin = area.topLeft();
+    map.sx = out.sx;
+    map.sy = out.sy;
+    const CanvasIndex index(c);
+    CanvasRenderer(c, index).paint(p, map, QRectF(QPointF(0, 0), pixels), RenderOptions());
+    return out;
+}
+
+// Where the text of a node with a yellow fill and a thin border has ink in an output: the pixels
+// inside its border far from the fill's colour.
+QRect TextInk(const Output& out, const CanvasNode& n)
+{
+    const int border = int(std::ceil(std::max(1.0, out.sx * 15))) + 1;
+    const QRect inside = out.toImage(n.bounds()).toAlignedRect().adjusted(border, border, -border, -border)
+                         & out.image.rect();
+    QRect ink;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QRgb p = out.image.pixel(x, y);
+            if (255 - qRed(p) + 255 - qGreen(p) + qBlue(p) > 80)
+                ink |= QRect(x, y, 1, 1);
+        }
+    return ink;
+}
+
+// The texts an SVG picture writes, in order.
+QStringList SvgTexts(const QByteArray& svg)
+{
+    QStringList texts;
+    QXmlStreamReader xml(svg);
+    while (!xml.atEnd())
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("text"))
+            texts << xml.readElementText();
+    return texts;
 }
 
 int Third(double fraction)
@@ -604,6 +715,154 @@ private slots:
         QVERIFY(kit::CountColor(image, QRect(0, 0, 400, bottom), Blue, 200) > 0);
         QCOMPARE(kit::CountColor(image, QRect(0, bottom + 2, 400, 200), Blue, 200), 0);
         QCOMPARE(kit::CountColor(image, QRect(int(fitted.right() / 15) + 2, 0, 400, 200), Blue, 200), 0);
+    }
+
+    // Nodes sized to their texts, drawn by every output at every zoom from 20 to 200: each text
+    // shows whole, its ink as wide and as tall as at zoom 100, for a little the fonts of another
+    // size or resolution differ by.
+    void aNodeSizedToItsTextShowsAllOfIt_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<int>("zoom");
+        for (const char* output : {"screen", "picture", "print", "slide"})
+            for (int zoom = 20; zoom <= 200; zoom += 5)
+                QTest::addRow("%s at %d %%", output, zoom) << QString::fromLatin1(output) << zoom;
+    }
+    void aNodeSizedToItsTextShowsAllOfIt()
+    {
+        QFETCH(QString, output);
+        QFETCH(int, zoom);
+        if (output == QLatin1String("print") && QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+            QFAIL("pdftoppm is missing: scripts/install-deps test installs it");
+        CanvasModel c;
+        const std::pair<const char*, double> texts[] = {
+            {"Go?", 14}, {"Start the journey", 12}, {"Carry on\r\nwith two long lines", 12}, {"Go to Brainstorming", 18}};
+        // Two by two, apart.
+        for (int i = 0; i < 4; ++i) {
+            const auto& [text, size] = texts[i];
+            CanvasNode* n = kit::Box(c, 300 + (i % 2) * 5100, 300 + (i / 2) * 2100, 100, 100, RGB(255, 255, 0));
+            ::Font font;
+            font.setSize(size);
+            n->setFont(font);
+            n->setForeColor(RGB(0, 0, 255));
+            n->setDescription(QString::fromUtf8(text));
+            // Large enough to keep its text on screen at zoom 20: the view draws a smaller node plainly.
+            n->setxTextMargin(30);
+            n->setyTextMargin(30);
+            n->setAutoSize(3);
+            n->setBounds(AutoSizedBounds(*n));
+        }
+        const Output at100 = DrawnAtZoom(c, QStringLiteral("picture"), 100);
+        const Output drawn = DrawnAtZoom(c, output, zoom);
+        QVERIFY(!drawn.image.isNull());
+        for (const CanvasNode* n : c.Nodes()) {
+            const QRect before = TextInk(at100, *n), ink = TextInk(drawn, *n);
+            const QSizeF want(before.width() * drawn.sx / at100.sx, before.height() * drawn.sy / at100.sy);
+            const QByteArray what = QStringLiteral("%1: ink %2 x %3, at zoom 100 %4 x %5")
+                                        .arg(n->Description(), QString::number(ink.width()), QString::number(ink.height()),
+                                             QString::number(want.width()), QString::number(want.height()))
+                                        .toUtf8();
+            QVERIFY2(ink.width() >= 0.8 * want.width() - 1 && ink.height() >= 0.7 * want.height() - 1, what.constData());
+        }
+    }
+
+    // A text that must be cut ends its last line shown with an ellipsis; one that fits has none.
+    void aCutTextEndsWithAnEllipsis_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QRectF>("box");
+        QTest::addColumn<int>("autoSize");
+        QTest::addColumn<bool>("cut");
+        const QRectF large(300, 300, 3600, 2100);
+        const QString words = QStringLiteral("Words run on and on, past what the node can hold, line after line, ").repeated(4);
+        QTest::newRow("words below the node") << words << large << 0 << true;
+        QTest::newRow("one long word") << QString(400, QLatin1Char('m')) << large << 0 << true;
+        QTest::newRow("a node too narrow for its word") << QStringLiteral("Go?") << QRectF(300, 300, 600, 450) << 0 << true;
+        QTest::newRow("a text that fits") << QStringLiteral("Go?") << large << 0 << false;
+        QTest::newRow("a node sized to its text") << QStringLiteral("Go?") << QRectF(300, 300, 100, 100) << 3 << false;
+    }
+    void aCutTextEndsWithAnEllipsis()
+    {
+        QFETCH(QString, text);
+        QFETCH(QRectF, box);
+        QFETCH(int, autoSize);
+        QFETCH(bool, cut);
+        CanvasModel c;
+        CanvasNode* n = textink::LongTextNode(c, 1, box);
+        n->setDescription(text);
+        n->setAutoSize(autoSize);
+        if (autoSize == 3)
+            n->setBounds(AutoSizedBounds(*n));
+        const QStringList lines = SvgTexts(CanvasPictureSvg(c));
+        QVERIFY(!lines.isEmpty());
+        const QString shown = lines.join(QString());
+        QCOMPARE(shown.endsWith(QChar(0x2026)), cut);
+        QCOMPARE(shown.count(QChar(0x2026)), cut ? 1 : 0);
+        // What shows is the text's beginning, each line ending where the next goes on.
+        QString start = shown;
+        start.remove(QChar(0x2026)).remove(QLatin1Char(' '));
+        QVERIFY2(QString(text).remove(QLatin1Char(' ')).startsWith(start), qPrintable(lines.join(QLatin1Char('|'))));
+        QVERIFY(cut ? start.size() < text.size() : start == QString(text).remove(QLatin1Char(' ')));
+    }
+
+    // A line set flush right whose last letter reaches a little past its advance is shown whole:
+    // it fits its line.
+    void aLineSetFlushRightKeepsItsLastLetter_data()
+    {
+        QTest::addColumn<int>("alignment");
+        QTest::newRow("right, top") << 3;
+        QTest::newRow("right, middle") << 4;
+        QTest::newRow("right, bottom") << 5;
+    }
+    void aLineSetFlushRightKeepsItsLastLetter()
+    {
+        QFETCH(int, alignment);
+        CanvasModel c;
+        CanvasNode* n = textink::LongTextNode(c, 1, QRectF(300, 300, 2100, 1200));
+        n->setDescription(QStringLiteral("Start"));
+        n->setAlignment(alignment);
+        QCOMPARE(SvgTexts(CanvasPictureSvg(c)), QStringList{QStringLiteral("Start")});
+    }
+
+    // A node's text of two million characters without a space draws at once in every output, as
+    // its first few thousand characters do: as much of its beginning as the node shows, beside a
+    // picture set just before it too.
+    void aLongTextWithoutSpacesDrawsItsBeginning_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<bool>("picture");
+        for (const char* output : {"screen", "picture", "print", "slide"})
+            for (bool picture : {false, true})
+                QTest::addRow("%s%s", output, picture ? ", a picture before the text" : "") << QString::fromLatin1(output)
+                                                                                         << picture;
+    }
+    void aLongTextWithoutSpacesDrawsItsBeginning()
+    {
+        QFETCH(QString, output);
+        QFETCH(bool, picture);
+        QString text;
+        const QString letters = QStringLiteral("Abcdefghijklmnopqrstuvwxyz0123456789");
+        text.reserve(2'000'000);
+        while (text.size() < 2'000'000)
+            text += letters;
+        CanvasModel whole, start;
+        for (auto [c, description] : {std::pair(&whole, text), std::pair(&start, text.left(5000))}) {
+            CanvasNode* n = textink::LongTextNode(*c, 1);
+            n->setDescription(description);
+            if (picture) {
+                n->setPicture(SolidPicture(QSize(30, 20), Red));
+                n->setPicturePos(9);
+            }
+        }
+        const QImage drawn = DrawnAtZoom(whole, output, 100).image;
+        QVERIFY(!drawn.isNull());
+        QCOMPARE(drawn, DrawnAtZoom(start, output, 100).image);
+        QVERIFY(textink::TextBands(drawn).size() >= 3);
+        if (output == QLatin1String("picture")) {
+            const QStringList lines = SvgTexts(CanvasPictureSvg(whole));
+            QVERIFY(lines.size() >= 3 && lines.last().endsWith(QChar(0x2026)));
+            QVERIFY(text.startsWith(lines.join(QString()).chopped(1)));
+        }
     }
 
     void smallItemsKeepTheirColoursAndTheirOrder()

@@ -65,6 +65,22 @@ struct Fixture {
     QTextEdit* editor() { return view.findChild<QTextEdit*>(); }
 };
 
+// How many pixels of two images of one size differ by more than tolerance in a colour channel.
+int PixelsApart(const QImage& a, const QImage& b, int tolerance)
+{
+    const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
+    if (x.size() != y.size())
+        return -1;
+    int apart = 0;
+    for (int row = 0; row < x.height(); ++row)
+        for (int column = 0; column < x.width(); ++column) {
+            const QRgb p = x.pixel(column, row), q = y.pixel(column, row);
+            apart += std::abs(qRed(p) - qRed(q)) > tolerance || std::abs(qGreen(p) - qGreen(q)) > tolerance
+                     || std::abs(qBlue(p) - qBlue(q)) > tolerance;
+        }
+    return apart;
+}
+
 QList<CanvasItem*> Selected(CanvasModel& c)
 {
     QList<CanvasItem*> items;
@@ -923,6 +939,53 @@ private slots:
         QCOMPARE(ErrorOf([&] { view.SaveImage(0, 0, dir.filePath("gone.svg")); }).Number, ErrNo::ObjectNotSet);
         QCOMPARE(ErrorOf([&] { view.GetPicture(); }).Number, ErrNo::ObjectNotSet);
         QVERIFY(!QFile::exists(dir.filePath("gone.svg")));
+    }
+
+    // After a zoom, the bars scroll the view a few pixels at a time, each way: what the screen then
+    // shows, the part moved and the strip drawn anew, is what a whole paint of the view draws.
+    void aScrolledStripMeetsWhatWasMoved_data()
+    {
+        QTest::addColumn<int>("zoom");
+        for (int zoom : {150, 105, 115, 160, 50, 75, 200})
+            QTest::addRow("zoom %d", zoom) << zoom;
+    }
+    void aScrolledStripMeetsWhatWasMoved()
+    {
+        QFETCH(int, zoom);
+        Fixture f;
+        for (int i = 0; i < 48; ++i) {
+            // Corners at odd multiples of 15 twips: half pixels at zoom 50 and 150.
+            CanvasNode* n = kit::Box(f.c, 315 + (i % 6) * 2715, 315 + (i / 6) * 1395, 2415, 1005, RGB(255, 255, 0));
+            n->setShape(i % 3);
+            n->setForeColor(RGB(0, 0, 255));
+            n->setDescription(QStringLiteral("The quick brown fox jumps over the lazy dog"));
+        }
+        f.view.horizontalScrollBar()->setValue(3);
+        f.view.verticalScrollBar()->setValue(5);
+        f.c.setxZoom(zoom);
+        f.c.setyZoom(zoom);
+        struct PaintCount : QObject {
+            int paints = 0;
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                paints += e->type() == QEvent::Paint;
+                return false;
+            }
+        } count;
+        f.port()->installEventFilter(&count);
+        QTRY_VERIFY(count.paints > 0);
+        for (const QPoint step : {QPoint(0, 7), QPoint(3, 11), QPoint(-5, -9), QPoint(13, 0), QPoint(0, -17), QPoint(-2, 4)}) {
+            const int before = count.paints;
+            f.view.horizontalScrollBar()->setValue(f.view.horizontalScrollBar()->value() + step.x());
+            f.view.verticalScrollBar()->setValue(f.view.verticalScrollBar()->value() + step.y());
+            QTRY_VERIFY(count.paints > before);
+            // The screen's pixels, as the window's last paints left them.
+            const QRect port(f.port()->mapTo(&f.view, QPoint(0, 0)), f.port()->size());
+            const QImage shown = f.view.screen()->grabWindow(f.view.winId()).toImage().copy(port);
+            const QImage whole = f.port()->grab().toImage();
+            // The smoothing of an edge cut by the view's own edge may differ by a shade.
+            QCOMPARE(PixelsApart(shown, whole, 8), 0);
+        }
     }
 
     void gotFocus()

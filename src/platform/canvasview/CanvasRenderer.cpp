@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -141,11 +142,14 @@ QColor ShadowColor(const QPainter& p, const QColor& canvas)
 
 // Lays the text out in lines of that width, each placed below the one before as a painter's
 // drawText places them: a line breaks between words, and inside a word only where the word alone
-// is wider than the line. Returns the height of the lines.
-double LayOutText(QTextLayout& layout, double width, Qt::Alignment horizontal)
+// is wider than the line; unwrapped, only where the text breaks it. The lines stop with the first
+// whose text reaches below limit: no line after it can be shown. Returns the height of the lines
+// laid out.
+double LayOutText(QTextLayout& layout, double width, Qt::Alignment horizontal,
+                  double limit = std::numeric_limits<double>::infinity(), bool wrap = true)
 {
     QTextOption option(horizontal);
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     layout.setTextOption(option);
     double height = 0;
     layout.beginLayout();
@@ -155,9 +159,44 @@ double LayOutText(QTextLayout& layout, double width, Qt::Alignment horizontal)
             height += line.leading();
         line.setPosition(QPointF(0, height));
         height += line.height();
+        if (line.naturalTextRect().bottom() > limit)
+            break;
     }
     layout.endLayout();
     return height;
+}
+
+// The first count characters of the text, less half of a character cut in two.
+QString TextStart(const QString& text, qsizetype count)
+{
+    if (count > 0 && count < text.size() && text[count - 1].isHighSurrogate())
+        --count;
+    return text.left(count);
+}
+
+// How much of a text a room can show at most, in a font of that line spacing and average character
+// width: lines of characters a quarter of the average width, and two lines more. A text far longer
+// than its node is laid out and measured no further than that.
+qsizetype ShownLength(double lineSpacing, double averageCharWidth, const QSizeF& room)
+{
+    const double lines = room.height() / std::max(1.0, lineSpacing) + 2;
+    const double perLine = room.width() / std::max(0.25, averageCharWidth / 4) + 2;
+    return qsizetype(std::min(lines * perLine, 1e9));
+}
+
+// Whether a line placed at at lies within room. Across, its advance counts where its ink reaches
+// further: the last letter of a line set flush right may hang a little past the line's end.
+bool LineFits(const QTextLine& line, const QPointF& at, const QRectF& room)
+{
+    const QRectF r = line.naturalTextRect().translated(at);
+    const double right = std::min(r.right(), r.left() + line.horizontalAdvance());
+    return r.left() >= room.left() && right <= room.right() && r.top() >= room.top() && r.bottom() <= room.bottom();
+}
+
+// The text as laid out: line breaks as such, never paragraphs.
+QString TextForLayout(const QString& stored)
+{
+    return DisplayText(stored).replace(QLatin1Char('\n'), QChar::LineSeparator);
 }
 
 int TextFlags(int alignment)
@@ -684,8 +723,11 @@ QRectF CanvasRenderer::drawNodePicture(QPainter& p, const CanvasMapping& map, co
             // Just before the text, the two placed together as the text is aligned.
             QFont font;
             double textWidth = 0;
-            if (DeviceFont(node.Font(), map.sy, p.device(), detail == Detail::Full, font))
-                textWidth = QFontMetricsF(font, p.device()).size(0, DisplayText(node.Description())).width();
+            if (DeviceFont(node.Font(), map.sy, p.device(), detail == Detail::Full, font)) {
+                const QFontMetricsF metrics(font, p.device());
+                const qsizetype most = ShownLength(metrics.lineSpacing(), metrics.averageCharWidth(), inner.size());
+                textWidth = metrics.size(0, DisplayText(TextStart(node.Description(), most))).width();
+            }
             const double gap = TextPaddingPx * map.factor();
             const QSizeF block(std::min(inner.width(), size.width() + gap + textWidth), size.height());
             const int a = node.Alignment() >= 0 && node.Alignment() <= 8 ? node.Alignment() : 7;
@@ -702,19 +744,22 @@ QRectF CanvasRenderer::drawNodePicture(QPainter& p, const CanvasMapping& map, co
     return node.AutoSize() == 1 ? QRectF() : target;
 }
 
-const CanvasRenderer::LaidOutText& CanvasRenderer::laidOut(const QPainter& p, const CanvasNode& node, const QString& text,
-                                                            const ::Font& font, double scale, double width,
-                                                            int horizontal) const
+CanvasRenderer::LaidOutText& CanvasRenderer::laidOut(const QPainter& p, const CanvasNode& node, const QString& text,
+                                                      const ::Font& font, double scale, double width, double limit,
+                                                      int horizontal) const
 {
     const int dpi = p.device() ? p.device()->logicalDpiY() : 96;
     auto it = m_texts.find(&node);
     LaidOutText& t = it != m_texts.end() ? it->second : m_texts.size() < MaxCachedTexts ? m_texts[&node] : m_spareText;
     t.paint = m_paints;
-    if (t.layout && t.text == text && t.font == font && t.scale == scale && t.width == width && t.dpi == dpi
-        && t.horizontal == horizontal)
+    if (t.layout && t.text == text && t.font == font && t.scale == scale && t.width == width && t.limit == limit
+        && t.dpi == dpi && t.horizontal == horizontal)
         return t;
     if (!(m_lastFont.font == font && m_lastFont.scale == scale && m_lastFont.dpi == dpi)) {
         DeviceFont(font, scale, p.device(), true, m_deviceFont);
+        const QFontMetricsF metrics(m_deviceFont, p.device());
+        m_deviceLineSpacing = metrics.lineSpacing();
+        m_deviceCharWidth = metrics.averageCharWidth();
         m_lastFont.font = font;
         m_lastFont.scale = scale;
         m_lastFont.dpi = dpi;
@@ -723,12 +768,108 @@ const CanvasRenderer::LaidOutText& CanvasRenderer::laidOut(const QPainter& p, co
     t.font = font;
     t.scale = scale;
     t.width = width;
+    t.limit = limit;
     t.dpi = dpi;
     t.horizontal = horizontal;
-    t.layout = std::make_unique<QTextLayout>(DisplayText(text).replace(QLatin1Char('\n'), QChar::LineSeparator),
-                                             m_deviceFont, p.device());
-    t.height = LayOutText(*t.layout, width, Qt::Alignment(horizontal));
-    return t;
+    t.elided.reset();
+    t.elidedLine = -1;
+    t.fitted.reset();
+    // A text far longer than its node is laid out no further than the node can show, and four
+    // times further each time that proves too little. The lines shown are those of the whole
+    // text when the part goes on well past the start of the first line not shown.
+    constexpr qsizetype Lookahead = 64;
+    qsizetype take = ShownLength(m_deviceLineSpacing, m_deviceCharWidth, QSizeF(width, limit)) + Lookahead;
+    for (;;) {
+        t.whole = take >= text.size();
+        const QString part = TextForLayout(t.whole ? text : TextStart(text, take));
+        t.layout = std::make_unique<QTextLayout>(part, m_deviceFont, p.device());
+        t.height = LayOutText(*t.layout, width, Qt::Alignment(horizontal), limit);
+        const int n = t.layout->lineCount();
+        const QTextLine last = t.layout->lineAt(std::max(0, n - 1));
+        t.allLines = t.whole && (n == 0 || last.textStart() + last.textLength() == part.size());
+        if (t.whole || (n >= 2 && last.naturalTextRect().bottom() > limit && last.textStart() + Lookahead <= part.size()))
+            return t;
+        take *= 4;
+    }
+}
+
+const QTextLayout* CanvasRenderer::elidedLine(const QPainter& p, LaidOutText& laid, int line) const
+{
+    if (laid.elidedLine == line)
+        return laid.elided.get();
+    laid.elidedLine = line;
+    laid.elided.reset();
+    const QTextLayout& layout = *laid.layout;
+    const QTextLine shown = layout.lineAt(line);
+    const QString& text = layout.text();
+    const int start = shown.textStart();
+    int end = start + shown.textLength();
+    while (end > start && (text[end - 1].isSpace() || text[end - 1] == QChar::LineSeparator))
+        --end;
+    // As much of the line as fits with the ellipsis after it, cut between two characters as the
+    // cursor moves.
+    std::vector<int> cuts{start};
+    for (int at = layout.nextCursorPosition(start); at > start && at <= end; at = layout.nextCursorPosition(at))
+        cuts.push_back(at);
+    const QRectF room(-0.5, -0.5, laid.width + 1, std::numeric_limits<double>::max());
+    auto fits = [&](int cut) {
+        auto elided = std::make_unique<QTextLayout>(text.mid(start, cut - start) + QChar(0x2026), layout.font(), p.device());
+        LayOutText(*elided, laid.width, Qt::Alignment(laid.horizontal), std::numeric_limits<double>::infinity(), false);
+        return LineFits(elided->lineAt(0), QPointF(), room) ? std::move(elided) : nullptr;
+    };
+    size_t low = 0, high = cuts.size(); // cuts[low] may fit, cuts[high] and beyond do not
+    std::unique_ptr<QTextLayout> best = fits(cuts[0]);
+    if (!best)
+        return nullptr;
+    while (high - low > 1) {
+        const size_t mid = (low + high) / 2;
+        if (auto candidate = fits(cuts[mid])) {
+            best = std::move(candidate);
+            low = mid;
+        } else {
+            high = mid;
+        }
+    }
+    laid.elided = std::move(best);
+    return laid.elided.get();
+}
+
+bool CanvasRenderer::drawFittedText(QPainter& p, LaidOutText& laid, const QRectF& box, int flags, double factor) const
+{
+    // AutoSizedBounds gives a node the room its text takes at zoom 100 in the screen's font, but
+    // fonts of other sizes and resolutions do not grow in step with the zoom: where the text laid
+    // out for the device does not fit that room, the text is drawn as at zoom 100, to the zoom's
+    // scale. The node's room may come out up to a pixel or two smaller, as its edges and its
+    // border's width are whole pixels: the text then reaches as far into its padding.
+    constexpr double Rounding = 2;
+    if (!laid.fitted) {
+        const QString text = TextForLayout(laid.text);
+        const QFont font = ScreenFont(laid.font);
+        auto layout = std::make_unique<QTextLayout>(text, font);
+        const double height = LayOutText(*layout, 0, Qt::AlignLeft, std::numeric_limits<double>::infinity(), false);
+        double width = 0;
+        for (int i = 0; i < layout->lineCount(); ++i)
+            width = std::max(width, layout->lineAt(i).naturalTextWidth());
+        laid.fitted = std::make_unique<QTextLayout>(text, font);
+        LayOutText(*laid.fitted, width, Qt::Alignment(laid.horizontal), std::numeric_limits<double>::infinity(), false);
+        laid.fittedSize = QSizeF(width, height);
+    }
+    const QSizeF drawn = laid.fittedSize * factor;
+    if (drawn.isEmpty() || drawn.width() > box.width() + Rounding || drawn.height() > box.height() + Rounding)
+        return false;
+    // Placed as aligned, or centred where it is the larger.
+    auto place = [](double room, double size, bool start, bool end) {
+        return size > room || !(start || end) ? (room - size) / 2 : start ? 0 : room - size;
+    };
+    const QPointF corner(place(box.width(), drawn.width(), flags & Qt::AlignLeft, flags & Qt::AlignRight),
+                         place(box.height(), drawn.height(), flags & Qt::AlignTop, flags & Qt::AlignBottom));
+    p.save();
+    p.translate(box.topLeft() + corner);
+    p.scale(factor, factor);
+    for (int i = 0; i < laid.fitted->lineCount(); ++i)
+        laid.fitted->lineAt(i).draw(&p, QPointF(0, 0));
+    p.restore();
+    return true;
 }
 
 void CanvasRenderer::drawNodeText(QPainter& p, const CanvasMapping& map, const CanvasNode& node, const QRectF& frame,
@@ -759,7 +900,11 @@ void CanvasRenderer::drawNodeText(QPainter& p, const CanvasMapping& map, const C
     if (box.width() < 1 || box.height() < 1)
         return;
     const int flags = TextFlags(node.Alignment());
-    const LaidOutText& laid = laidOut(p, node, text, font, map.sy, box.width(), flags & Qt::AlignHorizontal_Mask);
+    // What does not fit inside the margins is left out, a line at a time: nothing of the text
+    // comes near the border, whatever the paint engine does with a clip.
+    const QRectF room = box.adjusted(-0.5, -0.5, 0.5, 0.5);
+    LaidOutText& laid = laidOut(p, node, text, font, map.sy, box.width(), room.bottom() - box.top(),
+                                flags & Qt::AlignHorizontal_Mask);
     const QTextLayout& layout = *laid.layout;
     const double height = laid.height;
     // A text that fits is placed as aligned; a longer one starts at the top, so that it is read
@@ -772,16 +917,21 @@ void CanvasRenderer::drawNodeText(QPainter& p, const CanvasMapping& map, const C
             top += box.height() - height;
     }
     const QPointF at(box.left(), top);
+    int shown = 0;
+    while (shown < layout.lineCount() && LineFits(layout.lineAt(shown), at, room))
+        ++shown;
+    const bool cut = shown < layout.lineCount() || !laid.allLines;
     p.setPen(ToQColor(node.ForeColor()));
-    // What does not fit inside the margins is left out, a line at a time: nothing of the text
-    // comes near the border, whatever the paint engine does with a clip.
-    const QRectF room = box.adjusted(-0.5, -0.5, 0.5, 0.5);
-    for (int i = 0; i < layout.lineCount(); ++i) {
+    if (cut && node.AutoSize() == 3 && laid.whole && drawFittedText(p, laid, box, flags, map.factor()))
+        return;
+    for (int i = 0; i < shown; ++i) {
         const QTextLine line = layout.lineAt(i);
-        const QRectF r = line.naturalTextRect().translated(at);
-        if (r.left() < room.left() || r.right() > room.right() || r.top() < room.top() || r.bottom() > room.bottom())
-            break;
-        line.draw(&p, at);
+        // The last line of a text cut short says so.
+        const QTextLayout* elided = cut && i == shown - 1 ? elidedLine(p, laid, i) : nullptr;
+        if (elided)
+            elided->lineAt(0).draw(&p, at + QPointF(0, line.y() + line.ascent() - elided->lineAt(0).ascent()));
+        else
+            line.draw(&p, at);
     }
 }
 

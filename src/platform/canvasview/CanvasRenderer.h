@@ -141,17 +141,33 @@ private:
     void drawPlainFigure(std::span<const QRect> inside, std::span<const QRect> border, const QPoint& pixel,
                          const QColor& fill, const QColor& line) const;
     // A node's text laid out in lines for a width, a font at a scale and a device's resolution,
-    // kept from one paint to the next for as long as they stay the same.
+    // kept from one paint to the next for as long as they stay the same. Lines stop past the
+    // height limit, and a text far longer than that is laid out only as far as it can show.
     struct LaidOutText {
         QString text;
         ::Font font;
-        double scale = 0, width = 0, height = 0;
+        double scale = 0, width = 0, limit = 0, height = 0;
         int dpi = 0, horizontal = 0;
         std::unique_ptr<QTextLayout> layout;
+        bool whole = false;    // the layout holds the whole text
+        bool allLines = false; // and its lines reach the text's end
+        // The last line shown ending in an ellipsis, for the line it replaces.
+        std::unique_ptr<QTextLayout> elided;
+        int elidedLine = -1;
+        // The text as laid out at zoom 100 in the screen's font, unwrapped: what a node sized to
+        // its text was sized for (see drawFittedText).
+        std::unique_ptr<QTextLayout> fitted;
+        QSizeF fittedSize;
         quint32 paint = 0; // the last paint that drew it
     };
-    const LaidOutText& laidOut(const QPainter& p, const CanvasNode& node, const QString& text, const ::Font& font,
-                               double scale, double width, int horizontal) const;
+    LaidOutText& laidOut(const QPainter& p, const CanvasNode& node, const QString& text, const ::Font& font,
+                         double scale, double width, double limit, int horizontal) const;
+    // The line of the text that is shown last, cut where it must to end with an ellipsis; null
+    // when not even the ellipsis fits.
+    const QTextLayout* elidedLine(const QPainter& p, LaidOutText& laid, int line) const;
+    // The text of a node sized to its text, laid out as at zoom 100 and drawn scaled into box;
+    // false when the node is not sized for it.
+    bool drawFittedText(QPainter& p, LaidOutText& laid, const QRectF& box, int flags, double factor) const;
     // The node's text inside frame (device units: the inside of its border within its shape's text
     // area), less the text margins and what the picture takes.
     void drawNodeText(QPainter& p, const CanvasMapping& map, const CanvasNode& node, const QRectF& frame,
@@ -190,6 +206,7 @@ private:
     // The device font of the text laid out last: most texts of a slice share it.
     mutable LaidOutText m_lastFont;
     mutable QFont m_deviceFont;
+    mutable double m_deviceLineSpacing = 0, m_deviceCharWidth = 0;
     mutable quint32 m_paints = 0;
     mutable std::array<QPen, 4> m_pens;
     mutable size_t m_nextPen = 0;

@@ -39,6 +39,9 @@ constexpr double EditorReach = 10000;
 constexpr double LinkBandMin = 4;
 constexpr double LinkBandMax = 10;
 constexpr size_t MaxDamageAreas = 256;
+// How far the bars may move the view from where it was last drawn whole before it is drawn whole
+// again, in pixels: the painter's coordinates stay well within what it draws exactly.
+constexpr int FurthestMove = 1 << 16;
 
 int ButtonCode(Qt::MouseButtons b)
 {
@@ -310,7 +313,7 @@ void CanvasView::setScroll(const QPointF& p)
     m_scroll = QPointF(Bounded(p.x(), 0, FurthestScroll), Bounded(p.y(), 0, FurthestScroll));
     updateScrollBars();
     positionEditor();
-    viewport()->update();
+    drawAllAgain();
 }
 
 void CanvasView::scheduleSync(bool layout)
@@ -399,7 +402,7 @@ void CanvasView::updateZoom()
     }
     updateScrollBars();
     positionEditor();
-    viewport()->update();
+    drawAllAgain();
 }
 
 void CanvasView::updateScrollBars()
@@ -420,13 +423,32 @@ void CanvasView::updateScrollBars()
     m_settingBars = false;
 }
 
+QPoint CanvasView::barValues() const
+{
+    return {horizontalScrollBar()->value(), verticalScrollBar()->value()};
+}
+
+void CanvasView::drawAllAgain()
+{
+    m_drawnFrom = m_scroll;
+    m_drawnBars = barValues();
+    viewport()->update();
+}
+
 void CanvasView::scrollContentsBy(int dx, int dy)
 {
     if (m_settingBars)
         return;
     m_scroll = QPointF(horizontalScrollBar()->value() * twipsPerPixelX(), verticalScrollBar()->value() * twipsPerPixelY());
-    // What stays in view is moved, not drawn again; an overlay follows the mouse, not the diagram.
-    if (m_overlay.isEmpty())
+    // What stays in view is moved, not drawn again, where the last whole drawing lay on the bars'
+    // pixels (a zoom or a scroll by code may leave it between two); an overlay follows the mouse,
+    // not the diagram.
+    const QPoint moved = barValues() - m_drawnBars;
+    const bool inStep = m_drawnFrom == QPointF(m_drawnBars.x() * twipsPerPixelX(), m_drawnBars.y() * twipsPerPixelY())
+                        && std::abs(moved.x()) < FurthestMove && std::abs(moved.y()) < FurthestMove;
+    if (!inStep)
+        drawAllAgain();
+    else if (m_overlay.isEmpty())
         viewport()->scroll(dx, dy);
     else
         viewport()->update();
@@ -924,7 +946,12 @@ void CanvasView::paintEvent(QPaintEvent* event)
     options.detail = RenderOptions::Detail::Interactive;
     options.grid = true;
     options.selection = true;
-    m_renderer->paint(p, mapping(), area, options);
+    // Drawn from the last whole drawing's scroll, moved by whole pixels: each item comes out
+    // exactly as it did there, whatever part of the view is painted.
+    const QPoint moved = barValues() - m_drawnBars;
+    p.translate(-moved);
+    m_renderer->paint(p, CanvasMapping::atZoom(m_drawnFrom, m_zoomX, m_zoomY), area.translated(moved), options);
+    p.translate(moved);
     paintOverlay(p);
 }
 

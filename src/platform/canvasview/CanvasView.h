@@ -137,6 +137,9 @@ private:
     void layout();
     void updateZoom();
     void updateScrollBars();
+    QPoint barValues() const;
+    // Draws the whole view again, from where it is scrolled now.
+    void drawAllAgain();
     void setScroll(const QPointF& diagramPoint);
 
     // Hit tests in viewport pixels.
@@ -174,6 +177,10 @@ private:
     double m_zoomX = 100;
     double m_zoomY = 100;
     QPointF m_scroll;
+    // The view is drawn as from where it was last drawn whole, moved by the whole pixels the
+    // scroll bars have moved since: what a scroll moves and the strip it then draws are one drawing.
+    QPointF m_drawnFrom; // twips: the scroll of the last whole drawing
+    QPoint m_drawnBars;  // the bars' values then
     bool m_settingBars = false;
     bool m_syncPending = false;
     bool m_syncWhenShown = false;
