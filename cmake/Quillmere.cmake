@@ -31,10 +31,12 @@ function(qm_add_test name)
   endif()
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE qm_testsupport Qt6::Test ${A_LIBS})
-  target_compile_definitions(${name} PRIVATE QM_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
-                                             QM_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
-  add_test(NAME ${name} COMMAND ${name})
   set(xdg ${CMAKE_CURRENT_BINARY_DIR}/${name}.config)
+  # Run straight from a shell, the test takes the folders CTest gives it (TestMain.h).
+  target_compile_definitions(${name} PRIVATE QM_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
+                                             QM_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}"
+                                             QM_TEST_CONFIG_DIR="${xdg}" QM_TEST_APP_DIR="${QM_APP_DIR}")
+  add_test(NAME ${name} COMMAND ${name})
   file(MAKE_DIRECTORY ${xdg})
   set_tests_properties(${name} PROPERTIES
     LABELS "${A_LABEL}"

@@ -898,7 +898,7 @@ void KeepOutOfTempPath(cfrmAttachment& answer, QWidget* owner)
     const QString chosen = ShowSaveFileDialog(QStringLiteral("All Files|*.*"), QString(), folder + FileTitle(answer.Filename),
                                               FileDialogFlags::OverwritePrompt + FileDialogFlags::HideReadOnly
                                                   + FileDialogFlags::PathMustExist,
-                                              owner, filterIndex);
+                                              owner, filterIndex, QStringLiteral("Keep the Attachment's File As"));
     if (chosen.isEmpty()) {
         answer.bEmbed = true;
         return;

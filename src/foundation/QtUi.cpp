@@ -221,10 +221,10 @@ qsizetype FilterNamed(const QList<NameFilter>& filters, const QString& name)
 }
 
 QString AskForPath(QFileDialog::AcceptMode mode, const QString& filter, const QString& defaultExt,
-                   const QString& initialDir, long flags, QWidget* owner, int& filterIndex)
+                   const QString& initialDir, long flags, QWidget* owner, int& filterIndex, const QString& title = {})
 {
     // A caller that names no folder gets the user's documents, not the program's working folder.
-    QFileDialog dlg(OwnerOf(owner), QString(), initialDir.isEmpty() ? GetMyDocuments() : initialDir);
+    QFileDialog dlg(OwnerOf(owner), title, initialDir.isEmpty() ? GetMyDocuments() : initialDir);
     dlg.setAcceptMode(mode);
     const bool mustExist = mode == QFileDialog::AcceptOpen && (flags & FileDialogFlags::FileMustExist);
     dlg.setFileMode(mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
@@ -281,9 +281,9 @@ QString QtUi::ShowOpenFileDialog(const QString& filter, const QString& defaultEx
 }
 
 QString QtUi::ShowSaveFileDialog(const QString& filter, const QString& defaultExt, const QString& initialDir,
-                                 long flags, QWidget* owner, int& filterIndex)
+                                 long flags, QWidget* owner, int& filterIndex, const QString& title)
 {
-    return AskForPath(QFileDialog::AcceptSave, filter, defaultExt, initialDir, flags, owner, filterIndex);
+    return AskForPath(QFileDialog::AcceptSave, filter, defaultExt, initialDir, flags, owner, filterIndex, title);
 }
 
 long QtUi::ShowColorDialog(QWidget* owner, bool, long initialColor)

@@ -18,7 +18,7 @@ public:
     QString ShowOpenFileDialog(const QString& filter, const QString& defaultExt, const QString& initialDir, long flags,
                                QWidget* owner, int& filterIndex) override;
     QString ShowSaveFileDialog(const QString& filter, const QString& defaultExt, const QString& initialDir, long flags,
-                               QWidget* owner, int& filterIndex) override;
+                               QWidget* owner, int& filterIndex, const QString& title = {}) override;
     long ShowColorDialog(QWidget* owner, bool fullOpen, long initialColor) override;
     std::optional<Font> ShowFontDialog(QWidget* owner, const std::optional<Font>& start, OleColor& color) override;
     bool ShowPrinter(QWidget* owner, long flags) override;

@@ -65,10 +65,11 @@ public:
 
     // Common dialogs. A null owner means the active window.
     // filter: "label|pattern|label|pattern..."; filterIndex counts from 1 and is set on OK.
+    // title: the save dialog's own words for what it asks; empty for the dialog's plain title.
     virtual QString ShowOpenFileDialog(const QString& filter, const QString& defaultExt, const QString& initialDir,
                                        long flags, QWidget* owner, int& filterIndex) = 0;
     virtual QString ShowSaveFileDialog(const QString& filter, const QString& defaultExt, const QString& initialDir,
-                                       long flags, QWidget* owner, int& filterIndex) = 0;
+                                       long flags, QWidget* owner, int& filterIndex, const QString& title = {}) = 0;
     // The chosen colour, or -1 on cancel.
     virtual long ShowColorDialog(QWidget* owner, bool fullOpen, long initialColor) = 0;
     // On OK a new font, with color set to the chosen colour; on cancel the start font as given.

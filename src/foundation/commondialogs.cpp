@@ -54,10 +54,10 @@ QString ShowOpenFileDialog(const QString& filter, const QString& defaultExt, con
 }
 
 QString ShowSaveFileDialog(const QString& filter, const QString& defaultExt, const QString& initialDir, long flags,
-                           QWidget* owner, int& filterIndex)
+                           QWidget* owner, int& filterIndex, const QString& title)
 {
     return AskForPath(filterIndex, [&](int& index) {
-        return Ui::get().ShowSaveFileDialog(filter, defaultExt, initialDir, flags, owner, index);
+        return Ui::get().ShowSaveFileDialog(filter, defaultExt, initialDir, flags, owner, index, title);
     });
 }
 

@@ -20,11 +20,12 @@ long ShowColorDialog(QWidget* owner, bool fullOpen, long initialColor);
 
 // filter: "label|pattern|label|pattern..." (patterns of one entry separated by ";");
 // filterIndex counts from 1 and is set on OK. Flags: FileDialogFlags of Ui.h; the open dialog
-// always adds Explorer. The chosen path, or "" on cancel (the index is then left alone).
+// always adds Explorer. The chosen path, or "" on cancel (the index is then left alone). A save
+// dialog given a title shows it in place of its plain one.
 QString ShowOpenFileDialog(const QString& filter, const QString& defaultExt, const QString& initialDir, long flags,
                            QWidget* owner, int& filterIndex);
 QString ShowSaveFileDialog(const QString& filter, const QString& defaultExt, const QString& initialDir, long flags,
-                           QWidget* owner, int& filterIndex);
+                           QWidget* owner, int& filterIndex, const QString& title = {});
 
 // Asks before replacing a file that a save dialog did not confirm (the file written is not the one
 // chosen, or the name was not chosen in a dialog at all). True when the answer is Yes.

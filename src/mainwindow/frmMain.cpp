@@ -267,7 +267,6 @@ void frmMain::BuildToolbars()
             return; // a shape of the drop-down: its menu reports it
         RunHandler(Owner, QStringLiteral("tlbFormat_ButtonClick"), [&] { tlbFormat_ButtonClick(button); });
     });
-    RouteComboShortcuts();
     ConnectFormatControls();
 }
 

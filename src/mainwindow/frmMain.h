@@ -252,8 +252,6 @@ private:
     // Design: the controls as every window starts.
     void BuildWindow();
     void BuildToolbars();
-    // Undo and select all typed in the font combos reach the window's commands.
-    void RouteComboShortcuts();
     // The command tests run keys through the dispatcher as the menus do.
     friend struct CommandTestAccess;
     void BuildStatusBar();

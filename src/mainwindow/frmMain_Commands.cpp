@@ -210,21 +210,35 @@ void FileImport(frmMain& w)
                                         QStringLiteral("Import ") + sMapWord);
     if (answer == MsgBoxResult::Cancel)
         return;
+    // A failed import into a new slice takes the slice back too: the slices, the current tab and
+    // the changed mark are as they were before the command.
+    QList<cSlice> slicesBefore;
+    const int tabBefore = w.SSTab().TheTab();
+    const bool dirtyBefore = w.clsSettings().Dirty;
     if (answer == MsgBoxResult::No) {
         // The import goes into a new last slice; a name left empty adds none and imports nothing.
-        const int tabs = w.SSTab().TabCount();
+        slicesBefore = w.SliceList();
         w.DoInsertSlice();
-        if (w.SSTab().TabCount() == tabs)
+        if (w.SSTab().TabCount() == slicesBefore.size())
             return;
         w.SSTab().setTheTab(w.SSTab().TabCount() - 1);
     }
     // Only Yes clears: a new slice keeps the hidden nodes every slice starts with.
     const bool replace = answer == MsgBoxResult::Yes;
     CanvasModel& canvas = Current(w);
-    if (index == 2)
-        ImportCanvasFile(canvas, path, replace);
-    else
-        services.ImportMap(canvas, path, replace);
+    try {
+        if (index == 2)
+            ImportCanvasFile(canvas, path, replace);
+        else
+            services.ImportMap(canvas, path, replace);
+    } catch (...) {
+        if (!slicesBefore.isEmpty()) {
+            w.RebuildSlices(slicesBefore);
+            w.SSTab().setTheTab(tabBefore);
+            w.clsSettings().Dirty = dirtyBefore;
+        }
+        throw;
+    }
     w.clsSettings().Dirty = true;
 }
 

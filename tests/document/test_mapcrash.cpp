@@ -206,6 +206,7 @@ private slots:
 
 int main(int argc, char** argv)
 {
+    UseTestEnvironment();
     QApplication app(argc, argv);
     PrepareTestProcess();
     const QString child = qEnvironmentVariable(ChildVariable);

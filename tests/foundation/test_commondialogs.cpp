@@ -185,6 +185,32 @@ private slots:
         QCOMPARE(inOut, index);
     }
 
+    // A save dialog shows the title it is given, in place of Qt's own.
+    void saveDialogShowsItsTitle_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("given") << "Keep the Attachment's File As" << "Keep the Attachment's File As";
+        QTest::newRow("none") << "" << "Save As";
+    }
+    void saveDialogShowsItsTitle()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, shown);
+        QTemporaryDir dir;
+        QtUi ui;
+        QString seen;
+        ModalDriver driver([&](QWidget* w) {
+            seen = w->windowTitle();
+            w->close();
+        });
+        int index = 1;
+        QCOMPARE(ui.ShowSaveFileDialog(QStringLiteral("All Files|*.*"), {}, dir.path(), 0, nullptr, index, title),
+                 QString());
+        QVERIFY(driver.ran() && !driver.timedOut());
+        QCOMPARE(seen, shown);
+    }
+
     void fileProceduresAskTheUi()
     {
         // The open dialog always has the explorer look; the save dialog takes the flags as given.
@@ -203,6 +229,9 @@ private slots:
         QCOMPARE(asked[2].kind, QStringLiteral("Save"));
         QCOMPARE(asked[2].style, 0x806);
         QCOMPARE(asked[2].extra, QStringLiteral("Maps|*.qm"));
+        QCOMPARE(asked[2].dialogTitle, QString());
+        QCOMPARE(ShowSaveFileDialog("Maps|*.qm", "qm", "/maps", 0x806, nullptr, index, "Keep It As"), QString());
+        QCOMPARE(TestUi().prompts.last().dialogTitle, QStringLiteral("Keep It As"));
     }
 
     void colorProcedureStartsOnThePlainColour_data()

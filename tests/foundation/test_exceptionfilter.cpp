@@ -157,6 +157,7 @@ int main(int argc, char** argv)
         return Fault(argv[2]);
     if (RunFaultBox(argc, argv))
         return 0;
+    UseTestEnvironment();
     QApplication app(argc, argv);
     PrepareTestProcess();
     TestExceptionFilter tc;

@@ -53,6 +53,7 @@ public:
 
 int main(int argc, char** argv)
 {
+    UseTestEnvironment();
     QApplication app(argc, argv);
     if (argc == 2 && qstrcmp(argv[1], TestUiBoundary::AskWithoutService) == 0) {
         // The process is meant to end by abort: no core file.

@@ -1,4 +1,5 @@
 #include "CanvasModel.h"
+#include "ExportMap.h"
 #include "MainWindowTestKit.h"
 #include "NodeCollection.h"
 #include "clsMRU.h"
@@ -247,15 +248,22 @@ private slots:
         QCOMPARE(question.text.count(QStringLiteral("NEW ") + sMapWord), 2);
     }
 
-    // A file that cannot be read as the kind chosen is reported, naming it, and the slice keeps
-    // what it had: nothing cleared, no undo step, the map unchanged.
+    // A file that cannot be read as the kind chosen (the box names it), or whose nodes cannot be
+    // made, is reported, and the command takes back all it changed: nothing cleared, no undo step,
+    // the map unchanged, and a new slice made to import into goes again, the tab before it current.
     void failedImportLeavesTheSlice_data()
     {
         QTest::addColumn<int>("filter");
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("canvas file") << 2 << "broken.qfl" << QByteArray("not a canvas file");
-        QTest::newRow("comma-separated file") << 3 << "broken.csv" << QByteArray("Type,Nothing\r\nNode,1\r\n");
+        QTest::addColumn<QByteArray>("bytes"); // empty: a comma-separated file whose second node cannot be placed
+        QTest::addColumn<int>("answer");       // to the question: replace (Yes) or a new slice (No)
+        for (const int answer : {int(MsgBoxResult::Yes), int(MsgBoxResult::No)}) {
+            const char* into = answer == MsgBoxResult::Yes ? ", current slice" : ", new slice";
+            QTest::addRow("canvas file%s", into) << 2 << "broken.qfl" << QByteArray("not a canvas file") << answer;
+            QTest::addRow("comma-separated file%s", into)
+                << 3 << "broken.csv" << QByteArray("Type,Nothing\r\nNode,1\r\n") << answer;
+            QTest::addRow("node out of reach%s", into) << 3 << "far.csv" << QByteArray() << answer;
+        }
     }
 
     void failedImportLeavesTheSlice()
@@ -263,23 +271,55 @@ private slots:
         QFETCH(int, filter);
         QFETCH(QString, name);
         QFETCH(QByteArray, bytes);
+        QFETCH(int, answer);
         const QString file = dir.filePath(name);
+        const bool unreadable = !bytes.isEmpty();
+        if (!unreadable) {
+            // A slice exported as it is, with the second node's place made one no canvas takes.
+            frmMain* source = NewWindow();
+            source->CurrentCanvas()->Nodes().Add(600, 300, 1200, 500);
+            source->CurrentCanvas()->Nodes().Add(12345, 300, 1200, 500);
+            source->clsSettings().setDatabase(dir.filePath(QStringLiteral("far.qmap")));
+            QVERIFY(DoSave(*source));
+            ::ExportMap(*source->CurrentCanvas(), file);
+            delete source;
+            bytes = Bytes(file);
+            QCOMPARE(bytes.count("12345"), 1);
+            bytes.replace("12345", "1e12");
+        }
         WriteFile(file, bytes);
         frmMain* w = NewWindow();
+        TestUi().inputAnswers.enqueue(QStringLiteral("Second"));
+        w->DoInsertSlice();
+        w->SSTab().setTheTab(0);
+        w->clsSettings().Dirty = false;
         CanvasModel& canvas = *w->CurrentCanvas();
         canvas.Nodes().Add(500, 500, 40, 40);
         const int drawn = canvas.Nodes().Count();
         const int steps = canvas.undoStack()->count();
+        const QList<cSlice> slices = w->SliceList();
+        TestUi().clear();
         TestUi().fileAnswers.enqueue(file);
         TestUi().filterIndexAnswers.enqueue(filter);
-        TestUi().msgBoxAnswers.enqueue(MsgBoxResult::Yes);
+        TestUi().msgBoxAnswers.enqueue(answer);
+        TestUi().inputAnswers.enqueue(QStringLiteral("Imported"));
         Run(*w, QStringLiteral("mnuFileImport"));
+        QCOMPARE(w->SSTab().TabCount(), 2);
+        QCOMPARE(w->CanvasCount(), 2);
+        const QList<cSlice> after = w->SliceList();
+        for (int i = 0; i < slices.size(); ++i) {
+            QCOMPARE(after[i].Key, slices[i].Key);
+            QCOMPARE(after[i].SliceName, slices[i].SliceName);
+        }
+        QCOMPARE(w->SSTab().TheTab(), 0);
+        QCOMPARE(w->CurrentCanvas(), &canvas);
         QCOMPARE(canvas.Nodes().Count(), drawn);
         QCOMPARE(canvas.undoStack()->count(), steps);
         QVERIFY(!w->clsSettings().Dirty);
         const FakeUi::Prompt error = TestUi().prompts.last();
         QCOMPARE(error.title, QStringLiteral("Error in frmMain: Sub SmartMenuXP1_Click"));
-        QVERIFY2(error.text.contains(name), qPrintable(error.text));
+        if (unreadable)
+            QVERIFY2(error.text.contains(name), qPrintable(error.text));
     }
 
     void importCancelledImportsNothing()

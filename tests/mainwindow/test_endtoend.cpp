@@ -213,6 +213,7 @@ private slots:
         const auto asked = TestUi().promptsOf(QStringLiteral("Save"));
         QCOMPARE(asked.size(), 1);
         QVERIFY2(asked[0].text.endsWith(QStringLiteral("/notes.txt")), qPrintable(asked[0].text));
+        QCOMPARE(asked[0].dialogTitle, QStringLiteral("Keep the Attachment's File As"));
 
         ChooseMenuItem(*w, QStringLiteral("mnuFileSave"));
         QVERIFY(!w->clsSettings().Dirty);

@@ -8,6 +8,7 @@
 #include "frmPrint.h"
 
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QTimer>
 
 namespace {
@@ -48,7 +49,13 @@ private:
                 for (const QString& type : files->nameFilters())
                     if (answer.size() > 1 && type.startsWith(answer.first()))
                         files->selectNameFilter(type);
-                files->selectFile(answer.last());
+                // Typed into the name field, as the user does: selectFile() leaves the field alone
+                // once the dialog is active and the field has the keyboard (the user may be
+                // typing there), which is a matter of timing here.
+                auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                if (!name)
+                    qFatal("The file dialog has no name field");
+                name->setText(answer.last());
                 static_cast<QDialog*>(files)->accept(); // QFileDialog keeps its accept() protected
                 return;
             }

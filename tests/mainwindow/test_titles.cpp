@@ -90,7 +90,12 @@ int ShowWindows()
         && PrintModal("properties box", [w] { ChooseMenuItem(*w, QStringLiteral("mnuEditProperties")); })
         && PrintModal("untitled box",
                       [] { Ui::get().MsgBox(QStringLiteral("Stop."), MsgBoxStyle::OKOnly + MsgBoxStyle::Critical); })
-        && PrintModal("untitled input box", [] { Ui::get().InputBox(QStringLiteral("Name?")); });
+        && PrintModal("untitled input box", [] { Ui::get().InputBox(QStringLiteral("Name?")); })
+        && PrintModal("save dialog with a title", [] {
+               int index = 1;
+               Ui::get().ShowSaveFileDialog(QStringLiteral("All Files|*.*"), {}, {}, 0, nullptr, index,
+                                            QStringLiteral("Keep the Attachment's File As"));
+           });
     delete w;
     return boxes ? 0 : 1;
 }
@@ -138,6 +143,7 @@ private slots:
         QTest::newRow("box with the application title") << "properties box" << "Quillmere";
         QTest::newRow("box naming no title") << "untitled box" << "Quillmere";
         QTest::newRow("input box naming no title") << "untitled input box" << "Quillmere";
+        QTest::newRow("save dialog with a title") << "save dialog with a title" << "Keep the Attachment's File As";
     }
 
     void captionReachesTheDesktopOnce()
@@ -153,6 +159,7 @@ private slots:
 
 int main(int argc, char** argv)
 {
+    UseTestEnvironment();
     QApplication app(argc, argv);
     PrepareTestProcess();
     if (argc == 2 && qstrcmp(argv[1], OnX) == 0)

@@ -38,9 +38,9 @@ QString FakeUi::ShowOpenFileDialog(const QString& filter, const QString& default
 }
 
 QString FakeUi::ShowSaveFileDialog(const QString& filter, const QString& defaultExt, const QString& initialDir,
-                                   long flags, QWidget*, int& filterIndex)
+                                   long flags, QWidget*, int& filterIndex, const QString& title)
 {
-    prompts << Prompt{QStringLiteral("Save"), initialDir, defaultExt, int(flags), filter};
+    prompts << Prompt{QStringLiteral("Save"), initialDir, defaultExt, int(flags), filter, title};
     QString answer = fileAnswers.isEmpty() ? QString() : fileAnswers.dequeue();
     if (!answer.isEmpty() && !filterIndexAnswers.isEmpty())
         filterIndex = filterIndexAnswers.dequeue();

@@ -14,6 +14,7 @@ public:
         QString title;
         int style = 0;
         QString extra; // default text, filter or path
+        QString dialogTitle; // the title a save dialog was given
     };
 
     QList<Prompt> prompts;
@@ -39,7 +40,7 @@ public:
     QString ShowOpenFileDialog(const QString& filter, const QString& defaultExt, const QString& initialDir, long flags,
                                QWidget* owner, int& filterIndex) override;
     QString ShowSaveFileDialog(const QString& filter, const QString& defaultExt, const QString& initialDir, long flags,
-                               QWidget* owner, int& filterIndex) override;
+                               QWidget* owner, int& filterIndex, const QString& title = {}) override;
     long ShowColorDialog(QWidget* owner, bool fullOpen, long initialColor) override;
     std::optional<Font> ShowFontDialog(QWidget* owner, const std::optional<Font>& start, OleColor& color) override;
     bool ShowPrinter(QWidget* owner, long flags) override;

@@ -13,9 +13,28 @@ inline QString FixturePath(const QString& name) { return QStringLiteral(QM_TEST_
 void PrepareTestProcess();
 FakeUi& TestUi();
 
+#if defined(QM_TEST_CONFIG_DIR) && defined(QM_TEST_APP_DIR)
+// Before the application object: a test run straight from a shell (a single test function, say)
+// gives itself what CTest gives it, each only where it is not set: the headless platform at 96
+// dpi, a config folder of its own (never the user's registry) and the build's application folder.
+inline void UseTestEnvironment()
+{
+    const auto byDefault = [](const char* name, const QByteArray& value) {
+        if (!qEnvironmentVariableIsSet(name))
+            qputenv(name, value);
+    };
+    byDefault("QT_QPA_PLATFORM", "offscreen");
+    byDefault("QT_FONT_DPI", "96");
+    byDefault("XDG_CONFIG_HOME", QM_TEST_CONFIG_DIR);
+    byDefault("XDG_CONFIG_DIRS", QM_TEST_CONFIG_DIR "/machine");
+    byDefault("QUILLMERE_APPDIR", QM_TEST_APP_DIR);
+}
+#endif
+
 #define QM_TEST_MAIN(TestObject)                         \
     int main(int argc, char** argv)                      \
     {                                                    \
+        UseTestEnvironment();                            \
         QApplication app(argc, argv);                    \
         PrepareTestProcess();                            \
         TestObject tc;                                   \
