@@ -1,8 +1,10 @@
 // Opening a map into a shown main window, as File > Open does, as the map grows: maps of 1,000,
-// 2,000 and 4,000 empty slices, and maps of one slice with 10,000 and 50,000 nodes, each node
-// linked to the one before it. Offscreen, best of a few runs each (one run with "once"). Prints
-// each time and the ratios to the smallest map. Aims: 1,000 slices under 1.5 s, 4,000 within 5
-// times of 1,000; 50,000 nodes within 5.5 times of 10,000.
+// 2,000, 4,000 and 10,000 empty slices, and maps of one slice with 10,000 and 50,000 nodes, each
+// node linked to the one before it; and saving the maps of empty slices from that window, as
+// File > Save does. Offscreen, best of a few runs each (one run with "once"). Prints each time and
+// the ratios to the smallest map. Aims: opening 1,000 slices under 1.5 s, 4,000 within 5 times
+// and 10,000 within 10 times of 1,000; 50,000 nodes within 5.5 times of 10,000; saving 1,000
+// slices under 1 s.
 #include "AppError.h"
 #include "BestOf.h"
 #include "CanvasModel.h"
@@ -27,6 +29,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <initializer_list>
 
 namespace {
 
@@ -83,9 +87,9 @@ void MakeNodesMap(const QString& path, int nodes)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// The best time of the runs, in milliseconds, of File > Open of the map into a shown window,
-// until its queued events have run.
-double Open(const QString& path, int slices)
+// The best time of the runs, in milliseconds, of a command on a new shown window that prepare
+// made ready, until its queued events have run; the window must then hold that many slices.
+double BestOnWindow(int slices, const std::function<void(frmMain&)>& prepare, const std::function<void(frmMain&)>& command)
 {
     frmMain* w = nullptr;
     const double best = BestMs(
@@ -95,17 +99,52 @@ double Open(const QString& path, int slices)
             w = new frmMain;
             w->show();
             DrainEvents();
+            prepare(*w);
+            DrainEvents();
         },
         [&] {
-            w->DoOpen(path, false);
+            command(*w);
             DrainEvents();
         });
     if (w->CanvasCount() != slices || w->SSTab().TabCount() != slices) {
-        std::fprintf(stderr, "the map did not open whole: %d canvases, %d tabs\n", w->CanvasCount(), w->SSTab().TabCount());
+        std::fprintf(stderr, "the map is not whole in the window: %d canvases, %d tabs\n", w->CanvasCount(),
+                     w->SSTab().TabCount());
         std::exit(1);
     }
     CloseAllWindows();
     return best;
+}
+
+// File > Open of the map into a shown window.
+double Open(const QString& path, int slices)
+{
+    return BestOnWindow(slices, [](frmMain&) {}, [&](frmMain& w) { w.DoOpen(path, false); });
+}
+
+// File > Save of the map from a shown window that opened it.
+double Save(const QString& path, int slices)
+{
+    return BestOnWindow(
+        slices, [&](frmMain& w) { w.DoOpen(path, false); },
+        [](frmMain& w) {
+            if (!DoSave(w))
+                Raise(1, QStringLiteral("DoSave returned false"), QStringLiteral("Save"));
+        });
+}
+
+// Times the command on maps of empty slices of each size and prints each with its ratio to the
+// first.
+void SlicesSeries(const QString& map, std::initializer_list<int> sizes, double (*command)(const QString&, int))
+{
+    double first = 0;
+    for (int slices : sizes) {
+        MakeSlicesMap(map, slices);
+        const double ms = command(map, slices);
+        if (!first)
+            first = ms;
+        std::printf("  %5d empty slices: %9.1f ms  ratio to 1,000 %5.2f (slices x%d)\n", slices, ms, ms / first,
+                    slices / 1000);
+    }
 }
 
 int Run(const QTemporaryDir& work)
@@ -115,19 +154,11 @@ int Run(const QTemporaryDir& work)
 
     std::printf("File > Open into a shown window, offscreen (best of %d):\n", Runs);
     const QString slicesMap = QDir(work.path()).filePath(QStringLiteral("Slices.qmap"));
-    double first = 0;
-    for (int slices : {1000, 2000, 4000}) {
-        MakeSlicesMap(slicesMap, slices);
-        const double ms = Open(slicesMap, slices);
-        if (!first)
-            first = ms;
-        std::printf("  %5d empty slices: %9.1f ms  ratio to 1,000 %5.2f (slices x%d)\n", slices, ms, ms / first,
-                    slices / 1000);
-    }
-    std::printf("  aims: 1,000 slices under 1500 ms, 4,000 within 5x of 1,000\n");
+    SlicesSeries(slicesMap, {1000, 2000, 4000, 10000}, Open);
+    std::printf("  aims: 1,000 slices under 1500 ms, 4,000 within 5x and 10,000 within 10x of 1,000\n");
 
     const QString nodesMap = QDir(work.path()).filePath(QStringLiteral("Nodes.qmap"));
-    first = 0;
+    double first = 0;
     for (int nodes : {10000, 50000}) {
         MakeNodesMap(nodesMap, nodes);
         const double ms = Open(nodesMap, 1);
@@ -137,6 +168,10 @@ int Run(const QTemporaryDir& work)
                     nodes - 1, ms, ms / first, nodes / 10000);
     }
     std::printf("  aim: 50,000 nodes within 5.5x of 10,000\n");
+
+    std::printf("File > Save from a shown window that opened the map, offscreen (best of %d):\n", Runs);
+    SlicesSeries(slicesMap, {1000, 2000, 4000}, Save);
+    std::printf("  aim: 1,000 slices under 1000 ms\n");
     return 0;
 }
 

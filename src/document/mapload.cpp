@@ -139,6 +139,12 @@ public:
                 OfferRecoveryFile(canvas, slice.index);
             }
             canvas.ClearUndo();
+            // Qt looks through all the events waiting to be delivered for each one posted, and
+            // every canvas made and status written posts some: they are delivered every few
+            // slices, which paints only what changed (the tabs and views of the slices read
+            // wait for the guard's beat, a question or the end).
+            if (due % 64 == 63)
+                QCoreApplication::sendPostedEvents();
         }
         if (due == 0)
             reader_.Bad(QStringLiteral("The map holds no slice (file '%1', table Slices)").arg(doc_.Database()));

@@ -172,9 +172,10 @@ public:
             db_.Execute(QStringLiteral("UPDATE [Settings] SET [Modified]=?, [ModifyTime]=?"), {who, when}, dao::dbFailOnError);
     }
 
+    // The slice is read where it is: selecting its tab would show each slice in turn, and the
+    // strip lays all its tabs out again for each tab selected.
     void Slice(int index)
     {
-        tabs_.setTheTab(index);
         window_.DoStatus(QStringLiteral("Saving slice name..."));
         CanvasModel& canvas = *window_.AddFlow1(index);
         const int zoom = canvas.xZoom() == 75 || canvas.xZoom() == 100 || canvas.xZoom() == 150 ? canvas.xZoom() : 0;
@@ -183,8 +184,8 @@ public:
         const int timelineValue = timeline.toInt(&numeric);
         RowWriter slices(db_, QStringLiteral("Slices"),
                          {"Index", "Text", "BackColor", "Picture", "GridLines", "Timeline", "IncMissing", "xZoom", "yZoom"});
-        slices.Add({index, tabs_.Caption(), qint64(canvas.BackColor()), PictureKey(canvas.Picture()), canvas.GridLines(),
-                    numeric ? timelineValue : 0,
+        slices.Add({index, tabs_.TabCaption(index + 1), qint64(canvas.BackColor()), PictureKey(canvas.Picture()),
+                    canvas.GridLines(), numeric ? timelineValue : 0,
                     GetTag(canvas, QStringLiteral("Missing")).compare(QLatin1String("True"), Qt::CaseInsensitive) == 0, zoom,
                     zoom});
         slices.Flush();

@@ -305,10 +305,13 @@ void frmMain::BuildSlicePanel()
     setCentralWidget(SSSplitter1);
 
     m_canvasOwner = new QObject(this);
+    m_newViews = new QWidget(picRHS);
+    m_newViews->hide();
     // One slice to start with: its tab and canvas 0.
     SSTab_ctl->addTab(FirstTabCaption);
     SSTab_ctl->updateGeometry();
     LoadCanvas();
+    PlaceNewViews();
     m_tabs = std::make_unique<clsTabStrip>();
     connect(m_tabs.get(), &clsTabStrip::Click, this,
             [this] { RunHandler(Owner, QStringLiteral("SSTab_Click"), [this] { SSTab_Click(); }); });

@@ -63,7 +63,8 @@ public:
     CanvasModel* AddFlow1(int index) override;
     // The view that shows canvas index; nullptr when there is none.
     CanvasView* AddFlow1View(int index) const;
-    // A new, empty canvas at the next index, with its view behind the others.
+    // A new, empty canvas at the next index; its view joins the others, behind them, when a tab
+    // is next selected.
     CanvasModel& LoadCanvas() override;
     // Removes the canvas with the highest index; canvas 0 stays.
     void UnloadLastCanvas() override;
@@ -298,6 +299,11 @@ private:
     std::unique_ptr<clsfrmMain> m_settings;
     std::unique_ptr<clsTabStrip> m_tabs;
     QStackedWidget* m_canvasStack = nullptr;
+    // The views of the canvases made since a tab was last selected, hidden and outside the
+    // panel until then.
+    QWidget* m_newViews = nullptr;
+    // Puts the new views into the panel, behind the others, in the order they were made.
+    void PlaceNewViews();
     QObject* m_canvasOwner = nullptr; // the canvases' parent, a child of the window
     QList<CanvasModel*> m_canvases;
     QList<CanvasView*> m_views;

@@ -41,15 +41,23 @@ CanvasModel& frmMain::LoadCanvas()
     // have thousands of slices.
     auto* canvas = new CanvasModel(m_canvasOwner);
     canvas->setObjectName(QStringLiteral("AddFlow1(%1)").arg(m_canvases.size()));
-    auto* view = new CanvasView(canvas, m_canvasStack);
+    // The view joins the panel of canvases when a tab is next selected: the panel and every
+    // paint of the window look through all the views in it, so views added one by one while a
+    // map of many slices loads would take time with the square of their number.
+    auto* view = new CanvasView(canvas, m_newViews);
     view->setIndex(int(m_canvases.size()));
     // However large its diagram, a canvas leaves room for the tab row below it.
     view->setMinimumSize(120, 80);
     m_canvases.append(canvas);
     m_views.append(view);
-    m_canvasStack->addWidget(view);
     ConnectCanvasEvents(view);
     return *canvas;
+}
+
+void frmMain::PlaceNewViews()
+{
+    for (CanvasView* view : m_newViews->findChildren<CanvasView*>(Qt::FindDirectChildrenOnly))
+        m_canvasStack->addWidget(view);
 }
 
 void frmMain::UnloadLastCanvas()
@@ -83,6 +91,7 @@ void frmMain::SSTab_Click()
     CanvasView* view = AddFlow1View(n);
     if (!view)
         Raise(ErrNo::ObjectNotSet, QStringLiteral("Slice %1 has no canvas").arg(n));
+    PlaceNewViews();
     m_canvasStack->setCurrentWidget(view);
     view->show();
 

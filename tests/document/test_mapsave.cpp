@@ -928,22 +928,30 @@ private slots:
         QCOMPARE(w.canvases[0]->nodeCount(), 1);
     }
 
-    void everyTabInTurnThenTheCurrentOneAgain()
+    // Every slice is written where it is, under its own tab's caption: the current tab stays.
+    void theCurrentTabStaysWhileEverySliceIsWritten()
     {
         HeadlessWindow w;
         w.AddCanvas();
         w.AddCanvas();
         w.tabs.setTabCount(3);
+        w.tabs.captions = QStringList({"first", "second", "third"});
         w.currentTab = 1;
         QList<int> tabsWritten;
         w.onStatus = [&](const QString& s) {
             if (s == "Saving slice name...")
                 tabsWritten << w.currentTab;
         };
-        w.document.setDatabase(dir_.filePath("tabs.qmm"));
+        const QString path = dir_.filePath("tabs.qmm");
+        w.document.setDatabase(path);
         QVERIFY(DoSave(w));
-        QCOMPARE(tabsWritten, QList<int>({0, 1, 2}));
+        QCOMPARE(tabsWritten, QList<int>({1, 1, 1}));
         QCOMPARE(w.currentTab, 1);
+        auto db = dao::OpenDatabase(path);
+        QStringList stored;
+        for (auto rs = db->OpenRecordset("SELECT [Text] FROM [Slices] ORDER BY [Index]"); !rs->Eof(); rs->MoveNext())
+            stored << rs->Fields("Text").Text();
+        QCOMPARE(stored, w.tabs.captions);
     }
 
     // The second texts shown by DISPLAY are not stored; the button is pressed again after. A

@@ -88,6 +88,9 @@ private slots:
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
         QVERIFY(w->SSTab_ctl->isVisible());
+        // The first slice's canvas is on screen.
+        QVERIFY(w->AddFlow1View(0)->isVisible());
+        QCOMPARE(w->AddFlow1View(0)->window(), w);
         QCOMPARE(w->SSTab_ctl->height(), w->SSTab_ctl->sizeHint().height());
         QCOMPARE(tabs.TabHeight(), int(w->SSTab_ctl->tabRect(0).height() * 15));
         w->grab().save(QStringLiteral(QM_TEST_BINARY_DIR "/main-window.png"));

@@ -408,6 +408,64 @@ private slots:
         }
     }
 
+    // A save writes every slice where it is: no other tab is selected, the tab strip is not drawn
+    // again, and the current slice stays on screen. The map opens again with the same tabs,
+    // captions and canvases.
+    void savingLeavesTheTabsAlone_data()
+    {
+        QTest::addColumn<int>("current");
+        QTest::newRow("the first slice current") << 0;
+        QTest::newRow("a middle one") << 2;
+        QTest::newRow("the last") << 4;
+    }
+    void savingLeavesTheTabsAlone()
+    {
+        QFETCH(int, current);
+        const int slices = 5;
+        const QString path = dir.filePath(QStringLiteral("Saved %1.qmap").arg(QTest::currentDataTag()));
+        MakeSlicedMap(path, slices);
+        frmMain* w = NewWindow();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        w->DoOpen(path, false);
+        w->SSTab().setTheTab(current);
+        QApplication::processEvents();
+        auto* stack = w->findChild<QStackedWidget*>(QStringLiteral("AddFlow1"));
+        QVERIFY(stack);
+        QTabBar* strip = w->SSTab().TabStrip();
+        struct PaintCount : QObject {
+            int paints = 0;
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                paints += e->type() == QEvent::Paint;
+                return false;
+            }
+        } drawn;
+        strip->installEventFilter(&drawn);
+        QList<int> selected;
+        connect(strip, &QTabBar::currentChanged, this, [&](int index) { selected << index; });
+
+        QVERIFY(DoSave(*w));
+        QCOMPARE(selected, QList<int>());
+        QCOMPARE(drawn.paints, 0);
+        QCOMPARE(w->SSTab().TheTab(), current);
+        QCOMPARE(stack->currentWidget(), w->AddFlow1View(current));
+        QVERIFY(w->AddFlow1View(current)->isVisible());
+        strip->removeEventFilter(&drawn);
+        disconnect(strip, nullptr, this, nullptr);
+
+        frmMain* again = NewWindow();
+        again->clsSettings().setDatabase(path);
+        QVERIFY(DoLoad(*again));
+        QCOMPARE(again->CanvasCount(), slices);
+        QCOMPARE(again->SSTab().TabCount(), slices);
+        QCOMPARE(again->SSTab().TheTab(), 0);
+        for (int slice = 0; slice < slices; ++slice) {
+            QCOMPARE(again->SSTab().TabCaption(slice + 1), QStringLiteral("Part & %1").arg(slice));
+            QCOMPARE(VisibleTexts(*again->AddFlow1(slice)), QStringList{QStringLiteral("On %1").arg(slice)});
+        }
+    }
+
     // A damaged map gives one message naming the file and what is wrong. One that lacks a table
     // or column is refused as any other bad file, and the window keeps its map; one whose rows
     // break the format fails part of the way and leaves nothing of it: the window holds an empty
