@@ -886,12 +886,24 @@ void frmNodeDialog::FillSliceList(dao::Database& db)
 // --- Attachments tab ---
 
 namespace {
-// A file of the private temporary folder (an embedded file's extracted copy) goes when the
-// program ends, so it is never linked as it is: to link it, the user names a file of their own,
-// which gets a copy; without one it stays embedded.
-void KeepOutOfTempPath(cfrmAttachment& answer, QWidget* owner)
+// The record of an embedded file that could not be extracted, while the list still shows the name
+// it was stored under: its bytes are in the map file alone, and that name is no file of them.
+std::shared_ptr<cAttachment> NotExtracted(const cAttachments& records, const QTreeWidgetItem& row, const QString& shown)
 {
-    if (answer.bEmbed || !InTempPath(answer.Filename))
+    const QString key = row.data(0, Qt::UserRole).toString();
+    for (const auto& a : records)
+        if (a->Key == key && a->Unextracted && a->Source && a->Filename == a->Extracted && a->Filename == shown)
+            return a;
+    return nullptr;
+}
+
+// A file of the private temporary folder (an embedded file's extracted copy) goes when the
+// program ends, and one that could not be extracted has its bytes in the map file alone, so
+// neither is ever linked as it is: to link it, the user names a file of their own, which gets a
+// copy of its bytes; without one it stays embedded.
+void KeepOutOfTempPath(cfrmAttachment& answer, const std::shared_ptr<cAttachment>& inMap, QWidget* owner)
+{
+    if (answer.bEmbed || (!inMap && !InTempPath(answer.Filename)))
         return;
     const QString folder = LastPath().isEmpty() ? GetMyDocuments() : LastPath();
     int filterIndex = 1;
@@ -903,8 +915,25 @@ void KeepOutOfTempPath(cfrmAttachment& answer, QWidget* owner)
         answer.bEmbed = true;
         return;
     }
-    CopyFileBytes(answer.Filename, chosen);
+    if (inMap)
+        CopyBlobToFile(
+            inMap->Source->OpenBlob(QStringLiteral("Attachments"), QStringLiteral("Data"), inMap->SourceRow, false).get(),
+            chosen);
+    else
+        CopyFileBytes(answer.Filename, chosen);
     answer.Filename = chosen;
+}
+
+// Opens the row's file; one that could not be extracted is refused, since the name it shows may
+// be any file of the user's.
+void OpenAttachment(const cAttachments& records, const QTreeWidgetItem& row)
+{
+    if (NotExtracted(records, row, row.text(0)))
+        Raise(ErrNo::FileNotFound,
+              QStringLiteral("'%1' could not be extracted when the %2 was opened: it stays in the %2 file and is saved "
+                             "with it, but it cannot be opened.")
+                  .arg(FileTitle(row.text(0)), sMapWord));
+    cOpenFile().LaunchFile(row.text(0));
 }
 }
 
@@ -921,7 +950,7 @@ void frmNodeDialog::cmdAttNew_Click()
         question.ShowDialog(this);
         if (question.Cancel)
             return;
-        KeepOutOfTempPath(question, this);
+        KeepOutOfTempPath(question, nullptr, this);
         addAttachmentRow(GetGUID(), question.Filename, question.bEmbed);
     });
 }
@@ -938,7 +967,7 @@ void frmNodeDialog::cmdAttEdit_Click()
         question.ShowDialog(this);
         if (question.Cancel)
             return;
-        KeepOutOfTempPath(question, this);
+        KeepOutOfTempPath(question, NotExtracted(window().clsSettings().Attachments(), *row, question.Filename), this);
         row->setText(0, question.Filename);
         row->setText(1, question.bEmbed ? Yes : No);
     });
@@ -953,7 +982,7 @@ void frmNodeDialog::cmdAttOpen_Click()
 {
     handle("cmdAttOpen_Click", [&] {
         if (QTreeWidgetItem* row = lvwAttachments->currentItem())
-            cOpenFile().LaunchFile(row->text(0));
+            OpenAttachment(window().clsSettings().Attachments(), *row);
     });
 }
 
@@ -961,7 +990,7 @@ void frmNodeDialog::lvwAttachments_DblClick()
 {
     handle("lvwAttachments_DblClick", [&] {
         if (QTreeWidgetItem* row = lvwAttachments->currentItem())
-            cOpenFile().LaunchFile(row->text(0));
+            OpenAttachment(window().clsSettings().Attachments(), *row);
     });
 }
 

@@ -144,23 +144,40 @@ void MoveParts(qint64 length, Read read, Write write)
 
 }
 
+namespace {
+// Makes the bytes read the whole content of target, written beside it and renamed over it once
+// read has given them all and done has found nothing wrong.
+template <class Read, class Done>
+void ReplaceWithParts(const QString& target, qint64 length, Read read, Done done)
+{
+    ReplacingFile copy(target);
+    const auto failed = [&] { RaiseFileError(copy.error(), target, QStringLiteral("the file could not be written")); };
+    if (!copy.isOpen())
+        failed();
+    MoveParts(length, read, [&](const char* bytes, int n, qint64) {
+        if (!copy.write(QByteArray::fromRawData(bytes, n)))
+            failed();
+    });
+    done();
+    if (!copy.commit())
+        failed();
+}
+}
+
 void CopyFileBytes(const QString& source, const QString& target)
 {
     PassUp("CopyFileBytes", [&] {
         RegularFileReader in(source, std::numeric_limits<qint64>::max(), QStringLiteral("CopyFileBytes"));
-        ReplacingFile copy(target);
-        const auto failed = [&] { RaiseFileError(copy.error(), target, QStringLiteral("the file could not be written")); };
-        if (!copy.isOpen())
-            failed();
-        MoveParts(
-            in.size(), [&](char* into, int n, qint64) { in.readExactly(into, n); },
-            [&](const char* bytes, int n, qint64) {
-                if (!copy.write(QByteArray::fromRawData(bytes, n)))
-                    failed();
-            });
-        in.checkUnchanged();
-        if (!copy.commit())
-            failed();
+        ReplaceWithParts(
+            target, in.size(), [&](char* into, int n, qint64) { in.readExactly(into, n); }, [&] { in.checkUnchanged(); });
+    });
+}
+
+void CopyBlobToFile(dao::Blob* from, const QString& target)
+{
+    PassUp("CopyBlobToFile", [&] {
+        ReplaceWithParts(
+            target, from ? from->Size() : 0, [&](char* into, int n, qint64 at) { from->Read(into, n, at); }, [] {});
     });
 }
 

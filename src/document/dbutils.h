@@ -62,6 +62,9 @@ void ReadBlobThrough(dao::Blob* from);
 // Makes path, a new file (a file or link of that name is never replaced), holding the value's
 // bytes (none: no bytes); a failed write leaves no file.
 void WriteFileFromBlob(const QString& path, dao::Blob* from);
+// Makes the value's bytes (none: no bytes) the whole content of target, written beside it and
+// renamed over it.
+void CopyBlobToFile(dao::Blob* from, const QString& target);
 // Writes the bytes as the whole content of path, a new or empty file written in place (a file
 // of one's own that nothing else reads meanwhile); a failed write leaves no file and says why.
 void WriteFileInPlace(const QString& path, const QByteArray& bytes);

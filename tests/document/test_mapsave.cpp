@@ -231,24 +231,6 @@ private:
     QString previous_;
 };
 
-// While it lives, the process's private temporary folder is gone (moved aside, and back after).
-class TempFolderGone {
-public:
-    TempFolderGone() : folder_(TempPath().chopped(1)) { ok_ = QDir().rename(folder_, folder_ + "-aside"); }
-    ~TempFolderGone()
-    {
-        if (ok_)
-            QDir().rename(folder_ + "-aside", folder_);
-    }
-    TempFolderGone(const TempFolderGone&) = delete;
-    TempFolderGone& operator=(const TempFolderGone&) = delete;
-    bool ok() const { return ok_; }
-
-private:
-    QString folder_;
-    bool ok_ = false;
-};
-
 // Changes the file once while something reads it: at its first read (an inotify access event) a
 // thread hands change a descriptor of the file open for writing; changed() tells whether that
 // came and change answered true.

@@ -18,6 +18,8 @@
 #include <QToolBar>
 #include <QTreeWidget>
 
+#include <optional>
+
 namespace {
 frmMain* Shown(frmMain* w)
 {
@@ -151,22 +153,31 @@ private slots:
     }
 
     // An embedded file, loaded, is its extracted copy in the private temporary folder, which goes
-    // when the program ends. Unticking "Embed" asks where to keep the file: a name the user gives
-    // gets a copy and is linked; Cancel keeps the file embedded. Saved and opened again after the
-    // copy is gone, the map has the bytes either way.
+    // when the program ends; one that could not be extracted has its bytes in the map file alone,
+    // under the name it was stored with, which may name any file of the user's. Unticking "Embed"
+    // asks where to keep the file: a name the user gives gets a copy of the embedded bytes and is
+    // linked; Cancel keeps the file embedded. Saved and opened again after the copy is gone, the
+    // map has the bytes either way, and the file at the stored name is never taken for them. One
+    // not extracted cannot be opened: the box says why.
     void unembeddingAnAttachment_data()
     {
+        QTest::addColumn<bool>("extracted");
         QTest::addColumn<bool>("named");
-        QTest::newRow("a file named") << true;
-        QTest::newRow("cancelled") << false;
+        for (const bool extracted : {true, false}) {
+            const char* how = extracted ? "extracted" : "not extracted";
+            QTest::addRow("%s, a file named", how) << extracted << true;
+            QTest::addRow("%s, cancelled", how) << extracted << false;
+        }
     }
     void unembeddingAnAttachment()
     {
+        QFETCH(bool, extracted);
         QFETCH(bool, named);
         const QByteArray bytes("the notes\r\n");
-        const QString source = dir.filePath(QStringLiteral("notes.txt"));
-        const QString path = dir.filePath(QStringLiteral("attached %1.qmap").arg(named));
-        const QString kept = dir.filePath(QStringLiteral("kept %1.txt").arg(named));
+        const QString tag = QStringLiteral("%1 %2").arg(extracted).arg(named);
+        const QString source = dir.filePath(QStringLiteral("notes %1.txt").arg(tag));
+        const QString path = dir.filePath(QStringLiteral("attached %1.qmap").arg(tag));
+        const QString kept = dir.filePath(QStringLiteral("kept %1.txt").arg(tag));
         WriteFile(source, bytes);
         {
             frmMain* maker = NewWindow();
@@ -180,14 +191,33 @@ private slots:
             QVERIFY(DoSave(*maker));
             delete maker;
         }
+        // The file at the stored name is now another of the user's.
+        const QByteArray users("a file of the user's");
+        WriteFile(source, users);
 
         frmMain* w = Shown(NewWindow());
         QVERIFY(w);
         TestUi().fileAnswers.enqueue(path);
-        ChooseMenuItem(*w, QStringLiteral("mnuFileOpen"));
+        {
+            std::optional<TempFolderGone> gone;
+            if (!extracted) {
+                gone.emplace();
+                QVERIFY(gone->ok());
+            }
+            ChooseMenuItem(*w, QStringLiteral("mnuFileOpen"));
+        }
         QCOMPARE(w->clsSettings().Database(), path);
+        // (Without its temporary folder the new window's template bar has its own box.)
+        const auto notExtracted = [] {
+            int boxes = 0;
+            for (const auto& box : TestUi().promptsOf(QStringLiteral("MsgBox")))
+                boxes += box.text.contains(QStringLiteral("could not be extracted"));
+            return boxes;
+        };
+        QCOMPARE(notExtracted(), extracted ? 0 : 1);
+        TestUi().clear();
         const QString copy = w->clsSettings().Attachments()[1]->Filename;
-        QVERIFY(InTempPath(copy));
+        QCOMPARE(InTempPath(copy), extracted);
         CanvasNode* node = VisibleNodes(*w->CurrentCanvas()).value(0);
         QVERIFY(node);
 
@@ -197,6 +227,11 @@ private slots:
             auto* d = qobject_cast<frmNodeDialog*>(modal);
             QVERIFY(d);
             d->lvwAttachments->setCurrentItem(d->lvwAttachments->topLevelItem(0));
+            if (!extracted) {
+                d->cmdAttOpen_Click();
+                QVERIFY(TestUi().promptsOf(QStringLiteral("OpenFile")).isEmpty());
+                QCOMPARE(notExtracted(), 1);
+            }
             ModalDriver attachment([&](QWidget* inner) {
                 auto* a = qobject_cast<frmAttachment*>(inner);
                 QVERIFY(a);
@@ -212,14 +247,15 @@ private slots:
         QVERIFY(nodeDialog.ran() && !nodeDialog.timedOut() && edited);
         const auto asked = TestUi().promptsOf(QStringLiteral("Save"));
         QCOMPARE(asked.size(), 1);
-        QVERIFY2(asked[0].text.endsWith(QStringLiteral("/notes.txt")), qPrintable(asked[0].text));
+        QVERIFY2(asked[0].text.endsWith(QStringLiteral("/notes %1.txt").arg(tag)), qPrintable(asked[0].text));
         QCOMPARE(asked[0].dialogTitle, QStringLiteral("Keep the Attachment's File As"));
 
         ChooseMenuItem(*w, QStringLiteral("mnuFileSave"));
         QVERIFY(!w->clsSettings().Dirty);
         QVERIFY(CloseWindow(w));
         // As at the program's end.
-        QVERIFY(QFile::remove(copy));
+        if (extracted)
+            QVERIFY(QFile::remove(copy));
 
         frmMain* again = Shown(NewWindow());
         QVERIFY(again);
@@ -231,7 +267,8 @@ private slots:
         if (named)
             QCOMPARE(a->Filename, kept);
         QCOMPARE(ReadAll(a->Filename), bytes);
-        QVERIFY(TestUi().promptsOf(QStringLiteral("MsgBox")).isEmpty());
+        QCOMPARE(ReadAll(source), users);
+        QCOMPARE(notExtracted(), extracted ? 0 : 1);
     }
 
     // A map one of whose embedded files is damaged in it (its chain of pages broken) opens with

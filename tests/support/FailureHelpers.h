@@ -1,9 +1,12 @@
 #pragma once
 // Helpers for tests of failures: the error a body raised, a write that the file system refuses
-// half-way through, a small file system that fills up, and a damaged value in a database file.
+// half-way through, a small file system that fills up, a damaged value in a database file and the
+// private temporary folder gone.
 #include "AppError.h"
+#include "files.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QString>
 
@@ -125,3 +128,21 @@ inline bool BreakOverflowChain(const QString& path, char filler)
             return f.seek(page) && f.write("\xff\xff\xff\xf0", 4) == 4;
     return false;
 }
+
+// While it lives, the process's private temporary folder is gone (moved aside, and back after).
+class TempFolderGone {
+public:
+    TempFolderGone() : folder_(TempPath().chopped(1)) { ok_ = QDir().rename(folder_, folder_ + "-aside"); }
+    ~TempFolderGone()
+    {
+        if (ok_)
+            QDir().rename(folder_ + "-aside", folder_);
+    }
+    TempFolderGone(const TempFolderGone&) = delete;
+    TempFolderGone& operator=(const TempFolderGone&) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    QString folder_;
+    bool ok_ = false;
+};
