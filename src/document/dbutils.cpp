@@ -119,14 +119,8 @@ constexpr qint64 PartBytes = 1 << 20;
 // Writes n bytes to the descriptor of path; a write the system refuses raises with its cause.
 void WriteAll(int fd, const char* bytes, qint64 n, const QString& path)
 {
-    for (qint64 done = 0; done < n;) {
-        const ssize_t put = ::write(fd, bytes + done, size_t(n - done));
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            RaiseSystemError(put < 0 ? errno : ENOSPC, path, false);
-        done += put;
-    }
+    if (!WriteFully(fd, bytes, n))
+        RaiseSystemError(errno, path, false);
 }
 
 // Moves length bytes a part at a time: read fills a part from an offset, write takes it there.

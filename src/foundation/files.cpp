@@ -195,7 +195,7 @@ public:
         }
         const QString stem = QStringLiteral("quillmere-%1-%2-").arg(getpid()).arg(StartTimeOf(getpid()));
         for (int attempt = 0; attempt < 100; ++attempt) {
-            const QByteArray name = temp + QFile::encodeName(stem + RandomLetters(6));
+            const QByteArray name = temp + QFile::encodeName(stem + RandomNameLetters(6));
             if (name.size() >= qsizetype(sizeof g_tempFolder))
                 break;
             // The name is claimed with a folder of its own, which the locked one then replaces.
@@ -228,16 +228,6 @@ public:
     QString path() const { return m_path; }
 
 private:
-    // Letters and digits, at random.
-    static QString RandomLetters(int count)
-    {
-        static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-        QString text;
-        for (int i = 0; i < count; ++i)
-            text += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)]);
-        return text;
-    }
-
     QString m_path;
 };
 

@@ -75,6 +75,30 @@ void FlushFolder(const QString& folder)
 
 } // namespace
 
+QString RandomNameLetters(int count)
+{
+    QString text;
+    for (int i = 0; i < count; ++i)
+        text += QLatin1Char(kAlphabet[QRandomGenerator::global()->bounded(int(sizeof kAlphabet) - 1)]);
+    return text;
+}
+
+bool WriteFully(int fd, const char* bytes, qint64 n)
+{
+    for (qint64 done = 0; done < n;) {
+        const ssize_t put = ::write(fd, bytes + done, size_t(n - done));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0) {
+            if (put == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        done += put;
+    }
+    return true;
+}
+
 QString FitFileName(const QString& name, int maxBytes)
 {
     if (QFile::encodeName(name).size() <= maxBytes)
@@ -158,9 +182,7 @@ ReplacingFile::ReplacingFile(const QString& target, AtLink atLink)
     RemoveLeftoversOf(target_);
     const QString stem = info.absolutePath() + QLatin1Char('/') + Prefix(target_);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        QString name = stem;
-        for (int i = 0; i < kRandomLength; ++i)
-            name += QLatin1Char(kAlphabet[QRandomGenerator::global()->bounded(int(sizeof kAlphabet) - 1)]);
+        const QString name = stem + RandomNameLetters(kRandomLength);
         const QByteArray native = QFile::encodeName(name);
         // Private until it holds the old file's permissions.
         const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, existed ? 0600 : 0666);
@@ -211,20 +233,10 @@ bool ReplacingFile::write(const QByteArray& bytes)
 {
     if (fd_ < 0)
         return false;
-    const char* p = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd_, p, size_t(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            fail(errno == ENOSPC ? QFileDevice::ResourceError : QFileDevice::WriteError);
-            return false;
-        }
-        p += n;
-        left -= n;
-    }
-    return true;
+    if (WriteFully(fd_, bytes.constData(), bytes.size()))
+        return true;
+    fail(errno == ENOSPC ? QFileDevice::ResourceError : QFileDevice::WriteError);
+    return false;
 }
 
 bool ReplacingFile::commit()

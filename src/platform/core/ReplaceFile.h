@@ -19,6 +19,14 @@ constexpr int MaxNameBytes = 255;
 // its extension; a name that fits is returned as it is.
 QString FitFileName(const QString& name, int maxBytes = MaxNameBytes);
 
+// Letters and digits at random, for the part of a new file's or folder's name that tells it from
+// the others made beside it.
+QString RandomNameLetters(int count);
+
+// Writes all n bytes to the descriptor, going on where a signal or the system cut a write short;
+// false when it could not, errno saying why (ENOSPC where the system took nothing).
+bool WriteFully(int fd, const char* bytes, qint64 n);
+
 // What the new files of replacing writes of path begin with: ".<name>.qm-tmp-", no folder.
 QString ReplacingFilePrefix(const QString& path);
 
