@@ -1,6 +1,8 @@
 // Asking for a map file, opening one, refusing what is no map, and bringing older files up to
 // the present layout.
 #include "CanvasModel.h"
+#include "NamedPipe.h"
+#include "ScopedAppDir.h"
 #include "TestMain.h"
 #include "blankmap.h"
 #include "dao.h"
@@ -21,6 +23,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include <fcntl.h>
@@ -147,6 +150,10 @@ private:
     bool m_done = false;
     std::thread m_watcher;
 };
+
+// The change a crash cuts short in the tests of journals: the file holds it, the journal beside
+// the file undoes it.
+const QString CutShortChange = QStringLiteral("UPDATE [Levels] SET [Level] = 'Finished' WHERE [Level] = 'Done'");
 
 } // namespace
 
@@ -295,6 +302,139 @@ private slots:
         QVERIFY2(met >= 5, qPrintable(QStringLiteral("swaps met %1 opens").arg(met)));
         QString again = path;
         QVERIFY(OpenMapDatabase(again, false));
+    }
+
+    // SQLite reads a journal it finds beside a file back into the file, at the opening or at any
+    // later read. It is given only a regular file of the file's owner, which it rolls back as
+    // after a crash; a named pipe (it would wait on it for ever), a link, or another user's
+    // journal (put in a shared folder, it would rewrite the file) is refused, named, and left as
+    // it is, and the file keeps its bytes.
+    void aJournalIsRolledBackOnlyWhenItIsTheOwnersFile_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("journal");
+        QTest::addColumn<QString>("says");
+        for (const char* file : {"map", "blank map"}) {
+            QTest::addRow("%s, named pipe", file) << file << "named pipe" << "is a named pipe, not a file";
+            QTest::addRow("%s, link", file) << file << "link" << "is a link";
+            QTest::addRow("%s, another user's journal", file) << file << "another user's" << "belongs to another user";
+            QTest::addRow("%s, own journal of a crash", file) << file << "own" << "";
+        }
+    }
+    void aJournalIsRolledBackOnlyWhenItIsTheOwnersFile()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, journal);
+        QFETCH(QString, says);
+        std::optional<ScopedAppDir> app;
+        QString path = dir_.filePath(QString::fromUtf8(QTest::currentDataTag()) + QStringLiteral(".qmm"));
+        if (file == "map") {
+            CreateBlankMap(path);
+        } else {
+            app.emplace(std::initializer_list<const char*>{"template.tpl"});
+            path = BlankMapPath();
+        }
+        QVERIFY(ChangeCutShort(path, CutShortChange));
+        const QString beside = path + QStringLiteral("-journal");
+        std::optional<NamedPipe> pipe;
+        if (journal == "named pipe") {
+            QVERIFY(QFile::remove(beside));
+            QVERIFY(pipe.emplace(beside).made());
+        } else if (journal == "link") {
+            QVERIFY(QFile::rename(beside, path + QStringLiteral("-kept")));
+            QVERIFY(QFile::link(path + QStringLiteral("-kept"), beside));
+        } else if (journal == "another user's" && !GiveToAnotherUser(beside)) {
+            QSKIP("Only the superuser can give a file to another user.");
+        }
+        const QByteArray before = HashOf(path);
+
+        QStringList levels;
+        const AppError e = ErrorOf([&] {
+            if (file == "map") {
+                auto db = OpenMapDatabase(path, false);
+                QVERIFY(db);
+                levels = Values(*db, "SELECT [Level] AS v FROM [Levels]");
+            } else {
+                ForEachBlankMapRow("Levels", [&](dao::Recordset& rs) { levels << rs.Fields("Level").Text(); });
+            }
+        });
+        if (journal == "own") {
+            QCOMPARE(e.Number, 0L);
+            QVERIFY2(levels.contains("Done") && !levels.contains("Finished"), qPrintable(levels.join(',')));
+            QVERIFY(!QFileInfo::exists(beside));
+            return;
+        }
+        QCOMPARE(e.Number, dao::Err::CannotOpen);
+        QVERIFY2(e.Description.contains(path) && e.Description.contains(QStringLiteral("'%1' %2").arg(beside, says)),
+                 qPrintable(e.Description));
+        QVERIFY(levels.isEmpty());
+        QCOMPARE(HashOf(path), before);
+        QVERIFY(QFileInfo(beside).isSymLink() || QFileInfo::exists(beside));
+    }
+
+    // SQLite looks for a journal at every read, not only at the opening: one put beside the file
+    // while it is open is refused all the same.
+    void aJournalPutThereWhileTheFileIsOpenIsRefused()
+    {
+        const QString path = dir_.filePath(QStringLiteral("journal-while-open.qmm"));
+        CreateBlankMap(path);
+        QVERIFY(ChangeCutShort(path, CutShortChange));
+        const QString beside = path + QStringLiteral("-journal");
+        const QString aside = path + QStringLiteral("-aside");
+        QVERIFY(QFile::rename(beside, aside));
+        if (!GiveToAnotherUser(aside))
+            QSKIP("Only the superuser can give a file to another user.");
+        const QByteArray before = HashOf(path);
+        QString opened = path;
+        auto db = OpenMapDatabase(opened, false);
+        QVERIFY(db);
+        QVERIFY(QFile::rename(aside, beside));
+        const AppError e = ErrorOf([&] { Values(*db, "SELECT [Level] AS v FROM [Levels]"); });
+        db->Close();
+        QCOMPARE(e.Number, dao::Err::CannotOpen);
+        QVERIFY2(e.Description.contains(path) && e.Description.contains(QStringLiteral("'%1' belongs to another user").arg(beside)),
+                 qPrintable(e.Description));
+        QCOMPARE(HashOf(path), before);
+    }
+
+    // The journal is checked on the very descriptor SQLite reads, not before: with a named pipe
+    // and another user's journal swapped at its name again and again, every open is refused by
+    // name, none waits on the pipe, and the map keeps its bytes.
+    void aJournalSwappedInWhileOpeningIsRefused()
+    {
+        const QString path = dir_.filePath(QStringLiteral("swapped-journal.qmm"));
+        CreateBlankMap(path);
+        QVERIFY(ChangeCutShort(path, CutShortChange));
+        const QString journal = path + QStringLiteral("-journal");
+        const QString other = path + QStringLiteral("-pipe");
+        if (!GiveToAnotherUser(journal))
+            QSKIP("Only the superuser can give a file to another user.");
+        QCOMPARE(::mkfifo(QFile::encodeName(other).constData(), 0600), 0);
+        const QByteArray before = HashOf(path);
+        int pipes = 0, foreign = 0;
+        QStringList otherwise;
+        PipeWatchdog watchdog({journal, other});
+        {
+            const Swapping swapping(journal, other);
+            for (int i = 0; (pipes < 5 || foreign < 5) && otherwise.isEmpty() && !watchdog.waited() && i < 200000; ++i) {
+                const AppError e = ErrorOf([&] {
+                    QString opened = path;
+                    OpenMapDatabase(opened, false).reset();
+                });
+                watchdog.opened();
+                if (e.Number == dao::Err::CannotOpen && e.Description.contains(QStringLiteral("'%1' is a named pipe").arg(journal)))
+                    ++pipes;
+                else if (e.Number == dao::Err::CannotOpen
+                         && e.Description.contains(QStringLiteral("'%1' belongs to another user").arg(journal)))
+                    ++foreign;
+                else
+                    otherwise << (e.Number ? e.Description : QStringLiteral("opened"));
+            }
+        }
+        QVERIFY2(!watchdog.waited(), "an open waited on the named pipe");
+        QVERIFY2(otherwise.isEmpty(), qPrintable(otherwise.join('\n')));
+        QVERIFY2(pipes >= 5 && foreign >= 5, qPrintable(QStringLiteral("%1 pipes, %2 journals").arg(pipes).arg(foreign)));
+        QCOMPARE(HashOf(path), before);
     }
 
     void olderFilesGetTheNewColumns_data()
