@@ -2,6 +2,7 @@
 // the present layout.
 #include "CanvasModel.h"
 #include "NamedPipe.h"
+#include "ScopedAppDir.h"
 #include "TestMain.h"
 #include "blankmap.h"
 #include "dao.h"
@@ -15,14 +16,18 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -57,6 +62,98 @@ QStringList Values(dao::Database& db, const QString& sql)
         out << rs->Fields("v").TextOrEmpty();
     return out;
 }
+
+// While it lives, the files at two names change places again and again: each name always names
+// one of the two.
+class Swapping {
+public:
+    Swapping(const QString& a, const QString& b) : m_a(QFile::encodeName(a)), m_b(QFile::encodeName(b))
+    {
+        m_swapper = std::thread([this] {
+            while (!m_done)
+                ::renameat2(AT_FDCWD, m_a.constData(), AT_FDCWD, m_b.constData(), RENAME_EXCHANGE);
+        });
+    }
+    ~Swapping()
+    {
+        m_done = true;
+        m_swapper.join();
+    }
+    Swapping(const Swapping&) = delete;
+    Swapping& operator=(const Swapping&) = delete;
+
+private:
+    QByteArray m_a, m_b;
+    std::atomic<bool> m_done{false};
+    std::thread m_swapper;
+};
+
+// Watches opens made one after another near a named pipe. An open that waits on the pipe would
+// hold the test for ever: when none has come back for a minute, far longer than any open takes
+// however busy the machine, the pipe is opened for writing, which frees the open, and the test
+// fails instead of hanging.
+class PipeWatchdog {
+public:
+    // names: where the pipe may be.
+    explicit PipeWatchdog(const QStringList& names)
+    {
+        for (const QString& name : names)
+            m_names << QFile::encodeName(name);
+        m_watcher = std::thread([this] {
+            std::unique_lock lock(m_lock);
+            while (!m_done) {
+                const quint64 seen = m_opens;
+                if (m_wake.wait_for(lock, m_waited ? std::chrono::milliseconds(100) : std::chrono::minutes(1),
+                                    [&] { return m_done || m_opens != seen; }))
+                    continue;
+                m_waited = true;
+                for (const QByteArray& name : m_names)
+                    if (const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC); fd >= 0)
+                        ::close(fd);
+            }
+        });
+    }
+    ~PipeWatchdog()
+    {
+        {
+            const std::lock_guard lock(m_lock);
+            m_done = true;
+        }
+        m_wake.notify_all();
+        m_watcher.join();
+    }
+    PipeWatchdog(const PipeWatchdog&) = delete;
+    PipeWatchdog& operator=(const PipeWatchdog&) = delete;
+
+    // An open came back.
+    void opened()
+    {
+        {
+            const std::lock_guard lock(m_lock);
+            ++m_opens;
+        }
+        m_wake.notify_all();
+    }
+    // Whether an open waited on the pipe until it was freed.
+    bool waited()
+    {
+        const std::lock_guard lock(m_lock);
+        return m_waited;
+    }
+
+private:
+    QList<QByteArray> m_names;
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    quint64 m_opens = 0;
+    bool m_waited = false;
+    bool m_done = false;
+    std::thread m_watcher;
+};
+
+// The change a crash cuts short in the tests of journals: the file holds it, the journal beside
+// the file undoes it.
+const QString CutShortChange = QStringLiteral("UPDATE [Levels] SET [Level] = 'Finished' WHERE [Level] = 'Done'");
 
 } // namespace
 
@@ -166,11 +263,13 @@ private slots:
     // SQLite opens the file the open checked, never one put at the path meanwhile: with a named
     // pipe swapped in and out of the map's name again and again, every open is done or refused at
     // once, and the pipe is never waited on. Opened to read only, as templates are, SQLite would
-    // otherwise wait for a writer; opened to write, it would read the pipe as a damaged file.
+    // otherwise wait for a writer; opened to write, as maps are, it would read the pipe as a
+    // damaged file. The opens go on until swaps have met several of them between the check and
+    // SQLite's own open.
     void aFileSwappedInWhileOpeningIsRefusedAtOnce_data()
     {
         QTest::addColumn<bool>("readOnly");
-        QTest::newRow("a map") << false;
+        QTest::newRow("to write, as a map") << false;
         QTest::newRow("read only, as a template") << true;
     }
     void aFileSwappedInWhileOpeningIsRefusedAtOnce()
@@ -179,40 +278,163 @@ private slots:
         const QString path = dir_.filePath(QStringLiteral("swapped-%1.qmm").arg(readOnly));
         const QString other = path + QStringLiteral("-pipe");
         CreateBlankMap(path);
-        NamedPipe pipe({other, path});
-        QVERIFY(pipe.made());
-        const QByteArray a = QFile::encodeName(path), b = QFile::encodeName(other);
-        std::atomic<bool> done{false};
-        std::thread swapper([&] {
-            while (!done)
-                ::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_EXCHANGE);
-        });
-        qint64 longest = 0;
+        QCOMPARE(::mkfifo(QFile::encodeName(other).constData(), 0600), 0);
+        int met = 0;
         QStringList refused;
-        for (int i = 0; i < 300; ++i) {
-            QElapsedTimer clock;
-            clock.start();
-            const AppError e = ErrorOf([&] {
-                QString opened = path;
-                if (readOnly)
-                    dao::OpenDatabase(opened, true).reset();
-                else
-                    OpenMapDatabase(opened, false).reset();
-            });
-            longest = std::max(longest, clock.elapsed());
-            // A pipe found by the check is no database; one swapped in after it is named.
-            if (e.Number && !(e.Number == dao::Err::NotADatabase && readOnly)
-                && !(e.Number == dao::Err::CannotOpen && e.Description.contains("replaced while it was being opened")))
-                refused << e.Description;
+        PipeWatchdog watchdog({path, other});
+        {
+            const Swapping swapping(path, other);
+            for (int i = 0; met < 5 && refused.isEmpty() && !watchdog.waited() && i < 200000; ++i) {
+                const AppError e = ErrorOf([&] { dao::OpenDatabase(path, readOnly).reset(); });
+                watchdog.opened();
+                if (e.Number == dao::Err::CannotOpen && e.Description.contains("replaced while it was being opened"))
+                    ++met;
+                // A pipe found by the check is no database.
+                else if (e.Number && e.Number != dao::Err::NotADatabase)
+                    refused << e.Description;
+            }
         }
-        done = true;
-        swapper.join();
+        const QByteArray a = QFile::encodeName(path), b = QFile::encodeName(other);
         if (!QFileInfo(path).isFile())
             QCOMPARE(::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_EXCHANGE), 0);
-        QVERIFY2(longest < 1000, qPrintable(QStringLiteral("%1 ms").arg(longest)));
+        QVERIFY2(!watchdog.waited(), "an open waited on the named pipe");
         QVERIFY2(refused.isEmpty(), qPrintable(refused.join('\n')));
+        QVERIFY2(met >= 5, qPrintable(QStringLiteral("swaps met %1 opens").arg(met)));
         QString again = path;
         QVERIFY(OpenMapDatabase(again, false));
+    }
+
+    // SQLite reads a journal it finds beside a file back into the file, at the opening or at any
+    // later read. It is given only a regular file of the file's owner, which it rolls back as
+    // after a crash; a named pipe (it would wait on it for ever), a link, or another user's
+    // journal (put in a shared folder, it would rewrite the file) is refused, named, and left as
+    // it is, and the file keeps its bytes.
+    void aJournalIsRolledBackOnlyWhenItIsTheOwnersFile_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("journal");
+        QTest::addColumn<QString>("says");
+        for (const char* file : {"map", "blank map"}) {
+            QTest::addRow("%s, named pipe", file) << file << "named pipe" << "is a named pipe, not a file";
+            QTest::addRow("%s, link", file) << file << "link" << "is a link";
+            QTest::addRow("%s, another user's journal", file) << file << "another user's" << "belongs to another user";
+            QTest::addRow("%s, own journal of a crash", file) << file << "own" << "";
+        }
+    }
+    void aJournalIsRolledBackOnlyWhenItIsTheOwnersFile()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, journal);
+        QFETCH(QString, says);
+        std::optional<ScopedAppDir> app;
+        QString path = dir_.filePath(QString::fromUtf8(QTest::currentDataTag()) + QStringLiteral(".qmm"));
+        if (file == "map") {
+            CreateBlankMap(path);
+        } else {
+            app.emplace(std::initializer_list<const char*>{"template.tpl"});
+            path = BlankMapPath();
+        }
+        QVERIFY(ChangeCutShort(path, CutShortChange));
+        const QString beside = path + QStringLiteral("-journal");
+        std::optional<NamedPipe> pipe;
+        if (journal == "named pipe") {
+            QVERIFY(QFile::remove(beside));
+            QVERIFY(pipe.emplace(beside).made());
+        } else if (journal == "link") {
+            QVERIFY(QFile::rename(beside, path + QStringLiteral("-kept")));
+            QVERIFY(QFile::link(path + QStringLiteral("-kept"), beside));
+        } else if (journal == "another user's" && !GiveToAnotherUser(beside)) {
+            QSKIP("Only the superuser can give a file to another user.");
+        }
+        const QByteArray before = HashOf(path);
+
+        QStringList levels;
+        const AppError e = ErrorOf([&] {
+            if (file == "map") {
+                auto db = OpenMapDatabase(path, false);
+                QVERIFY(db);
+                levels = Values(*db, "SELECT [Level] AS v FROM [Levels]");
+            } else {
+                ForEachBlankMapRow("Levels", [&](dao::Recordset& rs) { levels << rs.Fields("Level").Text(); });
+            }
+        });
+        if (journal == "own") {
+            QCOMPARE(e.Number, 0L);
+            QVERIFY2(levels.contains("Done") && !levels.contains("Finished"), qPrintable(levels.join(',')));
+            QVERIFY(!QFileInfo::exists(beside));
+            return;
+        }
+        QCOMPARE(e.Number, dao::Err::CannotOpen);
+        QVERIFY2(e.Description.contains(path) && e.Description.contains(QStringLiteral("'%1' %2").arg(beside, says)),
+                 qPrintable(e.Description));
+        QVERIFY(levels.isEmpty());
+        QCOMPARE(HashOf(path), before);
+        QVERIFY(QFileInfo(beside).isSymLink() || QFileInfo::exists(beside));
+    }
+
+    // SQLite looks for a journal at every read, not only at the opening: one put beside the file
+    // while it is open is refused all the same.
+    void aJournalPutThereWhileTheFileIsOpenIsRefused()
+    {
+        const QString path = dir_.filePath(QStringLiteral("journal-while-open.qmm"));
+        CreateBlankMap(path);
+        QVERIFY(ChangeCutShort(path, CutShortChange));
+        const QString beside = path + QStringLiteral("-journal");
+        const QString aside = path + QStringLiteral("-aside");
+        QVERIFY(QFile::rename(beside, aside));
+        if (!GiveToAnotherUser(aside))
+            QSKIP("Only the superuser can give a file to another user.");
+        const QByteArray before = HashOf(path);
+        QString opened = path;
+        auto db = OpenMapDatabase(opened, false);
+        QVERIFY(db);
+        QVERIFY(QFile::rename(aside, beside));
+        const AppError e = ErrorOf([&] { Values(*db, "SELECT [Level] AS v FROM [Levels]"); });
+        db->Close();
+        QCOMPARE(e.Number, dao::Err::CannotOpen);
+        QVERIFY2(e.Description.contains(path) && e.Description.contains(QStringLiteral("'%1' belongs to another user").arg(beside)),
+                 qPrintable(e.Description));
+        QCOMPARE(HashOf(path), before);
+    }
+
+    // The journal is checked on the very descriptor SQLite reads, not before: with a named pipe
+    // and another user's journal swapped at its name again and again, every open is refused by
+    // name, none waits on the pipe, and the map keeps its bytes.
+    void aJournalSwappedInWhileOpeningIsRefused()
+    {
+        const QString path = dir_.filePath(QStringLiteral("swapped-journal.qmm"));
+        CreateBlankMap(path);
+        QVERIFY(ChangeCutShort(path, CutShortChange));
+        const QString journal = path + QStringLiteral("-journal");
+        const QString other = path + QStringLiteral("-pipe");
+        if (!GiveToAnotherUser(journal))
+            QSKIP("Only the superuser can give a file to another user.");
+        QCOMPARE(::mkfifo(QFile::encodeName(other).constData(), 0600), 0);
+        const QByteArray before = HashOf(path);
+        int pipes = 0, foreign = 0;
+        QStringList otherwise;
+        PipeWatchdog watchdog({journal, other});
+        {
+            const Swapping swapping(journal, other);
+            for (int i = 0; (pipes < 5 || foreign < 5) && otherwise.isEmpty() && !watchdog.waited() && i < 200000; ++i) {
+                const AppError e = ErrorOf([&] {
+                    QString opened = path;
+                    OpenMapDatabase(opened, false).reset();
+                });
+                watchdog.opened();
+                if (e.Number == dao::Err::CannotOpen && e.Description.contains(QStringLiteral("'%1' is a named pipe").arg(journal)))
+                    ++pipes;
+                else if (e.Number == dao::Err::CannotOpen
+                         && e.Description.contains(QStringLiteral("'%1' belongs to another user").arg(journal)))
+                    ++foreign;
+                else
+                    otherwise << (e.Number ? e.Description : QStringLiteral("opened"));
+            }
+        }
+        QVERIFY2(!watchdog.waited(), "an open waited on the named pipe");
+        QVERIFY2(otherwise.isEmpty(), qPrintable(otherwise.join('\n')));
+        QVERIFY2(pipes >= 5 && foreign >= 5, qPrintable(QStringLiteral("%1 pipes, %2 journals").arg(pipes).arg(foreign)));
+        QCOMPARE(HashOf(path), before);
     }
 
     void olderFilesGetTheNewColumns_data()

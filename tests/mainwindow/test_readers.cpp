@@ -3,9 +3,10 @@
 // attachment's extracted copy or of the blank map a save copies, or as the settings file, is
 // refused within a second, never waited on nor read without end. The box names the file and what
 // it is; the settings file, like a broken one, is read as none and start-up goes on; nothing else
-// changes.
+// changes. A journal beside a map or the blank map must moreover be the file owner's.
 #include "AppFolder.h"
 #include "MainWindowTestKit.h"
+#include "../dao/daotest.h"
 #include "../timeline/TemplateTestKit.h"
 #include "NamedPipe.h"
 #include "files.h"
@@ -193,6 +194,58 @@ private slots:
             QCOMPARE(dialog.lvwAttachments->topLevelItem(0)->text(0), path);
             QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("kept.txt"))));
         }
+    }
+
+    // A journal left beside a map, or beside the blank map every new window reads, is read back
+    // into the file only when it is a regular file of the file's owner. A named pipe there, or
+    // another user's journal, is refused at once with a box that names it; the file keeps its bytes.
+    void aJournalThatIsNotTheOwnersIsRefusedWithABox_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("journal");
+        QTest::addColumn<QString>("says");
+        for (const char* way : {"File > Open", "new window"}) {
+            QTest::addRow("%s, named pipe", way) << way << "named pipe" << "is a named pipe, not a file";
+            QTest::addRow("%s, another user's journal", way) << way << "another user's" << "belongs to another user";
+        }
+    }
+    void aJournalThatIsNotTheOwnersIsRefusedWithABox()
+    {
+        QFETCH(QString, way);
+        QFETCH(QString, journal);
+        QFETCH(QString, says);
+        std::optional<TempAppFolder> app;
+        QString path = dir.filePath(QStringLiteral("journal %1.qmap").arg(journal));
+        if (way == "new window") {
+            app.emplace();
+            path = AppFile(QStringLiteral("template.tpl"));
+        } else {
+            MakeMap(path);
+        }
+        // The file holds a change that a crash cut short; the journal beside it would undo it.
+        QVERIFY(ChangeCutShort(path, QStringLiteral("UPDATE [Levels] SET [Level] = 'Finished' WHERE [Level] = 'Done'")));
+        const QString beside = path + QStringLiteral("-journal");
+        std::optional<NamedPipe> pipe;
+        if (journal == "named pipe") {
+            QVERIFY(QFile::remove(beside));
+            QVERIFY(pipe.emplace(beside).made());
+        } else if (!GiveToAnotherUser(beside)) {
+            QSKIP("Only the superuser can give a file to another user.");
+        }
+        const QByteArray before = ReadBytes(path);
+
+        TestUi().clear();
+        frmMain* w = NewWindow();
+        if (way == "File > Open") {
+            TestUi().fileAnswers.enqueue(path);
+            ChooseMenuItem(*w, QStringLiteral("mnuFileOpen"));
+            QCOMPARE(w->clsSettings().Database(), QString());
+        }
+        const QList<FakeUi::Prompt> boxes = TestUi().promptsOf(QStringLiteral("MsgBox"));
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes[0].text.contains(QStringLiteral("'%1' %2").arg(beside, says)), qPrintable(boxes[0].text));
+        QCOMPARE(ReadBytes(path), before);
+        QVERIFY(QFileInfo::exists(beside));
     }
 };
 

@@ -10,10 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-
-// What an entry that is not a regular file is, in the user's words.
-QString KindOf(mode_t mode)
+QString KindOfEntry(mode_t mode)
 {
     if (S_ISDIR(mode))
         return QStringLiteral("a folder");
@@ -23,6 +20,8 @@ QString KindOf(mode_t mode)
         return QStringLiteral("a socket");
     return QStringLiteral("a device");
 }
+
+namespace {
 
 [[noreturn]] void Refuse(const QString& path, const QString& why, const QString& source)
 {
@@ -69,7 +68,7 @@ void RegularFileReader::open(int folder, int flags)
     if (::fstat(m_file.fd, &st) != 0)
         failed("read");
     if (!S_ISREG(st.st_mode))
-        Refuse(m_path, QStringLiteral("is %1, not a file").arg(KindOf(st.st_mode)), m_source);
+        Refuse(m_path, QStringLiteral("is %1, not a file").arg(KindOfEntry(st.st_mode)), m_source);
     if (st.st_size > m_maxBytes)
         RefuseTooLarge(m_path, m_maxBytes, m_source);
     m_size = st.st_size;

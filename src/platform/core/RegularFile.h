@@ -8,6 +8,10 @@
 #include <QString>
 
 #include <ctime>
+#include <sys/types.h>
+
+// What an entry that is not a regular file is, in the user's words: "a named pipe", "a device"...
+QString KindOfEntry(mode_t mode);
 
 // The whole file. Raises FileNotFound when nothing is at the path, and PathFileAccess saying why
 // for anything but a regular file (a link counts as what it points to), for a file larger than

@@ -192,7 +192,10 @@ bool OnlyCommentsIn(sqlite3* db, const char* text, const char* end)
 }
 }
 
-Connection::Connection(sqlite3* db, QString path) : db_(db), path_(std::move(path)) {}
+Connection::Connection(sqlite3* db, QString path, std::shared_ptr<JournalWatch> journals)
+    : db_(db), path_(std::move(path)), journals_(std::move(journals))
+{
+}
 
 Connection::~Connection() { close(); }
 
@@ -220,6 +223,7 @@ void Connection::close()
     idle_.clear();
     sqlite3_close_v2(db_);
     db_ = nullptr;
+    journals_.reset();
 }
 
 sqlite3_stmt* Connection::acquire(const QString& sql, const char* source)
@@ -237,7 +241,7 @@ sqlite3_stmt* Connection::acquire(const QString& sql, const char* source)
     const int rc = sqlite3_prepare_v3(db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &stmt, &tail);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(stmt);
-        RaiseSqlite(db, rc, source);
+        fail(rc, source);
     }
     // One statement per call: anything after it other than blanks, semicolons and comments is refused.
     if (!OnlyCommentsIn(db, tail, text.constData() + text.size())) {
@@ -296,6 +300,7 @@ void Connection::refuseWhileGone(sqlite3_stmt* stmt, const char* source) const
 void Connection::fail(int rc, const char* source)
 {
     checkTransaction();
+    RaiseIfJournalRefused(path_, source);
     RaiseSqlite(handle(source), rc, source);
 }
 

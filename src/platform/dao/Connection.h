@@ -36,9 +36,17 @@ Value ColumnValue(sqlite3_stmt* stmt, int column);
 // Raises the engine error that an SQLite result code stands for.
 [[noreturn]] void RaiseSqlite(sqlite3* db, int rc, const char* source);
 
+// The watch that refuses SQLite a journal beside an opened file unless it is a regular file of
+// the file's owner, kept while the file is open (DBEngine.cpp).
+struct JournalWatch;
+// Raises 3051 for file, naming the journal, when SQLite was refused one on this thread since the
+// last call: why it could not go on.
+void RaiseIfJournalRefused(const QString& file, const char* source);
+
 class Connection {
 public:
-    Connection(sqlite3* db, QString path);
+    // journals: the watch over the journals beside the file, if it has one.
+    Connection(sqlite3* db, QString path, std::shared_ptr<JournalWatch> journals = {});
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -70,7 +78,8 @@ public:
     // with the transaction the caller thinks is open) and no level may begin: raises 3034 for a
     // statement that would write, or for none at all, until the levels are rolled back.
     void refuseWhileGone(sqlite3_stmt* stmt, const char* source) const;
-    // Raises the engine error for a failed statement, after noting a transaction SQLite undid.
+    // Raises the engine error for a failed statement, after noting a transaction SQLite undid;
+    // one that failed on a journal refused beside the file names that journal.
     [[noreturn]] void fail(int rc, const char* source);
 
     void attach(Recordset* rs);
@@ -79,6 +88,7 @@ public:
 private:
     sqlite3* db_;
     QString path_;
+    std::shared_ptr<JournalWatch> journals_;
     QHash<QString, std::vector<sqlite3_stmt*>> idle_;
     std::vector<Recordset*> open_;
 };
