@@ -19,6 +19,8 @@ TimelineSampleView::TimelineSampleView(QWidget* parent) : CanvasView(parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFocusPolicy(Qt::NoFocus);
     setFixedSize(sizeHint());
+    // The sample shows the size chosen for the nodes, which the user sets by hand.
+    model()->setTextFit(nullptr);
 }
 
 QSize TimelineSampleView::sizeHint() const

@@ -207,6 +207,94 @@ private slots:
         QCOMPARE(c.Nodes().Item("A")->FillColor(), RGB(255, 255, 255));
     }
 
+    // A node at AutoSize 3 whose text, font or margins change takes the size the installed fit
+    // gives when the step closes, measured once with what the step left, inside the step; what the
+    // step made or takes back, a node that cannot be selected and changes not recorded keep their
+    // boxes. Undo and redo replay the sizes without measuring.
+    void aNodeSizedToItsTextTakesItsSizeWithTheStep_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("sized");
+        QTest::newRow("text, no group") << "text" << true;
+        QTest::newRow("font and margins in nested groups") << "font and margins" << true;
+        QTest::newRow("AutoSize set to 3") << "auto size" << true;
+        QTest::newRow("a colour") << "colour" << false;
+        QTest::newRow("AutoSize other than 3") << "auto size 2" << false;
+        QTest::newRow("text in a group rolled back") << "rolled back" << false;
+        QTest::newRow("text of a node the step made") << "made" << false;
+        QTest::newRow("text of a node that cannot be selected") << "unselectable" << false;
+        QTest::newRow("text not recorded") << "not recorded" << false;
+    }
+    void aNodeSizedToItsTextTakesItsSizeWithTheStep()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, sized);
+        static QStringList measured; // the text each measure saw
+        measured.clear();
+        const CanvasModel::TextFit fit = [](const CanvasNode& n) {
+            measured << n.Description();
+            return QRectF(n.bounds().topLeft(), QSizeF(100.0 * n.Description().size() + n.xTextMargin(), 300 + n.Font().Size));
+        };
+        CanvasModel c;
+        c.setTextFit(fit);
+        CanvasNode* a = c.Nodes().Add(500, 700, 1000, 1000);
+        a->setAutoSize(change == QLatin1String("auto size") || change == QLatin1String("auto size 2") ? 0 : 3);
+        a->setDescription(QStringLiteral("start"));
+        a->setBounds(QRectF(500, 700, 1000, 1000));
+        c.ClearUndo();
+        measured.clear();
+        if (change == QLatin1String("text")) {
+            a->setDescription(QStringLiteral("longer text"));
+        } else if (change == QLatin1String("font and margins")) {
+            UndoGroup outer(c, 7);
+            UndoGroup inner(c, 8);
+            ::Font f = a->Font();
+            f.setSize(30);
+            a->setFont(f);
+            a->setxTextMargin(40);
+            a->setDescription(QStringLiteral("final"));
+        } else if (change == QLatin1String("auto size")) {
+            a->setAutoSize(3);
+        } else if (change == QLatin1String("auto size 2")) {
+            a->setAutoSize(2);
+        } else if (change == QLatin1String("colour")) {
+            a->setFillColor(RGB(1, 2, 3));
+        } else if (change == QLatin1String("rolled back")) {
+            UndoGroup outer(c, 7);
+            a->setFillColor(RGB(1, 2, 3));
+            UndoGroup inner(c, 8);
+            a->setDescription(QStringLiteral("taken back"));
+            inner.Rollback();
+        } else if (change == QLatin1String("made")) {
+            UndoGroup step(c, 7);
+            a = c.Nodes().Add(500, 700, 1000, 1000);
+            a->setAutoSize(3);
+            a->setDescription(QStringLiteral("made with its size"));
+        } else if (change == QLatin1String("unselectable")) {
+            a->setSelectable(false);
+            a->setDescription(QStringLiteral("a month"));
+        } else {
+            UndoSuspend quiet(c);
+            a->setDescription(QStringLiteral("read from a file"));
+        }
+        QVERIFY(!c.undoGroupOpen());
+        const QRectF box = a->bounds();
+        if (!sized) {
+            QCOMPARE(box, QRectF(500, 700, 1000, 1000));
+            QVERIFY(measured.isEmpty());
+            return;
+        }
+        QCOMPARE(measured, QStringList{a->Description()});
+        QCOMPARE(box, fit(*a));
+        QCOMPARE(c.undoStack()->count(), 1);
+        measured.clear();
+        c.Undo();
+        QCOMPARE(a->bounds(), QRectF(500, 700, 1000, 1000));
+        c.Redo();
+        QCOMPARE(a->bounds(), box);
+        QVERIFY(measured.isEmpty());
+    }
+
     void undoBringsBackWhatWasRemovedInPlace()
     {
         CanvasModel c;

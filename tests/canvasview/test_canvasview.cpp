@@ -546,6 +546,7 @@ private slots:
         CanvasNode* n = kit::Box(f.c, 1500, 1500, 3000, 900);
         n->setDescription("old");
         n->setAutoSize(3);
+        n->setBounds(QRectF(1500, 1500, 3000, 900)); // a box of its own, until its text changes
         n->setIsSelected(true);
         f.view.setFocus();
         QTest::keyClicks(&f.view, "N");

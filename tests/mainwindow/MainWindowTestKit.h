@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -75,6 +76,15 @@ inline void ChooseMenuItem(frmMain& w, const QString& name)
     QAction* item = w.MenuItem(name);
     QVERIFY2(item && item->isEnabled(), qPrintable(name));
     item->trigger();
+}
+
+// Chooses the entry with that text in the combo as the user does (the font boxes, say).
+inline void Choose(QComboBox* combo, const QString& text)
+{
+    const int index = combo->findText(text);
+    QVERIFY2(index >= 0, qPrintable(text));
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
 }
 
 // Closes the window as the user's close box does; true when it went.

@@ -56,15 +56,6 @@ CanvasNode* Selected(frmMain& w, double left = 2000)
     return node;
 }
 
-// Chooses the entry with that text in the combo as the user does.
-void Choose(QComboBox* combo, const QString& text)
-{
-    const int index = combo->findText(text);
-    QVERIFY2(index >= 0, qPrintable(text));
-    combo->setCurrentIndex(index);
-    emit combo->activated(index);
-}
-
 // "text|second text" of each visible node of the canvas.
 QStringList Texts(CanvasModel& canvas) { return VisibleTexts(canvas, true); }
 }

@@ -51,6 +51,19 @@ void MergeAt(std::vector<T>& v, std::vector<std::pair<int, T>> add)
     v.swap(out);
 }
 
+// What a node sized to its text is measured by.
+bool SizesText(NodeProp p)
+{
+    return p == NodeProp::Description || p == NodeProp::Font || p == NodeProp::xTextMargin
+        || p == NodeProp::yTextMargin || p == NodeProp::AutoSize;
+}
+
+// Whether the node follows its text once p takes the value v.
+bool FollowsText(const CanvasNode& node, NodeProp p, const CanvasValue& v)
+{
+    return node.Selectable() && (p == NodeProp::AutoSize ? std::get<int>(v) : node.AutoSize()) == 3;
+}
+
 }
 
 // --- CanvasStep ---
@@ -242,8 +255,11 @@ CanvasNode* CanvasModel::addNode(double left, double top, double width, double h
     std::vector<std::shared_ptr<CanvasNode>> nodes{node};
     std::vector<CanvasItem*> order{node.get()};
     appendItems(nodes, {}, order, Keys::Incoming);
-    if (recording())
+    if (recording()) {
         record(std::make_unique<ItemsAdded>(std::move(nodes), std::vector<std::shared_ptr<CanvasLink>>{}, order));
+        if (m_textFit && m_groupDepth > 0)
+            m_made.insert(node.get());
+    }
     return node.get();
 }
 
@@ -553,6 +569,13 @@ void CanvasModel::change(Item* item, Prop p, const CanvasValue& v)
             followNode(item, box);
             return;
         }
+        if (m_textFit && recording() && SizesText(p) && FollowsText(*item, p, v)) {
+            UndoGroup step(*this, 0); // the change and the size it gives, one step
+            record(std::make_unique<PropChange<Item, Prop>>(item, p, std::move(before), v));
+            apply(item, p, v);
+            textChanged(item);
+            return;
+        }
     }
     if (recording())
         record(std::make_unique<PropChange<Item, Prop>>(item, p, std::move(before), v));
@@ -582,6 +605,33 @@ void CanvasModel::changeBounds(CanvasNode* node, const QRectF& r)
     }
     if (moved)
         followNode(node, box);
+}
+
+void CanvasModel::textChanged(CanvasNode* node)
+{
+    if (m_textChanged.contains(node))
+        return;
+    m_textChanged.insert(node);
+    m_textChanges.push_back({sharedNode(node), m_group->size() - 1});
+}
+
+void CanvasModel::fitChangedTexts()
+{
+    const std::vector<TextChange> changes = std::exchange(m_textChanges, {});
+    const QSet<const CanvasNode*> made = std::exchange(m_made, {});
+    m_textChanged.clear();
+    if (!m_textFit || !recording())
+        return;
+    for (const TextChange& change : changes) {
+        const std::shared_ptr<CanvasNode> node = change.node.lock();
+        if (!node || node->m_model != this || made.contains(node.get()) || !node->Selectable() || node->AutoSize() != 3)
+            continue;
+        try {
+            changeBounds(node.get(), m_textFit(*node));
+        } catch (const AppError&) {
+            // A size beyond what a box can hold leaves the node as it is; the step closes still.
+        }
+    }
 }
 
 void CanvasModel::followNode(CanvasNode* node, const QRectF& before)
@@ -768,6 +818,8 @@ void CanvasModel::UndoGroupBegin(int id, const QString& label)
 
 void CanvasModel::UndoGroupEnd()
 {
+    if (m_groupDepth == 1)
+        fitChangedTexts(); // while the group is open, so that the sizes join its step
     if (m_groupDepth == 0 || --m_groupDepth > 0)
         return;
     std::unique_ptr<CanvasStep> step = std::move(m_group);
@@ -781,8 +833,15 @@ size_t CanvasModel::UndoGroupMark() const { return m_group ? m_group->size() : 0
 
 void CanvasModel::UndoGroupRollback(size_t mark)
 {
-    if (m_group)
-        m_group->rollBack(mark);
+    if (!m_group)
+        return;
+    m_group->rollBack(mark);
+    // Texts changed by what was taken back are as they were: they ask for no size.
+    std::erase_if(m_textChanges, [&](const TextChange& c) { return c.mark >= mark; });
+    m_textChanged.clear();
+    for (const TextChange& c : m_textChanges)
+        if (const std::shared_ptr<CanvasNode> node = c.node.lock())
+            m_textChanged.insert(node.get());
 }
 
 void CanvasModel::Undo()

@@ -8,6 +8,12 @@
 // UndoGroup guard) make everything between them one step, nested groups included. Selection,
 // keys and the canvas's own settings are not recorded. Loading a canvas file records nothing.
 //
+// A node at AutoSize 3 whose text, font, text margins or AutoSize change takes its text's size
+// when the step closes, as part of it (one undo takes both back), measured by the text fit the
+// view installs. What records nothing (loading, undo, redo) never sizes a node; nor does a step
+// size a node it made (its maker gives the size), nor a node the user cannot select (the
+// timeline's months and days and the hidden markers, whose sizes the timeline gives).
+//
 // Signals tell views what changed; items stay readable during the signal that reports their
 // removal.
 #include "CanvasItem.h"
@@ -24,6 +30,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QRectF>
 #include <QUndoStack>
 #include <functional>
@@ -106,6 +113,12 @@ public:
     void ClearUndo();
     QUndoStack* undoStack() { return &m_undo; }
     bool undoGroupOpen() const { return m_groupDepth > 0; }
+
+    // --- Nodes sized to their text ---
+    // The box a node at AutoSize 3 takes for its text. The model has no fonts to measure with:
+    // the view installs the measure it draws by; without one, nodes keep their sizes.
+    using TextFit = QRectF (*)(const CanvasNode& node);
+    void setTextFit(TextFit fit) { m_textFit = fit; }
 
     // --- Canvas files ---
     // Writes every node and link, hidden ones too, replacing the file; a symbolic link at the
@@ -268,6 +281,10 @@ private:
     void resumeUndo() { --m_suspend; }
     friend class UndoSuspend;
 
+    // Nodes sized to their text: what the open step changed and made, and the sizing at its close.
+    void textChanged(CanvasNode* node);
+    void fitChangedTexts();
+
     std::vector<std::shared_ptr<CanvasNode>> m_nodes;
     std::vector<std::shared_ptr<CanvasLink>> m_links;
     std::vector<CanvasItem*> m_order;
@@ -301,4 +318,15 @@ private:
     bool m_replaying = false;
     // Items removed without a record, kept while older records may still name them.
     std::vector<std::shared_ptr<CanvasItem>> m_kept;
+
+    TextFit m_textFit = nullptr;
+    // The nodes whose text changed in the open step, with the number of changes the step held
+    // before (a rollback to fewer forgets them), and the nodes the step made.
+    struct TextChange {
+        std::weak_ptr<CanvasNode> node;
+        size_t mark;
+    };
+    std::vector<TextChange> m_textChanges;
+    QSet<const CanvasNode*> m_textChanged;
+    QSet<const CanvasNode*> m_made;
 };

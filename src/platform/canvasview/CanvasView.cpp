@@ -133,6 +133,9 @@ void CanvasView::init()
 {
     m_index = std::make_unique<CanvasIndex>(*m_model);
     m_renderer = std::make_unique<CanvasRenderer>(*m_model, *m_index);
+    // A node sized to its text takes the room the view draws its text in, by whatever route
+    // its text, font or margins change.
+    m_model->setTextFit(&AutoSizedBounds);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled, false);
     viewport()->setMouseTracking(true);
@@ -927,8 +930,6 @@ void CanvasView::finishEditing(bool keep)
     stored.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
     UndoGroup group(*m_model, ViewUndoId);
     node->setDescription(stored);
-    if (node->AutoSize() == 3)
-        node->setBounds(AutoSizedBounds(*node));
     emit AfterEdit(m_canvasIndex, node, stored);
 }
 

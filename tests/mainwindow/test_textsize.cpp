@@ -1,0 +1,251 @@
+// A node set to "Adjust Node Size to Text" takes its text's size whenever the user changes its
+// text, font or margins, by any route, within the same undo step; sizes read from a file stand.
+#include "CanvasModel.h"
+#include "CanvasRenderer.h"
+#include "CanvasView.h"
+#include "MainWindowTestKit.h"
+#include "ModalDriver.h"
+#include "NodeCollection.h"
+#include "frmNodeDialog.h"
+
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+namespace {
+
+// A shown window with the keyboard, so that keys reach its canvas.
+struct Window {
+    QPointer<frmMain> w = NewActiveWindow();
+    ~Window() { delete w.data(); }
+    CanvasModel& c() { return *w->CurrentCanvas(); }
+    CanvasView& view() { return *w->AddFlow1View(w->SSTab().TheTab()); }
+};
+
+// Selects the row of the dialog's list that carries the value.
+void SelectValue(QComboBox* combo, int value)
+{
+    const int index = combo->findData(value);
+    QVERIFY(index >= 0);
+    combo->setCurrentIndex(index);
+}
+
+// Opens Node Properties on the node as a right click does, lets change() act on the dialog and
+// presses OK.
+void InNodeProperties(frmMain& w, CanvasNode* node, const std::function<void(frmNodeDialog&)>& change)
+{
+    bool ran = false;
+    ModalDriver driver([&](QWidget* modal) {
+        auto* d = qobject_cast<frmNodeDialog*>(modal);
+        if (!d) {
+            modal->close();
+            return;
+        }
+        change(*d);
+        d->OKButton->click();
+        ran = true;
+    });
+    w.ShowNodeProperties(node, 10, 10);
+    QVERIFY(ran);
+}
+
+// What the node shows and how: what every route may change.
+struct Shown {
+    QRectF bounds;
+    QString text;
+    ::Font font;
+    int xMargin, yMargin, autoSize;
+    bool operator==(const Shown&) const = default;
+};
+Shown ShownOf(const CanvasNode& n)
+{
+    return {n.bounds(), n.Description(), n.Font(), n.xTextMargin(), n.yTextMargin(), n.AutoSize()};
+}
+
+// A selected node with a text and a second text, at the size its text takes when it follows it.
+CanvasNode* TextNode(CanvasModel& c, int autoSize)
+{
+    CanvasNode* n = c.Nodes().Add(3000, 1500, 1500, 900);
+    n->setDescription(QStringLiteral("Quarterly plan"));
+    n->setEvent(QStringLiteral("Owner: the finance team"));
+    n->setAutoSize(autoSize);
+    n->setBounds(autoSize == 3 ? AutoSizedBounds(*n) : QRectF(3000, 1500, 1500, 900));
+    c.clearSelection();
+    n->setIsSelected(true);
+    c.ClearUndo();
+    return n;
+}
+
+// A node at AutoSize 3 kept at a size its text does not take, as a file may store it.
+const QRectF StoredBox(600, 450, 4500, 2250);
+void StoreTextNode(CanvasModel& c)
+{
+    CanvasNode* n = c.Nodes().Add(StoredBox.x(), StoredBox.y(), StoredBox.width(), StoredBox.height());
+    n->setDescription(QStringLiteral("Kept as stored"));
+    n->setAutoSize(3);
+    n->setBounds(StoredBox);
+}
+
+// The one visible node of the canvas.
+CanvasNode* OnlyNode(CanvasModel& c)
+{
+    CanvasNode* found = nullptr;
+    for (CanvasNode* n : c.Nodes())
+        if (!n->Hidden()) {
+            if (found)
+                return nullptr;
+            found = n;
+        }
+    return found;
+}
+}
+
+class TestTextSize : public MainWindowTest {
+    Q_OBJECT
+
+private slots:
+    // Each route that changes a node's text, font, margins or Auto Size: a node at AutoSize 3
+    // takes the size its text now needs, any other keeps its box; one Undo takes the change and
+    // the size back together.
+    void everyRouteFollowsTheText_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<int>("autoSize"); // the node's AutoSize after the route
+        const char* routes[] = {"font size box", "bold button",   "second texts shown", "typed in place",
+                                "dialog text",   "dialog font",   "dialog margins",     "dialog auto size"};
+        for (const char* route : routes) {
+            // The Auto Size list starts the node at 0: it sets the other value there itself.
+            const int other = qstrcmp(route, "dialog auto size") == 0 ? 1 : 0;
+            for (int autoSize : {3, other})
+                QTest::addRow("%s, AutoSize %d", route, autoSize) << QString::fromLatin1(route) << autoSize;
+        }
+    }
+    void everyRouteFollowsTheText()
+    {
+        QFETCH(QString, route);
+        QFETCH(int, autoSize);
+        Window win;
+        QVERIFY(win.w);
+        frmMain& w = *win.w;
+        CanvasNode* n = TextNode(win.c(), route == QLatin1String("dialog auto size") ? 0 : autoSize);
+        const Shown before = ShownOf(*n);
+
+        if (route == QLatin1String("font size box")) {
+            Choose(w.cboFontSize, QStringLiteral("20"));
+        } else if (route == QLatin1String("bold button")) {
+            w.ToolbarButton(w.tlbFormat, QStringLiteral("BOLD"))->trigger();
+        } else if (route == QLatin1String("second texts shown")) {
+            w.ToolbarButton(w.tlbFormat, QStringLiteral("DISPLAY"))->trigger();
+        } else if (route == QLatin1String("typed in place")) {
+            win.view().setFocus();
+            QTest::keyClick(&win.view(), Qt::Key_F2);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral(" for the second half of the year"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        } else {
+            InNodeProperties(w, n, [&](frmNodeDialog& d) {
+                if (route == QLatin1String("dialog text")) {
+                    d.txtText->setPlainText(QStringLiteral("Quarterly plan\nand the budget behind it"));
+                } else if (route == QLatin1String("dialog font")) {
+                    ::Font larger = n->Font();
+                    larger.setSize(16);
+                    TestUi().fontAnswers.enqueue(larger);
+                    d.cmdFont_Click();
+                } else if (route == QLatin1String("dialog margins")) {
+                    SelectValue(d.cboXMargin, 30);
+                    SelectValue(d.cboYMargin, 20);
+                } else {
+                    SelectValue(d.cboAutoSize, autoSize);
+                }
+            });
+        }
+
+        const Shown after = ShownOf(*n);
+        QVERIFY2(after != before, "the route changed nothing");
+        if (autoSize == 3) {
+            QCOMPARE(after.bounds, AutoSizedBounds(*n));
+            QVERIFY(after.bounds.size() != before.bounds.size());
+            QCOMPARE(after.bounds.topLeft(), before.bounds.topLeft());
+        } else {
+            QCOMPARE(after.bounds, before.bounds);
+        }
+        RunCommand(w, QStringLiteral("mnuEditUndo"));
+        QVERIFY(ShownOf(*n) == before);
+    }
+
+    // A node read from a file keeps the size stored with it, and follows its text from its next
+    // change on; undo gives the stored size back and redo the size the change gave.
+    void storedSizesStand_data()
+    {
+        QTest::addColumn<QString>("read");
+        QTest::newRow("map opened") << "map";
+        QTest::newRow("canvas file imported") << "canvas file";
+        QTest::newRow("comma-separated file imported") << "comma-separated file";
+    }
+    void storedSizesStand()
+    {
+        QFETCH(QString, read);
+        QTemporaryDir dir;
+        Window win;
+        QVERIFY(win.w);
+        frmMain* w = win.w;
+        if (read == QLatin1String("map")) {
+            const QString path = dir.filePath(QStringLiteral("stored.qmap"));
+            {
+                frmMain* maker = NewWindow();
+                StoreTextNode(*maker->CurrentCanvas());
+                maker->clsSettings().setDatabase(path);
+                DoSave(*maker);
+                delete maker;
+            }
+            QCOMPARE(w->DoOpen(path, false), w);
+        } else if (read == QLatin1String("canvas file")) {
+            const QString path = dir.filePath(QStringLiteral("stored.qfl"));
+            CanvasModel source;
+            StoreTextNode(source);
+            source.SaveFile(path);
+            TestUi().fileAnswers.enqueue(path);
+            TestUi().filterIndexAnswers.enqueue(2);
+            TestUi().msgBoxAnswers.enqueue(MsgBoxResult::Yes);
+            ChooseMenuItem(*w, QStringLiteral("mnuFileImport"));
+        } else {
+            // The exchange file keeps no Auto Size: its nodes take the canvas's.
+            const QString path = dir.filePath(QStringLiteral("stored.csv"));
+            {
+                frmMain* maker = NewWindow();
+                StoreTextNode(*maker->CurrentCanvas());
+                maker->clsSettings().setDatabase(dir.filePath(QStringLiteral("exported.qmap")));
+                DoSave(*maker);
+                TestUi().fileAnswers.enqueue(path);
+                TestUi().filterIndexAnswers.enqueue(2);
+                ChooseMenuItem(*maker, QStringLiteral("mnuFileExport"));
+                delete maker;
+            }
+            w->CurrentCanvas()->setDefaultAutoSize(3);
+            TestUi().fileAnswers.enqueue(path);
+            TestUi().filterIndexAnswers.enqueue(3);
+            TestUi().msgBoxAnswers.enqueue(MsgBoxResult::Yes);
+            ChooseMenuItem(*w, QStringLiteral("mnuFileImport"));
+        }
+        CanvasModel& c = *w->CurrentCanvas();
+        CanvasNode* n = OnlyNode(c);
+        QVERIFY(n);
+        QCOMPARE(n->AutoSize(), 3);
+        QCOMPARE(n->bounds(), StoredBox);
+
+        c.clearSelection();
+        n->setIsSelected(true);
+        Choose(w->cboFontSize, QStringLiteral("14"));
+        const QRectF fitted = AutoSizedBounds(*n);
+        QCOMPARE(n->bounds(), fitted);
+        QVERIFY(fitted != StoredBox);
+        RunCommand(*w, QStringLiteral("mnuEditUndo"));
+        QCOMPARE(n->bounds(), StoredBox);
+        RunCommand(*w, QStringLiteral("mnuEditRedo"));
+        QCOMPARE(n->bounds(), fitted);
+    }
+};
+
+QM_TEST_MAIN(TestTextSize)
+#include "test_textsize.moc"
