@@ -181,7 +181,7 @@ class PrivateFolder {
 public:
     PrivateFolder()
     {
-        const QByteArray temp = QFile::encodeName(QDir::tempPath()) + '/';
+        const QByteArray temp = QFile::encodeName(TempFolderRoot()) + '/';
         QByteArray passing = temp + ".quillmere-new-XXXXXX";
         if (!::mkdtemp(passing.data()))
             return;
@@ -354,9 +354,26 @@ quint32 GetFileAttribs(const QString& path)
     });
 }
 
+QString TempFolderRoot()
+{
+    // Qt's temporary path is TMPDIR or /tmp with links resolved, and empty for a TMPDIR that does
+    // not exist.
+    const auto usable = [](const QString& folder) {
+        const QByteArray native = QFile::encodeName(folder);
+        struct stat st {};
+        return !folder.isEmpty() && ::stat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode)
+            && ::faccessat(AT_FDCWD, native.constData(), W_OK | X_OK, AT_EACCESS) == 0;
+    };
+    const QString temp = QDir::tempPath();
+    if (usable(temp))
+        return temp;
+    const QString system = QDir(QStringLiteral("/tmp")).canonicalPath();
+    return system.isEmpty() ? QStringLiteral("/tmp") : system;
+}
+
 void InstallTempFolderCleanup()
 {
-    const QDir temp(QDir::tempPath());
+    const QDir temp(TempFolderRoot());
     const FileDescriptor tempFolder(
         ::open(QFile::encodeName(temp.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (tempFolder.fd >= 0)
