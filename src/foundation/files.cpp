@@ -16,6 +16,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -176,7 +177,8 @@ void EndOnSignal(int signal)
 // when the process ends, or on a signal that ends it (InstallTempFolderCleanup). The process holds
 // a lock on the folder for as long as it runs: a start-up sweeps only folders whose lock it can
 // take. The folder is made and locked under a passing name, which no sweep looks at, and only then
-// takes its own name, so no sweep ever finds it without its lock.
+// takes its own name, by a rename that never replaces what holds that name: no sweep ever finds
+// the name without the lock.
 class PrivateFolder {
 public:
     PrivateFolder()
@@ -198,21 +200,20 @@ public:
             const QByteArray name = temp + QFile::encodeName(stem + RandomNameLetters(6));
             if (name.size() >= qsizetype(sizeof g_tempFolder))
                 break;
-            // The name is claimed with a folder of its own, which the locked one then replaces.
-            if (::mkdir(name.constData(), 0700) != 0) {
-                if (errno == EEXIST)
-                    continue;
-                break;
+            if (::renameat2(AT_FDCWD, passing.constData(), AT_FDCWD, name.constData(), RENAME_NOREPLACE) == 0) {
+                keep(name);
+                return;
             }
-            if (::rename(passing.constData(), name.constData()) != 0) {
-                ::rmdir(name.constData());
-                break;
-            }
-            m_path = QFile::decodeName(name);
-            std::memcpy(g_tempFolder, name.constData(), size_t(name.size()) + 1);
-            g_tempFolderKnown = 1;
-            return;
+            if (errno == EEXIST)
+                continue;
+            // A file system that cannot rename without replacing: the folder keeps its passing
+            // name, safe from every sweep, though no later start tidies it should the run be killed.
+            if (errno == EINVAL || errno == ENOSYS)
+                keep(passing);
+            break;
         }
+        if (isValid())
+            return;
         ::close(fd);
         RemoveFolder(passing.constData());
     }
@@ -228,6 +229,13 @@ public:
     QString path() const { return m_path; }
 
 private:
+    void keep(const QByteArray& name)
+    {
+        m_path = QFile::decodeName(name);
+        std::memcpy(g_tempFolder, name.constData(), size_t(name.size()) + 1);
+        g_tempFolderKnown = 1;
+    }
+
     QString m_path;
 };
 
@@ -266,10 +274,14 @@ void SweepTempFolder(int tempFolder, const QByteArray& name)
 {
     const FileDescriptor folder(
         ::openat(tempFolder, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    struct stat st {};
-    // Held until the folder is gone, the lock keeps another start-up's sweep away as well.
+    struct stat st {}, named {};
+    // Held until the folder is gone, the lock keeps another start-up's sweep away as well. The
+    // name is removed at the end: it must still be this folder's once the lock is held (not one
+    // another sweep removed meanwhile), and then nothing else can take it until the lock goes.
     if (folder.fd < 0 || ::fstat(folder.fd, &st) != 0 || st.st_uid != geteuid()
-        || ::flock(folder.fd, LOCK_EX | LOCK_NB) != 0)
+        || ::flock(folder.fd, LOCK_EX | LOCK_NB) != 0
+        || ::fstatat(tempFolder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 || named.st_dev != st.st_dev
+        || named.st_ino != st.st_ino)
         return;
     const QHash<QByteArray, Fingerprint> extracted = ExtractedFiles(folder.fd);
     bool kept = false;

@@ -1,6 +1,7 @@
 // Where a run makes its private temporary folder, and what a start's sweep may remove, each run a
 // child process of its own, made as the program makes it: this process makes no private folder.
-// A TMPDIR that cannot serve gives way to /tmp, and the sweep looks nowhere else.
+// A TMPDIR that cannot serve gives way to /tmp, and the sweep looks nowhere else; a folder being
+// made is never seen without its lock, so a sweep at the same time never removes it.
 #include "AppError.h"
 #include "TestMain.h"
 #include "files.h"
@@ -11,11 +12,13 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <cerrno>
 #include <functional>
 
 #include <grp.h>
 #include <pwd.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -161,6 +164,92 @@ private slots:
         const QString expected = used ? QFileInfo(folder).canonicalFilePath() : QDir("/tmp").canonicalPath();
         QVERIFY2(path.startsWith('/') && QFileInfo(QDir::cleanPath(path)).path() == expected, made.constData());
         QVERIFY(QFileInfo(path).isDir());
+    }
+
+    // Runs start one after another while two processes sweep the same temporary folder without
+    // a break: a run's folder, once made, is still there when every sweep that could have seen it
+    // is over. Each run then ends without removing its folder, which a later sweep takes.
+    void aSweepNeverRemovesTheFolderOfARunStartingMeanwhile()
+    {
+        constexpr int Runs = 300;
+        constexpr int Sweepers = 2;
+        QTemporaryDir temp;
+        const QByteArray tmpdir = qgetenv("TMPDIR");
+        const bool tmpdirSet = qEnvironmentVariableIsSet("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(temp.path()));
+        const auto restore = qScopeGuard([&] { tmpdirSet ? qputenv("TMPDIR", tmpdir) : qunsetenv("TMPDIR"); });
+
+        struct Shared {
+            std::atomic<bool> stop;
+            std::atomic<long> passes[Sweepers];
+        };
+        void* memory = ::mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        QVERIFY(memory != MAP_FAILED);
+        auto* shared = new (memory) Shared{};
+        pid_t sweepers[Sweepers] = {};
+        const auto stopSweeping = qScopeGuard([&] {
+            shared->stop = true;
+            for (pid_t s : sweepers)
+                if (s > 0)
+                    ::waitpid(s, nullptr, 0);
+            ::munmap(memory, sizeof(Shared));
+        });
+        for (int s = 0; s < Sweepers; ++s) {
+            sweepers[s] = ::fork();
+            if (sweepers[s] == 0) {
+                while (!shared->stop) {
+                    InstallTempFolderCleanup();
+                    ++shared->passes[s];
+                }
+                ::_exit(0);
+            }
+            QVERIFY(sweepers[s] > 0);
+        }
+
+        int removed = 0;
+        QString firstRemoved;
+        for (int run = 0; run < Runs; ++run) {
+            int made[2], end[2];
+            QVERIFY(::pipe(made) == 0 && ::pipe(end) == 0);
+            const pid_t child = ::fork();
+            if (child == 0) {
+                ::close(made[0]);
+                ::close(end[1]);
+                Tell(made[1], RunsFolder() + '\n');
+                char c;
+                while (::read(end[0], &c, 1) < 0 && errno == EINTR) {
+                }
+                ::_exit(0);
+            }
+            ::close(made[1]);
+            ::close(end[0]);
+            QByteArray path;
+            char c;
+            while (::read(made[0], &c, 1) == 1 && c != '\n')
+                path += c;
+            ::close(made[0]);
+            // Every sweep that began before the folder had its name is over once each sweeper
+            // has ended a pass that began after.
+            long seen[Sweepers];
+            for (int s = 0; s < Sweepers; ++s)
+                seen[s] = shared->passes[s];
+            bool sweeping = true;
+            for (int s = 0; s < Sweepers && sweeping; ++s)
+                while (shared->passes[s] < seen[s] + 2 && (sweeping = ::waitpid(sweepers[s], nullptr, WNOHANG) == 0))
+                    ::usleep(100);
+            // Looked at while the run still holds it.
+            const bool there = QFileInfo(QFile::decodeName(path)).isDir();
+            ::close(end[1]);
+            ::waitpid(child, nullptr, 0);
+            QVERIFY2(sweeping, "a sweeping process ended");
+            QVERIFY2(path.startsWith('/'), path.constData());
+            if (!there && removed++ == 0)
+                firstRemoved = QFile::decodeName(path);
+        }
+        QVERIFY2(removed == 0, qPrintable(QStringLiteral("%1 of %2 live runs lost their folder, the first %3")
+                                              .arg(removed)
+                                              .arg(Runs)
+                                              .arg(firstRemoved)));
     }
 };
 
