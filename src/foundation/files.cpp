@@ -21,6 +21,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits>
+#include <optional>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -49,7 +50,8 @@ const QRegularExpression& TempFolderName()
 }
 
 // The notes of the files extracted into a private folder, in the folder: one line each, the
-// file's size, its SHA-256 in hexadecimal and its path below the folder, percent-encoded.
+// file's size, its SHA-256 in hexadecimal, its path below the folder, percent-encoded, and when it
+// was last written, in nanoseconds since 1970 (which the notes of earlier versions lack).
 constexpr char NotesName[] = ".extracted";
 
 // A file's size and SHA-256, read to its end.
@@ -69,6 +71,14 @@ struct Fingerprint {
         return print;
     }
 };
+
+// An extracted file as its note gives it.
+struct ExtractedNote {
+    Fingerprint print;
+    std::optional<qint64> modified;
+};
+
+qint64 Nanoseconds(const struct timespec& time) { return qint64(time.tv_sec) * 1000000000 + time.tv_nsec; }
 
 // When the process started, in clock ticks after boot (field 22 of /proc/<pid>/stat); "" when
 // there is no such process.
@@ -245,10 +255,10 @@ PrivateFolder& PrivateTemp()
     return folder;
 }
 
-// The notes of the open folder: each extracted file's fingerprint by its path below the folder.
-QHash<QByteArray, Fingerprint> ExtractedFiles(int folder)
+// The notes of the open folder: each extracted file's note by its path below the folder.
+QHash<QByteArray, ExtractedNote> ExtractedFiles(int folder)
 {
-    QHash<QByteArray, Fingerprint> files;
+    QHash<QByteArray, ExtractedNote> files;
     QByteArray notes;
     try {
         notes = RegularFileReader(folder, QLatin1String(NotesName), qint64(16) << 20, QStringLiteral("ExtractedFiles"))
@@ -259,10 +269,13 @@ QHash<QByteArray, Fingerprint> ExtractedFiles(int folder)
     // A line cut short by the end of its run is no note: its file stays.
     for (const QByteArray& line : notes.split('\n')) {
         const QList<QByteArray> fields = line.split(' ');
-        bool sized = false;
-        Fingerprint print{fields.value(0).toLongLong(&sized), QByteArray::fromHex(fields.value(1))};
-        if (fields.size() == 3 && sized && print.sha256.size() == 32 && !fields[2].isEmpty())
-            files.insert(QByteArray::fromPercentEncoding(fields[2]), print);
+        bool sized = false, timed = false;
+        ExtractedNote note{{fields.value(0).toLongLong(&sized), QByteArray::fromHex(fields.value(1))}, {}};
+        const qint64 modified = fields.value(3).toLongLong(&timed);
+        if (timed)
+            note.modified = modified;
+        if ((fields.size() == 3 || fields.size() == 4) && sized && note.print.sha256.size() == 32 && !fields[2].isEmpty())
+            files.insert(QByteArray::fromPercentEncoding(fields[2]), note);
     }
     return files;
 }
@@ -283,7 +296,7 @@ void SweepTempFolder(int tempFolder, const QByteArray& name)
         || ::fstatat(tempFolder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 || named.st_dev != st.st_dev
         || named.st_ino != st.st_ino)
         return;
-    const QHash<QByteArray, Fingerprint> extracted = ExtractedFiles(folder.fd);
+    const QHash<QByteArray, ExtractedNote> extracted = ExtractedFiles(folder.fd);
     bool kept = false;
     const auto unchanged = [&](int in, const char* entry, const char* path) {
         if (std::strcmp(path, NotesName) == 0)
@@ -291,8 +304,12 @@ void SweepTempFolder(int tempFolder, const QByteArray& name)
         const auto noted = extracted.constFind(QByteArray(path));
         try {
             if (noted != extracted.cend()) {
-                RegularFileReader file(in, QFile::decodeName(entry), noted->size, QStringLiteral("SweepTempFolder"));
-                if (Fingerprint::Of(file) == *noted)
+                RegularFileReader file(in, QFile::decodeName(entry), noted->print.size, QStringLiteral("SweepTempFolder"));
+                // The size and the time it was written with tell it unchanged without reading it;
+                // at the same size, another time (written since, or its time set back) takes its
+                // bytes to tell.
+                if (file.size() == noted->print.size
+                    && (noted->modified == Nanoseconds(file.modified()) || Fingerprint::Of(file) == noted->print))
                     return true;
             }
         } catch (const AppError&) {
@@ -437,7 +454,8 @@ void NoteExtractedFile(const QString& path)
         RegularFileReader file(path, std::numeric_limits<qint64>::max(), QStringLiteral("NoteExtractedFile"));
         const Fingerprint print = Fingerprint::Of(file);
         const QByteArray line = QByteArray::number(print.size) + ' ' + print.sha256.toHex() + ' '
-            + QFile::encodeName(path.mid(folder.size())).toPercentEncoding() + '\n';
+            + QFile::encodeName(path.mid(folder.size())).toPercentEncoding() + ' '
+            + QByteArray::number(Nanoseconds(file.modified())) + '\n';
         const FileDescriptor notes(::open(QFile::encodeName(folder + QLatin1String(NotesName)).constData(),
                                           O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
         // One write: a line is whole or, when the run ends in it, cut short and ignored.
