@@ -32,7 +32,8 @@ function(qm_add_test name)
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE qm_testsupport Qt6::Test ${A_LIBS})
   set(xdg ${CMAKE_CURRENT_BINARY_DIR}/${name}.config)
-  # Run straight from a shell, the test takes the folders CTest gives it (TestMain.h).
+  # Run straight from a shell, the test takes the folders CTest gives it; its config folder it
+  # makes for each run inside ${xdg}, from CTest too (TestMain.h).
   target_compile_definitions(${name} PRIVATE QM_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
                                              QM_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}"
                                              QM_TEST_CONFIG_DIR="${xdg}" QM_TEST_APP_DIR="${QM_APP_DIR}")

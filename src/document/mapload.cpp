@@ -320,7 +320,7 @@ private:
         try {
             temp = TempPath();
         } catch (...) {
-            const QString system = QDir::tempPath();
+            const QString system = TempFolderRoot();
             if (!QFileInfo(system).isDir())
                 Raise(ErrNo::PathNotFound, QStringLiteral("Path not found: %1").arg(system));
             Raise(ErrNo::PathFileAccess,

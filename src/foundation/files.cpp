@@ -16,10 +16,12 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits>
+#include <optional>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -48,7 +50,8 @@ const QRegularExpression& TempFolderName()
 }
 
 // The notes of the files extracted into a private folder, in the folder: one line each, the
-// file's size, its SHA-256 in hexadecimal and its path below the folder, percent-encoded.
+// file's size, its SHA-256 in hexadecimal, its path below the folder, percent-encoded, and when it
+// was last written, in nanoseconds since 1970 (which the notes of earlier versions lack).
 constexpr char NotesName[] = ".extracted";
 
 // A file's size and SHA-256, read to its end.
@@ -68,6 +71,14 @@ struct Fingerprint {
         return print;
     }
 };
+
+// An extracted file as its note gives it.
+struct ExtractedNote {
+    Fingerprint print;
+    std::optional<qint64> modified;
+};
+
+qint64 Nanoseconds(const struct timespec& time) { return qint64(time.tv_sec) * 1000000000 + time.tv_nsec; }
 
 // When the process started, in clock ticks after boot (field 22 of /proc/<pid>/stat); "" when
 // there is no such process.
@@ -176,12 +187,13 @@ void EndOnSignal(int signal)
 // when the process ends, or on a signal that ends it (InstallTempFolderCleanup). The process holds
 // a lock on the folder for as long as it runs: a start-up sweeps only folders whose lock it can
 // take. The folder is made and locked under a passing name, which no sweep looks at, and only then
-// takes its own name, so no sweep ever finds it without its lock.
+// takes its own name, by a rename that never replaces what holds that name: no sweep ever finds
+// the name without the lock.
 class PrivateFolder {
 public:
     PrivateFolder()
     {
-        const QByteArray temp = QFile::encodeName(QDir::tempPath()) + '/';
+        const QByteArray temp = QFile::encodeName(TempFolderRoot()) + '/';
         QByteArray passing = temp + ".quillmere-new-XXXXXX";
         if (!::mkdtemp(passing.data()))
             return;
@@ -198,21 +210,20 @@ public:
             const QByteArray name = temp + QFile::encodeName(stem + RandomNameLetters(6));
             if (name.size() >= qsizetype(sizeof g_tempFolder))
                 break;
-            // The name is claimed with a folder of its own, which the locked one then replaces.
-            if (::mkdir(name.constData(), 0700) != 0) {
-                if (errno == EEXIST)
-                    continue;
-                break;
+            if (::renameat2(AT_FDCWD, passing.constData(), AT_FDCWD, name.constData(), RENAME_NOREPLACE) == 0) {
+                keep(name);
+                return;
             }
-            if (::rename(passing.constData(), name.constData()) != 0) {
-                ::rmdir(name.constData());
-                break;
-            }
-            m_path = QFile::decodeName(name);
-            std::memcpy(g_tempFolder, name.constData(), size_t(name.size()) + 1);
-            g_tempFolderKnown = 1;
-            return;
+            if (errno == EEXIST)
+                continue;
+            // A file system that cannot rename without replacing: the folder keeps its passing
+            // name, safe from every sweep, though no later start tidies it should the run be killed.
+            if (errno == EINVAL || errno == ENOSYS)
+                keep(passing);
+            break;
         }
+        if (isValid())
+            return;
         ::close(fd);
         RemoveFolder(passing.constData());
     }
@@ -228,6 +239,13 @@ public:
     QString path() const { return m_path; }
 
 private:
+    void keep(const QByteArray& name)
+    {
+        m_path = QFile::decodeName(name);
+        std::memcpy(g_tempFolder, name.constData(), size_t(name.size()) + 1);
+        g_tempFolderKnown = 1;
+    }
+
     QString m_path;
 };
 
@@ -237,10 +255,10 @@ PrivateFolder& PrivateTemp()
     return folder;
 }
 
-// The notes of the open folder: each extracted file's fingerprint by its path below the folder.
-QHash<QByteArray, Fingerprint> ExtractedFiles(int folder)
+// The notes of the open folder: each extracted file's note by its path below the folder.
+QHash<QByteArray, ExtractedNote> ExtractedFiles(int folder)
 {
-    QHash<QByteArray, Fingerprint> files;
+    QHash<QByteArray, ExtractedNote> files;
     QByteArray notes;
     try {
         notes = RegularFileReader(folder, QLatin1String(NotesName), qint64(16) << 20, QStringLiteral("ExtractedFiles"))
@@ -251,10 +269,13 @@ QHash<QByteArray, Fingerprint> ExtractedFiles(int folder)
     // A line cut short by the end of its run is no note: its file stays.
     for (const QByteArray& line : notes.split('\n')) {
         const QList<QByteArray> fields = line.split(' ');
-        bool sized = false;
-        Fingerprint print{fields.value(0).toLongLong(&sized), QByteArray::fromHex(fields.value(1))};
-        if (fields.size() == 3 && sized && print.sha256.size() == 32 && !fields[2].isEmpty())
-            files.insert(QByteArray::fromPercentEncoding(fields[2]), print);
+        bool sized = false, timed = false;
+        ExtractedNote note{{fields.value(0).toLongLong(&sized), QByteArray::fromHex(fields.value(1))}, {}};
+        const qint64 modified = fields.value(3).toLongLong(&timed);
+        if (timed)
+            note.modified = modified;
+        if ((fields.size() == 3 || fields.size() == 4) && sized && note.print.sha256.size() == 32 && !fields[2].isEmpty())
+            files.insert(QByteArray::fromPercentEncoding(fields[2]), note);
     }
     return files;
 }
@@ -266,12 +287,16 @@ void SweepTempFolder(int tempFolder, const QByteArray& name)
 {
     const FileDescriptor folder(
         ::openat(tempFolder, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    struct stat st {};
-    // Held until the folder is gone, the lock keeps another start-up's sweep away as well.
+    struct stat st {}, named {};
+    // Held until the folder is gone, the lock keeps another start-up's sweep away as well. The
+    // name is removed at the end: it must still be this folder's once the lock is held (not one
+    // another sweep removed meanwhile), and then nothing else can take it until the lock goes.
     if (folder.fd < 0 || ::fstat(folder.fd, &st) != 0 || st.st_uid != geteuid()
-        || ::flock(folder.fd, LOCK_EX | LOCK_NB) != 0)
+        || ::flock(folder.fd, LOCK_EX | LOCK_NB) != 0
+        || ::fstatat(tempFolder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 || named.st_dev != st.st_dev
+        || named.st_ino != st.st_ino)
         return;
-    const QHash<QByteArray, Fingerprint> extracted = ExtractedFiles(folder.fd);
+    const QHash<QByteArray, ExtractedNote> extracted = ExtractedFiles(folder.fd);
     bool kept = false;
     const auto unchanged = [&](int in, const char* entry, const char* path) {
         if (std::strcmp(path, NotesName) == 0)
@@ -279,8 +304,12 @@ void SweepTempFolder(int tempFolder, const QByteArray& name)
         const auto noted = extracted.constFind(QByteArray(path));
         try {
             if (noted != extracted.cend()) {
-                RegularFileReader file(in, QFile::decodeName(entry), noted->size, QStringLiteral("SweepTempFolder"));
-                if (Fingerprint::Of(file) == *noted)
+                RegularFileReader file(in, QFile::decodeName(entry), noted->print.size, QStringLiteral("SweepTempFolder"));
+                // The size and the time it was written with tell it unchanged without reading it;
+                // at the same size, another time (written since, or its time set back) takes its
+                // bytes to tell.
+                if (file.size() == noted->print.size
+                    && (noted->modified == Nanoseconds(file.modified()) || Fingerprint::Of(file) == noted->print))
                     return true;
             }
         } catch (const AppError&) {
@@ -354,9 +383,26 @@ quint32 GetFileAttribs(const QString& path)
     });
 }
 
+QString TempFolderRoot()
+{
+    // Qt's temporary path is TMPDIR or /tmp with links resolved, and empty for a TMPDIR that does
+    // not exist.
+    const auto usable = [](const QString& folder) {
+        const QByteArray native = QFile::encodeName(folder);
+        struct stat st {};
+        return !folder.isEmpty() && ::stat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode)
+            && ::faccessat(AT_FDCWD, native.constData(), W_OK | X_OK, AT_EACCESS) == 0;
+    };
+    const QString temp = QDir::tempPath();
+    if (usable(temp))
+        return temp;
+    const QString system = QDir(QStringLiteral("/tmp")).canonicalPath();
+    return system.isEmpty() ? QStringLiteral("/tmp") : system;
+}
+
 void InstallTempFolderCleanup()
 {
-    const QDir temp(QDir::tempPath());
+    const QDir temp(TempFolderRoot());
     const FileDescriptor tempFolder(
         ::open(QFile::encodeName(temp.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (tempFolder.fd >= 0)
@@ -408,7 +454,8 @@ void NoteExtractedFile(const QString& path)
         RegularFileReader file(path, std::numeric_limits<qint64>::max(), QStringLiteral("NoteExtractedFile"));
         const Fingerprint print = Fingerprint::Of(file);
         const QByteArray line = QByteArray::number(print.size) + ' ' + print.sha256.toHex() + ' '
-            + QFile::encodeName(path.mid(folder.size())).toPercentEncoding() + '\n';
+            + QFile::encodeName(path.mid(folder.size())).toPercentEncoding() + ' '
+            + QByteArray::number(Nanoseconds(file.modified())) + '\n';
         const FileDescriptor notes(::open(QFile::encodeName(folder + QLatin1String(NotesName)).constData(),
                                           O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
         // One write: a line is whole or, when the run ends in it, cut short and ignored.

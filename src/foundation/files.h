@@ -43,6 +43,10 @@ public:
 // The process's private temporary folder (mode 0700, made on first use, removed at exit),
 // with a trailing "/".
 QString TempPath();
+// The folder the private temporary folders are made in, the only one the start-up sweep looks
+// in: TMPDIR (a link followed) when it names a folder this user may make entries in; else /tmp,
+// as when TMPDIR is unset.
+QString TempFolderRoot();
 // True for a path inside TempPath(), which goes when the program ends.
 bool InTempPath(const QString& path);
 // Notes the file, just written into TempPath() (an attachment's extracted copy), as the program's

@@ -199,6 +199,8 @@ private slots:
         QTest::addColumn<QString>("change");
         QTest::addColumn<bool>("folderKept");
         QTest::newRow("unchanged") << "none" << false;
+        QTest::newRow("unchanged, noted by an earlier version") << "earlier notes" << false;
+        QTest::newRow("edited in place, noted by an earlier version") << "earlier notes, same size" << true;
         QTest::newRow("edited in place, same size") << "same size" << true;
         QTest::newRow("edited, longer") << "longer" << true;
         QTest::newRow("edited, its time set back") << "time set back" << true;
@@ -217,6 +219,18 @@ private slots:
         QByteArray edited = "KEPT PRIVATE\r\n";
         struct stat before {};
         QCOMPARE(::stat(QFile::encodeName(copy).constData(), &before), 0);
+        if (change.startsWith("earlier notes")) {
+            // Notes without the time each file was written: its bytes tell.
+            const QString notes = folder + "/.extracted";
+            QByteArray earlier;
+            for (const QByteArray& line : BytesOf(notes).split('\n'))
+                if (!line.isEmpty())
+                    earlier += line.split(' ').mid(0, 3).join(' ') + '\n';
+            QVERIFY(earlier.count(' ') == 2);
+            WriteFile(notes, earlier);
+            if (change.endsWith("same size"))
+                Overwrite(copy, edited);
+        }
         if (change == "same size" || change == "time set back") {
             Overwrite(copy, edited);
             if (change == "time set back") {

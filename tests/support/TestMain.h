@@ -4,6 +4,9 @@
 #include "FakeUi.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 #ifdef QM_TEST_SOURCE_DIR
@@ -16,7 +19,10 @@ FakeUi& TestUi();
 #if defined(QM_TEST_CONFIG_DIR) && defined(QM_TEST_APP_DIR)
 // Before the application object: a test run straight from a shell (a single test function, say)
 // gives itself what CTest gives it, each only where it is not set: the headless platform at 96
-// dpi, a config folder of its own (never the user's registry) and the build's application folder.
+// dpi and the build's application folder. Its config folders, the user's and the machine-wide
+// one, are always its own, made for the run in the test's folder of the build and removed at its
+// end: whatever a shell or CTest names, no test reads or writes the user's registry, nor two runs
+// of one test each other's. A process a test starts of its own program keeps the test's folder.
 inline void UseTestEnvironment()
 {
     const auto byDefault = [](const char* name, const QByteArray& value) {
@@ -25,9 +31,18 @@ inline void UseTestEnvironment()
     };
     byDefault("QT_QPA_PLATFORM", "offscreen");
     byDefault("QT_FONT_DPI", "96");
-    byDefault("XDG_CONFIG_HOME", QM_TEST_CONFIG_DIR);
-    byDefault("XDG_CONFIG_DIRS", QM_TEST_CONFIG_DIR "/machine");
     byDefault("QUILLMERE_APPDIR", QM_TEST_APP_DIR);
+
+    const QString runs = QStringLiteral(QM_TEST_CONFIG_DIR);
+    const QFileInfo given(qEnvironmentVariable("XDG_CONFIG_HOME"));
+    if (given.isDir() && given.absolutePath() == runs && given.fileName().startsWith(QLatin1String("run-")))
+        return;
+    QDir().mkpath(runs);
+    static QTemporaryDir own(runs + QStringLiteral("/run-XXXXXX"));
+    if (!own.isValid())
+        qFatal("No config folder could be made in %s: %s", QM_TEST_CONFIG_DIR, qPrintable(own.errorString()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(own.path()));
+    qputenv("XDG_CONFIG_DIRS", QFile::encodeName(own.path() + QStringLiteral("/machine")));
 }
 #endif
 

@@ -36,8 +36,9 @@ public:
     // folder opened once is read by its descriptor, whatever is put at its path since.
     RegularFileReader(int folder, const QString& name, qint64 maxBytes, const QString& source);
 
-    // The file's size when it was opened.
+    // The file's size and the time it was last written, when it was opened.
     qint64 size() const { return m_size; }
+    const struct timespec& modified() const { return m_modified; }
     // Up to n bytes from where the last read stopped: fewer only where the file ends sooner. Raises
     // PathFileAccess when the file cannot be read.
     qint64 read(char* into, qint64 n);
