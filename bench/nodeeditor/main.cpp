@@ -10,6 +10,7 @@
 #include "CanvasView.h"
 #include "HeadlessWindow.h"
 #include "NodeTextEditor.h"
+#include "NodeTexts.h"
 #include "OffscreenRun.h"
 #include "QtUi.h"
 #include "StepTimes.h"
@@ -18,7 +19,6 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QKeyEvent>
-#include <QPlainTextEdit>
 #include <QTabWidget>
 
 #include <benchmark/benchmark.h>
@@ -31,14 +31,7 @@ QString Text(qsizetype length, int kind)
 {
     if (kind == FewWords)
         return QStringLiteral("Plan the launch\r\nwith the team");
-    const QString piece = kind == NoSpace ? QStringLiteral("Abcdefghijklmnopqrstuvwxyz0123456789")
-                                          : QStringLiteral("Plan the launch with the team and write it down. ");
-    QString text;
-    text.reserve(length + piece.size());
-    while (text.size() < length)
-        text += piece;
-    text.truncate(length);
-    return text;
+    return kind == NoSpace ? nodetexts::WithoutSpace(length) : nodetexts::InWords(length);
 }
 
 double AimMs(qsizetype length)
