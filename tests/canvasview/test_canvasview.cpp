@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
+#include <QTextBlock>
 
 namespace {
 
@@ -564,6 +565,20 @@ private slots:
         QVERIFY(n->Description() == text);
         QCOMPARE(f.edit.count(), 0);
         QCOMPARE(f.c.undoStack()->count(), 0);
+    }
+
+    // A text longer than the editor shows opens at its end, where the cursor is.
+    void theEditorOpensAtTheCursor()
+    {
+        Fixture f;
+        CanvasNode* n = kit::Box(f.c, 1500, 1500, 1500, 600);
+        NodeTextEditor* editor = f.pressF2(n, "One\r\ntwo\r\nthree\r\nfour\r\nfive\r\nsix\r\nseven\r\neight");
+        QVERIFY(editor && editor->isVisible());
+        QTRY_VERIFY(editor->verticalScrollBar()->isVisible());
+        QVERIFY(!editor->grab().isNull());
+        QVERIFY(editor->viewport()->rect().contains(editor->cursorRect()));
+        const QPoint bottom(4, editor->viewport()->height() - 4);
+        QCOMPARE(editor->cursorForPosition(bottom).block().text(), QString("eight"));
     }
 
     void typingOnTheSelectedNodeStartsEditing()

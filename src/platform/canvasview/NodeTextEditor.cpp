@@ -17,6 +17,8 @@ void NodeTextEditor::setText(const QString& text)
 {
     NodeTextBox::setText(text);
     selectAll();
+    // Its end, where the cursor is, in view, as when the box takes the text before it shows.
+    ensureCursorVisible();
 }
 
 void NodeTextEditor::startTyping(const QString& typed)
