@@ -1,12 +1,17 @@
 #pragma once
 // What a benchmark of whole windows sets up before it makes its QApplication: the offscreen
 // platform, a registry of its own below a temporary folder, and the built application folder;
-// and a way to let the windows finish what they queued before the clock is read.
+// and ways to let the windows finish what they queued, or draw, before the clock is read.
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWidget>
+
+#include <functional>
 
 inline void PrepareOffscreenRun(const QTemporaryDir& work, const char* appDir)
 {
@@ -22,4 +27,27 @@ inline void DrainEvents()
     QEventLoop loop;
     QTimer::singleShot(0, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+// Counts the paints a widget receives.
+struct PaintCount : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// Does action, then runs events until the widget has been painted.
+inline void UntilPainted(QWidget* widget, const std::function<void()>& action = {})
+{
+    PaintCount count;
+    widget->installEventFilter(&count);
+    if (action)
+        action();
+    while (count.paints == 0)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    widget->removeEventFilter(&count);
 }

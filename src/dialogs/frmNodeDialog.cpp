@@ -5,6 +5,7 @@
 #include "Database.h"
 #include "DocumentWindow.h"
 #include "Handler.h"
+#include "NodeTextBox.h"
 #include "Recordset.h"
 #include "Ui.h"
 #include "canvasops.h"
@@ -37,7 +38,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedLayout>
@@ -302,11 +302,11 @@ QWidget* frmNodeDialog::buildTextTab()
     tabText->addTab(QStringLiteral("Other"));
     tabText->setTabData(1, QStringLiteral("OTHER"));
     tabText->setDrawBase(false);
-    txtText = new QPlainTextEdit(page);
+    txtText = new NodeTextBox(page);
     txtText->setObjectName(QStringLiteral("txtText"));
-    txtOther = new QPlainTextEdit(page);
+    txtOther = new NodeTextBox(page);
     txtOther->setObjectName(QStringLiteral("txtOther"));
-    for (QPlainTextEdit* t : {txtText, txtOther}) {
+    for (NodeTextBox* t : {txtText, txtOther}) {
         t->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         t->setTabChangesFocus(true);
     }
@@ -507,14 +507,15 @@ void frmNodeDialog::loadLook()
     const CanvasNode& node = *oNode;
     for (const LookList& l : LookLists)
         SelectWholeValue(this->*l.list, Number(node.value(l.prop)));
-    txtText->setPlainText(node.Description());
-    txtOther->setPlainText(node.Event());
+    // The font first: the text is laid out as it comes in.
+    setFont(node.Font());
+    txtText->setText(node.Description());
+    txtOther->setText(node.Event());
     m_picture = node.Picture();
     showPicture();
     picForeColor->setBackColor(node.ForeColor());
     picFillColor->setBackColor(node.FillColor());
     picBorderColor->setBackColor(node.BorderColor());
-    setFont(node.Font());
 }
 
 void frmNodeDialog::loadHyperlink()
@@ -1049,8 +1050,8 @@ void frmNodeDialog::apply()
         return;
     CanvasNode& node = *oNode;
     writeLook(node, level, visited ? groups : QString());
-    node.setDescription(txtText->toPlainText());
-    node.setEvent(txtOther->toPlainText());
+    node.setDescription(txtText->text());
+    node.setEvent(txtOther->text());
     if (node.Key().isEmpty())
         node.setKey(GetGUID());
     if (!m_keepHyperlink)

@@ -29,7 +29,7 @@ class QDateEdit;
 class QGroupBox;
 class QLabel;
 class QListWidget;
-class QPlainTextEdit;
+class NodeTextBox;
 class QPushButton;
 class QRadioButton;
 class QStackedLayout;
@@ -117,8 +117,8 @@ public:
     QComboBox* cboYMargin = nullptr;
     QComboBox* cboTextAlign = nullptr;
     QTabBar* tabText = nullptr;
-    QPlainTextEdit* txtText = nullptr;
-    QPlainTextEdit* txtOther = nullptr;
+    NodeTextBox* txtText = nullptr;
+    NodeTextBox* txtOther = nullptr;
     // Date.
     QGroupBox* fraDate = nullptr;
     QCheckBox* chkDate = nullptr;

@@ -3,6 +3,8 @@
 #include "CanvasView.h"
 #include "FailureHelpers.h"
 #include "LinkGeometry.h"
+#include "NodeTextEditor.h"
+#include "NodeTexts.h"
 #include "RenderMetrics.h"
 #include "TestMain.h"
 #include "ViewTestKit.h"
@@ -13,7 +15,7 @@
 #include <QSignalSpy>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
-#include <QTextEdit>
+#include <QTextBlock>
 
 namespace {
 
@@ -62,7 +64,17 @@ struct Fixture {
     {
         return addNode.count() + addLink.count() + edit.count() + move.count() + resize.count() + stretch.count();
     }
-    QTextEdit* editor() { return view.findChild<QTextEdit*>(); }
+    NodeTextEditor* editor() { return view.findChild<NodeTextEditor*>(); }
+    // F2 on the node, selected with the text, nothing left to undo: the editor it opens.
+    NodeTextEditor* pressF2(CanvasNode* n, const QString& text)
+    {
+        n->setDescription(text);
+        n->setIsSelected(true);
+        c.ClearUndo();
+        view.setFocus();
+        QTest::keyClick(&view, Qt::Key_F2);
+        return editor();
+    }
 };
 
 // How many pixels of two images of one size differ by more than tolerance in a colour channel.
@@ -519,12 +531,7 @@ private slots:
     {
         Fixture f;
         CanvasNode* n = kit::Box(f.c, 1500, 1500, 3000, 900);
-        n->setDescription("old");
-        n->setIsSelected(true);
-        f.c.ClearUndo();
-        f.view.setFocus();
-        QTest::keyClick(&f.view, Qt::Key_F2);
-        QTextEdit* editor = f.editor();
+        NodeTextEditor* editor = f.pressF2(n, "old");
         QVERIFY(editor && editor->isVisible());
         QCOMPARE(editor->toPlainText(), QString("old"));
         QTest::keyClicks(editor, "First");
@@ -540,6 +547,40 @@ private slots:
         QCOMPARE(n->Description(), QString("old"));
     }
 
+    // F2 opens the editor on whatever text the node holds, drawn and ready for typing, and
+    // Enter with nothing typed leaves the text exactly as it was.
+    void theEditorGivesBackTheTextItWasGiven_data() { nodetexts::AddRows(); }
+    void theEditorGivesBackTheTextItWasGiven()
+    {
+        QFETCH(QString, text);
+        Fixture f;
+        CanvasNode* n = kit::Box(f.c, 1500, 1500, 3000, 2100);
+        NodeTextEditor* editor = f.pressF2(n, text);
+        QVERIFY(editor && editor->isVisible());
+        QVERIFY(!editor->grab().isNull());
+        QVERIFY(editor->hasFocus());
+        QTest::keyClick(editor, Qt::Key_Return);
+        QVERIFY(!f.view.isEditing());
+        QCOMPARE(n->Description().size(), text.size());
+        QVERIFY(n->Description() == text);
+        QCOMPARE(f.edit.count(), 0);
+        QCOMPARE(f.c.undoStack()->count(), 0);
+    }
+
+    // A text longer than the editor shows opens at its end, where the cursor is.
+    void theEditorOpensAtTheCursor()
+    {
+        Fixture f;
+        CanvasNode* n = kit::Box(f.c, 1500, 1500, 1500, 600);
+        NodeTextEditor* editor = f.pressF2(n, "One\r\ntwo\r\nthree\r\nfour\r\nfive\r\nsix\r\nseven\r\neight");
+        QVERIFY(editor && editor->isVisible());
+        QTRY_VERIFY(editor->verticalScrollBar()->isVisible());
+        QVERIFY(!editor->grab().isNull());
+        QVERIFY(editor->viewport()->rect().contains(editor->cursorRect()));
+        const QPoint bottom(4, editor->viewport()->height() - 4);
+        QCOMPARE(editor->cursorForPosition(bottom).block().text(), QString("eight"));
+    }
+
     void typingOnTheSelectedNodeStartsEditing()
     {
         Fixture f;
@@ -550,7 +591,7 @@ private slots:
         n->setIsSelected(true);
         f.view.setFocus();
         QTest::keyClicks(&f.view, "N");
-        QTextEdit* editor = f.editor();
+        NodeTextEditor* editor = f.editor();
         QVERIFY(editor);
         QTest::keyClicks(editor, "ew text that is longer");
         QTest::keyClick(editor, Qt::Key_Enter);

@@ -9,6 +9,8 @@
 #include "FailureHelpers.h"
 #include "HeadlessWindow.h"
 #include "ModalDriver.h"
+#include "NodeTextBox.h"
+#include "NodeTexts.h"
 #include "TestMain.h"
 #include "cfrmAttachment.h"
 #include "frmAttachment.h"
@@ -23,7 +25,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -760,6 +761,30 @@ private slots:
             QCOMPARE(d.exec(), int(QDialog::Rejected));
         }
         QCOMPARE(f.a->Description(), QStringLiteral("A\nnext"));
+    }
+
+    // The Text tab opens on whatever texts the node holds, drawn, and Apply with nothing typed
+    // writes them back exactly as they were.
+    void theTextsComeBackAsTheyWere_data() { nodetexts::AddRows(); }
+    void theTextsComeBackAsTheyWere()
+    {
+        QFETCH(QString, text);
+        Fixture f;
+        f.a->setDescription(text);
+        f.a->setEvent(text);
+        frmNodeDialog d;
+        f.Open(d, f.a);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        d.SSIndexTab1->setCurrentIndex(1);
+        QVERIFY(!d.txtText->grab().isNull());
+        d.tabText->setCurrentIndex(1);
+        QVERIFY(!d.txtOther->grab().isNull());
+        d.cmdApply_Click();
+        QCOMPARE(f.a->Description().size(), text.size());
+        QVERIFY(f.a->Description() == text);
+        QCOMPARE(f.a->Event().size(), text.size());
+        QVERIFY(f.a->Event() == text);
     }
 
     // Picture: a file that is no picture is reported by name and changes nothing; Clear empties.

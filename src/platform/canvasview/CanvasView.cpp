@@ -877,9 +877,11 @@ void CanvasView::editText(CanvasNode* node)
     m_editing = node;
     m_editor = new NodeTextEditor(viewport());
     connect(m_editor, &NodeTextEditor::finished, this, [this](bool keep) { guard([&] { finishEditing(keep); }); });
-    m_editor->setText(DisplayText(node->Description()));
+    // Placed, given the node's look and shown before it takes the text, which is laid out as it
+    // comes in: a text taken first would be laid out again for each of them.
     positionEditor();
     m_editor->show();
+    m_editor->setText(DisplayText(node->Description()));
     m_editor->setFocus(Qt::OtherFocusReason);
 }
 

@@ -3,11 +3,9 @@
 #include "CanvasRenderer.h"
 
 #include <QKeyEvent>
-#include <QTextBlock>
 
-NodeTextEditor::NodeTextEditor(QWidget* parent) : QTextEdit(parent)
+NodeTextEditor::NodeTextEditor(QWidget* parent) : NodeTextBox(parent)
 {
-    setAcceptRichText(false);
     setFrameStyle(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -17,15 +15,15 @@ NodeTextEditor::NodeTextEditor(QWidget* parent) : QTextEdit(parent)
 
 void NodeTextEditor::setText(const QString& text)
 {
-    setPlainText(text);
+    NodeTextBox::setText(text);
     selectAll();
-    setLook(font(), palette().color(QPalette::Base), palette().color(QPalette::Text), m_alignment);
+    // Its end, where the cursor is, in view, as when the box takes the text before it shows.
+    ensureCursorVisible();
 }
 
 void NodeTextEditor::startTyping(const QString& typed)
 {
     setPlainText(typed);
-    setLook(font(), palette().color(QPalette::Base), palette().color(QPalette::Text), m_alignment);
     moveCursor(QTextCursor::End);
 }
 
@@ -36,16 +34,15 @@ void NodeTextEditor::setLook(const QFont& font, const QColor& background, const 
     pal.setColor(QPalette::Base, background);
     pal.setColor(QPalette::Text, foreground);
     setPalette(pal);
-    setStyleSheet(QStringLiteral("QTextEdit { border: 1px solid %1; }").arg(SelectionColor().name()));
-    m_alignment = alignment;
+    setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid %1; }").arg(SelectionColor().name()));
     const int h = alignment >= 0 && alignment <= 8 ? alignment / 3 : 2;
     const Qt::Alignment a = h == 0 ? Qt::AlignLeft : h == 1 ? Qt::AlignRight : Qt::AlignHCenter;
-    // Every paragraph, without disturbing the user's place in the text.
-    QTextCursor all(document());
-    all.select(QTextCursor::Document);
-    QTextBlockFormat format;
-    format.setAlignment(a);
-    all.mergeBlockFormat(format);
+    // Every paragraph; the text is laid out again only when the alignment changes.
+    QTextOption option = document()->defaultTextOption();
+    if (option.alignment() != a) {
+        option.setAlignment(a);
+        document()->setDefaultTextOption(option);
+    }
 }
 
 void NodeTextEditor::keyPressEvent(QKeyEvent* event)
@@ -63,12 +60,12 @@ void NodeTextEditor::keyPressEvent(QKeyEvent* event)
         insertPlainText(QStringLiteral("\n"));
         return;
     }
-    QTextEdit::keyPressEvent(event);
+    NodeTextBox::keyPressEvent(event);
 }
 
 void NodeTextEditor::focusOutEvent(QFocusEvent* event)
 {
-    QTextEdit::focusOutEvent(event);
+    NodeTextBox::focusOutEvent(event);
     if (event->reason() != Qt::PopupFocusReason)
         finish(true);
 }

@@ -1,14 +1,14 @@
 #pragma once
 // The box in which a node's text is edited in place, over the node. Enter keeps the text,
 // Shift+Enter starts a new line, Escape gives up; leaving the box keeps the text.
-#include <QTextEdit>
+#include "NodeTextBox.h"
 
-class NodeTextEditor : public QTextEdit {
+class NodeTextEditor : public NodeTextBox {
     Q_OBJECT
 public:
     explicit NodeTextEditor(QWidget* parent);
 
-    QString text() const { return toPlainText(); }
+    // Shows the text, all of it selected.
     void setText(const QString& text);
     // Replaces the text with what the user began to type on the node.
     void startTyping(const QString& typed);
@@ -26,5 +26,4 @@ protected:
 private:
     void finish(bool keep);
     bool m_done = false;
-    int m_alignment = 7;
 };
