@@ -5,11 +5,11 @@
 #include "CanvasView.h"
 #include "MainWindowTestKit.h"
 #include "ModalDriver.h"
+#include "NodeTextBox.h"
 #include "NodeCollection.h"
 #include "frmNodeDialog.h"
 
 #include <QComboBox>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -146,7 +146,7 @@ private slots:
         } else {
             InNodeProperties(w, n, [&](frmNodeDialog& d) {
                 if (route == QLatin1String("dialog text")) {
-                    d.txtText->setPlainText(QStringLiteral("Quarterly plan\nand the budget behind it"));
+                    d.txtText->setText(QStringLiteral("Quarterly plan\nand the budget behind it"));
                 } else if (route == QLatin1String("dialog font")) {
                     ::Font larger = n->Font();
                     larger.setSize(16);
