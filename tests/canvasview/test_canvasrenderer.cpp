@@ -4,6 +4,7 @@
 #include "LinkGeometry.h"
 #include "NodeShapes.h"
 #include "RenderMetrics.h"
+#include "SvgWriter.h"
 #include "TestMain.h"
 #include "TextInk.h"
 #include "ViewTestKit.h"
@@ -77,10 +78,11 @@ QImage Drawn(CanvasModel& c, const QString& output)
 
 // The slice drawn at a zoom by each output that draws one, as it draws: the view on screen, a
 // picture file, a printed page (a PDF file at a printer's resolution, drawn back by poppler at
-// twice the screen's) and a slide's picture (the slice's picture area in pixels of its own, a little
-// taller than wide). With where a point of the diagram lands on it.
+// twice the screen's), a slide's picture (the slice's picture area in pixels of its own, a little
+// taller than wide) and an SVG picture (drawn back). With where a point of the diagram lands on it.
 struct Output {
     QImage image;
+    QStringList texts;     // the texts an SVG picture holds, in order
     QPointF origin;        // twips at the image's corner
     double sx = 0, sy = 0; // pixels of the image a twip
     QRectF toImage(const QRectF& twips) const
@@ -89,6 +91,8 @@ struct Output {
                       twips.height() * sy);
     }
 };
+
+QStringList SvgTexts(const QByteArray& svg);
 
 Output DrawnAtZoom(CanvasModel& c, const QString& output, int zoom)
 {
@@ -142,15 +146,33 @@ Output DrawnAtZoom(CanvasModel& c, const QString& output, int zoom)
         out.image = CanvasPictureImage(c, pixels);
         return out;
     }
-    // As a slide's picture is drawn.
-    out.image = QImage(pixels, QImage::Format_RGB32);
-    out.image.fill(Qt::white);
-    QPainter p(&out.image);
+    const CanvasIndex index(c);
     CanvasMapping map;
     map.origin = area.topLeft();
     map.sx = out.sx;
     map.sy = out.sy;
-    const CanvasIndex index(c);
+    if (output == QLatin1String("svg")) {
+        // An SVG picture of the slice at that size, drawn back.
+        QByteArray bytes;
+        QBuffer file(&bytes);
+        file.open(QIODevice::WriteOnly);
+        {
+            SvgWriter svg(&file, pixels);
+            QPainter p(&svg);
+            CanvasRenderer(c, index).paint(p, map, QRectF(QPointF(0, 0), pixels), RenderOptions());
+        }
+        out.texts = SvgTexts(bytes);
+        QSvgRenderer svg(bytes);
+        out.image = QImage(pixels, QImage::Format_RGB32);
+        out.image.fill(Qt::white);
+        QPainter p(&out.image);
+        svg.render(&p);
+        return out;
+    }
+    // As a slide's picture is drawn.
+    out.image = QImage(pixels, QImage::Format_RGB32);
+    out.image.fill(Qt::white);
+    QPainter p(&out.image);
     CanvasRenderer(c, index).paint(p, map, QRectF(QPointF(0, 0), pixels), RenderOptions());
     return out;
 }
@@ -803,6 +825,43 @@ private slots:
         start.remove(QChar(0x2026)).remove(QLatin1Char(' '));
         QVERIFY2(QString(text).remove(QLatin1Char(' ')).startsWith(start), qPrintable(lines.join(QLatin1Char('|'))));
         QVERIFY(cut ? start.size() < text.size() : start == QString(text).remove(QLatin1Char(' ')));
+    }
+
+    // A text cut short only where blank lines follow shows all its letters without an ellipsis:
+    // a node sized for "Hello there" whose text then ends with a line break, a line of spaces or
+    // a blank line draws as "Hello there" does set at the top, in every output.
+    void onlyBlankLinesCutOffShowNoEllipsis_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("after");
+        const std::pair<const char*, const char*> endings[] = {
+            {"a line break", "\r\n"}, {"a lone CR", "\r"}, {"a line of spaces", "\r\n    "}, {"a blank line", "\r\n\r\n"}};
+        for (const char* output : {"screen", "picture", "print", "slide", "svg"})
+            for (const auto& [name, after] : endings)
+                QTest::addRow("%s, %s", output, name) << QString::fromLatin1(output) << QString::fromLatin1(after);
+    }
+    void onlyBlankLinesCutOffShowNoEllipsis()
+    {
+        QFETCH(QString, output);
+        QFETCH(QString, after);
+        auto slice = [](CanvasModel& c, const QString& text, int alignment) {
+            CanvasNode* n = textink::LongTextNode(c, 1, QRectF(300, 300, 100, 100));
+            n->setDescription(QStringLiteral("Hello there"));
+            n->setAutoSize(3);
+            n->setBounds(AutoSizedBounds(*n));
+            n->setAutoSize(0);
+            n->setDescription(text);
+            n->setAlignment(alignment);
+        };
+        // Taller than its node, the text starts at the top.
+        CanvasModel longer, plain;
+        slice(longer, QStringLiteral("Hello there") + after, 7);
+        slice(plain, QStringLiteral("Hello there"), 6);
+        const Output drawn = DrawnAtZoom(longer, output, 100);
+        QVERIFY(!drawn.image.isNull());
+        if (output == QLatin1String("svg"))
+            QCOMPARE(drawn.texts, QStringList{QStringLiteral("Hello there")});
+        QCOMPARE(drawn.image, DrawnAtZoom(plain, output, 100).image);
     }
 
     // A line set flush right whose last letter reaches a little past its advance is shown whole:

@@ -184,6 +184,12 @@ qsizetype ShownLength(double lineSpacing, double averageCharWidth, const QSizeF&
     return qsizetype(std::min(lines * perLine, 1e9));
 }
 
+// Whether anything but spaces and line breaks lies in the text from index on.
+bool LettersFrom(const QString& text, qsizetype index)
+{
+    return std::any_of(text.cbegin() + std::min(index, text.size()), text.cend(), [](QChar c) { return !c.isSpace(); });
+}
+
 // Whether a line placed at at lies within room. Across, its advance counts where its ink reaches
 // further: the last letter of a line set flush right may hang a little past the line's end.
 bool LineFits(const QTextLine& line, const QPointF& at, const QRectF& room)
@@ -781,12 +787,13 @@ CanvasRenderer::LaidOutText& CanvasRenderer::laidOut(const QPainter& p, const Ca
     qsizetype take = ShownLength(m_deviceLineSpacing, m_deviceCharWidth, QSizeF(width, limit)) + Lookahead;
     for (;;) {
         t.whole = take >= text.size();
-        const QString part = TextForLayout(t.whole ? text : TextStart(text, take));
+        const QString stored = t.whole ? text : TextStart(text, take);
+        t.end = stored.size();
+        const QString part = TextForLayout(stored);
         t.layout = std::make_unique<QTextLayout>(part, m_deviceFont, p.device());
         t.height = LayOutText(*t.layout, width, Qt::Alignment(horizontal), limit);
         const int n = t.layout->lineCount();
         const QTextLine last = t.layout->lineAt(std::max(0, n - 1));
-        t.allLines = t.whole && (n == 0 || last.textStart() + last.textLength() == part.size());
         if (t.whole || (n >= 2 && last.naturalTextRect().bottom() > limit && last.textStart() + Lookahead <= part.size()))
             return t;
         take *= 4;
@@ -920,7 +927,11 @@ void CanvasRenderer::drawNodeText(QPainter& p, const CanvasMapping& map, const C
     int shown = 0;
     while (shown < layout.lineCount() && LineFits(layout.lineAt(shown), at, room))
         ++shown;
-    const bool cut = shown < layout.lineCount() || !laid.allLines;
+    // Cut short where letters follow the last line shown: spaces and blank lines left out are no
+    // loss.
+    const QTextLine last = layout.lineAt(std::max(0, shown - 1));
+    const bool cut = shown > 0 ? LettersFrom(layout.text(), last.textStart() + last.textLength()) || LettersFrom(text, laid.end)
+                               : LettersFrom(text, 0);
     p.setPen(ToQColor(node.ForeColor()));
     if (cut && node.AutoSize() == 3 && laid.whole && drawFittedText(p, laid, box, flags, map.factor()))
         return;

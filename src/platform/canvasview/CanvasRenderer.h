@@ -149,8 +149,8 @@ private:
         double scale = 0, width = 0, limit = 0, height = 0;
         int dpi = 0, horizontal = 0;
         std::unique_ptr<QTextLayout> layout;
-        bool whole = false;    // the layout holds the whole text
-        bool allLines = false; // and its lines reach the text's end
+        bool whole = false; // the layout holds the whole text
+        qsizetype end = 0;  // where the part laid out ends in the stored text
         // The last line shown ending in an ellipsis, for the line it replaces.
         std::unique_ptr<QTextLayout> elided;
         int elidedLine = -1;
