@@ -13,6 +13,7 @@
 #include <QRegion>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <QTextOption>
 #include <algorithm>
@@ -140,6 +141,15 @@ QColor ShadowColor(const QPainter& p, const QColor& canvas)
     return QColor(below(canvas.red()), below(canvas.green()), below(canvas.blue()));
 }
 
+// A layout of a text to be drawn: it keeps its characters as shaped while laying them out, which
+// drawing would otherwise do once more.
+std::unique_ptr<QTextLayout> TextLayout(const QString& text, const QFont& font, QPaintDevice* device)
+{
+    auto layout = std::make_unique<QTextLayout>(text, font, device);
+    layout->setCacheEnabled(true);
+    return layout;
+}
+
 // Lays the text out in lines of that width, each placed below the one before as a painter's
 // drawText places them: a line breaks between words, and inside a word only where the word alone
 // is wider than the line; unwrapped, only where the text breaks it. The lines stop with the first
@@ -166,12 +176,25 @@ double LayOutText(QTextLayout& layout, double width, Qt::Alignment horizontal,
     return height;
 }
 
-// The first count characters of the text, less half of a character cut in two.
-QString TextStart(const QString& text, qsizetype count)
+// The part of the stored text from start that is count characters long, less half of a character
+// cut in two and with the whole of a CR LF at its end: its lines break as the whole text's do.
+QString TextPart(const QString& text, qsizetype start, qsizetype count)
 {
-    if (count > 0 && count < text.size() && text[count - 1].isHighSurrogate())
-        --count;
-    return text.left(count);
+    qsizetype end = start + std::min(count, text.size() - start);
+    if (end > start && end < text.size()) {
+        if (text[end - 1].isHighSurrogate())
+            --end;
+        else if (text[end - 1] == QLatin1Char('\r') && text[end] == QLatin1Char('\n'))
+            ++end;
+    }
+    return text.mid(start, end - start);
+}
+
+// How many characters a line of that width holds at most, in a font of that average character
+// width: characters a quarter of the average width, and two more.
+qsizetype MostPerLine(double width, double averageCharWidth)
+{
+    return qsizetype(std::min(width / std::max(0.25, averageCharWidth / 4) + 2, 1e9));
 }
 
 // How much of a text a room can show at most, in a font of that line spacing and average character
@@ -179,9 +202,8 @@ QString TextStart(const QString& text, qsizetype count)
 // than its node is laid out and measured no further than that.
 qsizetype ShownLength(double lineSpacing, double averageCharWidth, const QSizeF& room)
 {
-    const double lines = room.height() / std::max(1.0, lineSpacing) + 2;
-    const double perLine = room.width() / std::max(0.25, averageCharWidth / 4) + 2;
-    return qsizetype(std::min(lines * perLine, 1e9));
+    const double lines = std::max(0.0, room.height()) / std::max(1.0, lineSpacing) + 2;
+    return qsizetype(std::min(lines * double(MostPerLine(room.width(), averageCharWidth)), 1e9));
 }
 
 // Whether anything but spaces and line breaks lies in the text from index on.
@@ -203,6 +225,16 @@ bool LineFits(const QTextLine& line, const QPointF& at, const QRectF& room)
 QString TextForLayout(const QString& stored)
 {
     return DisplayText(stored).replace(QLatin1Char('\n'), QChar::LineSeparator);
+}
+
+// Where the character at index of a stored part of a text as laid out (TextForLayout) lies in the
+// stored part: a CR LF is one character laid out.
+qsizetype StoredIndex(const QString& stored, qsizetype index)
+{
+    qsizetype at = 0;
+    for (qsizetype i = 0; i < index && at < stored.size(); ++i)
+        at += stored[at] == QLatin1Char('\r') && at + 1 < stored.size() && stored[at + 1] == QLatin1Char('\n') ? 2 : 1;
+    return at;
 }
 
 int TextFlags(int alignment)
@@ -301,6 +333,25 @@ QPointF EndDirection(const QPolygonF& line, double reach, bool backwards)
     }
     return QPointF(1, 0);
 }
+
+// The text as laid out at zoom 100 in the screen's font, unwrapped: a line for each of its lines,
+// each set as aligned across the widest when drawn from shift. Its size into size.
+std::unique_ptr<QTextLayout> LayOutAtZoom100(const QString& stored, const ::Font& font, int horizontal, QSizeF& size,
+                                             double& shift)
+{
+    auto layout = TextLayout(TextForLayout(stored), ScreenFont(font), nullptr);
+    // Aligned across no width at all, the widest line starts furthest to the left.
+    const double height = LayOutText(*layout, 0, Qt::Alignment(horizontal), std::numeric_limits<double>::infinity(), false);
+    double width = 0, left = 0;
+    for (int i = 0; i < layout->lineCount(); ++i) {
+        const QTextLine line = layout->lineAt(i);
+        width = std::max(width, line.naturalTextWidth());
+        left = std::min(left, line.naturalTextRect().left());
+    }
+    size = QSizeF(width, height);
+    shift = -left;
+    return layout;
+}
 }
 
 CanvasMapping CanvasMapping::atZoom(const QPointF& origin, double zoomX, double zoomY)
@@ -383,6 +434,7 @@ void CanvasRenderer::paint(QPainter& p, const CanvasMapping& map, const QRectF& 
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setRenderHint(QPainter::TextAntialiasing, true);
     ++m_paints;
+    m_area = area;
     m_pixels.bits = nullptr;
     if (options.detail == Detail::Interactive)
         takePixels(p, area);
@@ -732,7 +784,7 @@ QRectF CanvasRenderer::drawNodePicture(QPainter& p, const CanvasMapping& map, co
             if (DeviceFont(node.Font(), map.sy, p.device(), detail == Detail::Full, font)) {
                 const QFontMetricsF metrics(font, p.device());
                 const qsizetype most = ShownLength(metrics.lineSpacing(), metrics.averageCharWidth(), inner.size());
-                textWidth = metrics.size(0, DisplayText(TextStart(node.Description(), most))).width();
+                textWidth = metrics.size(0, DisplayText(TextPart(node.Description(), 0, most))).width();
             }
             const double gap = TextPaddingPx * map.factor();
             const QSizeF block(std::min(inner.width(), size.width() + gap + textWidth), size.height());
@@ -750,26 +802,36 @@ QRectF CanvasRenderer::drawNodePicture(QPainter& p, const CanvasMapping& map, co
     return node.AutoSize() == 1 ? QRectF() : target;
 }
 
+CanvasRenderer::LaidOutText& CanvasRenderer::textOf(const CanvasNode& node) const
+{
+    auto it = m_texts.find(&node);
+    LaidOutText& t = it != m_texts.end() ? it->second : m_texts.size() < MaxCachedTexts ? m_texts[&node] : m_spareText;
+    t.paint = m_paints;
+    return t;
+}
+
+void CanvasRenderer::useDeviceFont(const QPainter& p, const ::Font& font, double scale) const
+{
+    const DeviceFontKey key{font, scale, p.device() ? p.device()->logicalDpiY() : 96};
+    if (key == m_deviceFontKey)
+        return;
+    DeviceFont(font, scale, p.device(), true, m_deviceFont);
+    const QFontMetricsF metrics(m_deviceFont, p.device());
+    m_deviceLineSpacing = metrics.lineSpacing();
+    m_deviceCharWidth = metrics.averageCharWidth();
+    m_deviceFontKey = key;
+}
+
 CanvasRenderer::LaidOutText& CanvasRenderer::laidOut(const QPainter& p, const CanvasNode& node, const QString& text,
                                                       const ::Font& font, double scale, double width, double limit,
                                                       int horizontal) const
 {
     const int dpi = p.device() ? p.device()->logicalDpiY() : 96;
-    auto it = m_texts.find(&node);
-    LaidOutText& t = it != m_texts.end() ? it->second : m_texts.size() < MaxCachedTexts ? m_texts[&node] : m_spareText;
-    t.paint = m_paints;
-    if (t.layout && t.text == text && t.font == font && t.scale == scale && t.width == width && t.limit == limit
+    LaidOutText& t = textOf(node);
+    if (!t.pieces.empty() && t.text == text && t.font == font && t.scale == scale && t.width == width && t.limit == limit
         && t.dpi == dpi && t.horizontal == horizontal)
         return t;
-    if (!(m_lastFont.font == font && m_lastFont.scale == scale && m_lastFont.dpi == dpi)) {
-        DeviceFont(font, scale, p.device(), true, m_deviceFont);
-        const QFontMetricsF metrics(m_deviceFont, p.device());
-        m_deviceLineSpacing = metrics.lineSpacing();
-        m_deviceCharWidth = metrics.averageCharWidth();
-        m_lastFont.font = font;
-        m_lastFont.scale = scale;
-        m_lastFont.dpi = dpi;
-    }
+    useDeviceFont(p, font, scale);
     t.text = text;
     t.font = font;
     t.scale = scale;
@@ -779,34 +841,75 @@ CanvasRenderer::LaidOutText& CanvasRenderer::laidOut(const QPainter& p, const Ca
     t.horizontal = horizontal;
     t.elided.reset();
     t.elidedLine = -1;
-    t.fitted.reset();
-    // A text far longer than its node is laid out no further than the node can show, and four
-    // times further each time that proves too little. The lines shown are those of the whole
-    // text when the part goes on well past the start of the first line not shown.
-    constexpr qsizetype Lookahead = 64;
-    qsizetype take = ShownLength(m_deviceLineSpacing, m_deviceCharWidth, QSizeF(width, limit)) + Lookahead;
+    t.pieces.clear();
+    t.lineCount = 0;
+    t.whole = false;
+    // A piece's lines are the text's up to the last that ends well before the piece does: a line
+    // breaks before the first word that does not fit it, and a word cut short by the piece's end
+    // that does not fit does not fit whole either. Each piece takes as much text as the room left
+    // can show (see ShownLength), up to a few lines of the narrowest characters.
+    constexpr qsizetype After = 64;
+    constexpr int PieceLines = 16;
+    const qsizetype most = PieceLines * MostPerLine(width, m_deviceCharWidth);
+    auto shows = [&](double room) { return ShownLength(m_deviceLineSpacing, m_deviceCharWidth, QSizeF(width, room)); };
+    QTextOption option(Qt::Alignment{horizontal});
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    qsizetype start = 0, take = shows(limit), cap = most;
+    double height = 0;
     for (;;) {
-        t.whole = take >= text.size();
-        const QString stored = t.whole ? text : TextStart(text, take);
-        t.end = stored.size();
-        const QString part = TextForLayout(stored);
-        t.layout = std::make_unique<QTextLayout>(part, m_deviceFont, p.device());
-        t.height = LayOutText(*t.layout, width, Qt::Alignment(horizontal), limit);
-        const int n = t.layout->lineCount();
-        const QTextLine last = t.layout->lineAt(std::max(0, n - 1));
-        if (t.whole || (n >= 2 && last.naturalTextRect().bottom() > limit && last.textStart() + Lookahead <= part.size()))
-            return t;
-        take *= 4;
+        const QString stored = TextPart(text, start, std::min(take, cap) + After);
+        const bool last = start + stored.size() >= text.size();
+        TextPiece piece;
+        piece.layout = TextLayout(TextForLayout(stored), m_deviceFont, p.device());
+        piece.end = start + stored.size();
+        piece.layout->setTextOption(option);
+        const qsizetype size = piece.layout->text().size();
+        qsizetype next = -1; // where the next piece starts, in this one
+        bool below = false;
+        double y = height;
+        piece.layout->beginLayout();
+        for (QTextLine line = piece.layout->createLine(); line.isValid(); line = piece.layout->createLine()) {
+            line.setLineWidth(width);
+            const double lineTop = t.lineCount + piece.lines > 0 ? y + line.leading() : y;
+            line.setPosition(QPointF(0, lineTop));
+            below = line.naturalTextRect().bottom() > limit;
+            if (!last && !below && line.textStart() + line.textLength() + After > size) {
+                next = line.textStart();
+                break;
+            }
+            y = lineTop + line.height();
+            ++piece.lines;
+            if (below)
+                break;
+        }
+        piece.layout->endLayout();
+        if (next >= 0 && piece.lines == 0) {
+            // Not one line of it is sure: lines of characters narrower than were allowed for.
+            cap = take = 4 * (std::min(take, cap) + After);
+            continue;
+        }
+        height = y;
+        t.lineCount += piece.lines;
+        t.pieces.push_back(std::move(piece));
+        if (next < 0) {
+            t.whole = last;
+            break;
+        }
+        start += StoredIndex(stored, next);
+        take = shows(limit - height);
+        cap = most;
     }
+    t.height = height;
+    return t;
 }
 
-const QTextLayout* CanvasRenderer::elidedLine(const QPainter& p, LaidOutText& laid, int line) const
+const QTextLayout* CanvasRenderer::elidedLine(const QPainter& p, LaidOutText& laid, const QTextLayout& layout, int line,
+                                              int number) const
 {
-    if (laid.elidedLine == line)
+    if (laid.elidedLine == number)
         return laid.elided.get();
-    laid.elidedLine = line;
+    laid.elidedLine = number;
     laid.elided.reset();
-    const QTextLayout& layout = *laid.layout;
     const QTextLine shown = layout.lineAt(line);
     const QString& text = layout.text();
     const int start = shown.textStart();
@@ -816,21 +919,43 @@ const QTextLayout* CanvasRenderer::elidedLine(const QPainter& p, LaidOutText& la
     // As much of the line as fits with the ellipsis after it, cut between two characters as the
     // cursor moves.
     std::vector<int> cuts{start};
-    for (int at = layout.nextCursorPosition(start); at > start && at <= end; at = layout.nextCursorPosition(at))
-        cuts.push_back(at);
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, QStringView(text).mid(start, end - start).toString());
+    for (qsizetype at = graphemes.toNextBoundary(); at > 0; at = graphemes.toNextBoundary())
+        cuts.push_back(start + int(at));
+    const QChar ellipsis(0x2026);
     const QRectF room(-0.5, -0.5, laid.width + 1, std::numeric_limits<double>::max());
-    auto fits = [&](int cut) {
-        auto elided = std::make_unique<QTextLayout>(text.mid(start, cut - start) + QChar(0x2026), layout.font(), p.device());
+    auto fits = [&](size_t cut) -> std::unique_ptr<QTextLayout> {
+        if (cut >= cuts.size())
+            return nullptr;
+        auto elided = TextLayout(text.mid(start, cuts[cut] - start) + ellipsis, layout.font(), p.device());
         LayOutText(*elided, laid.width, Qt::Alignment(laid.horizontal), std::numeric_limits<double>::infinity(), false);
         return LineFits(elided->lineAt(0), QPointF(), room) ? std::move(elided) : nullptr;
     };
+    // The cut where the line's own letters and the ellipsis after them come to the width, as
+    // the line measures them: the one to try first.
+    const double ellipsisWidth = QFontMetricsF(layout.font(), p.device()).horizontalAdvance(ellipsis);
+    const double x0 = shown.cursorToX(start);
+    size_t guess = 0, over = cuts.size();
+    while (over - guess > 1) {
+        const size_t mid = (guess + over) / 2;
+        if (std::abs(shown.cursorToX(cuts[mid]) - x0) + ellipsisWidth <= laid.width + 0.5)
+            guess = mid;
+        else
+            over = mid;
+    }
+    std::unique_ptr<QTextLayout> best = fits(guess);
+    if (best && !fits(guess + 1)) {
+        laid.elided = std::move(best);
+        return laid.elided.get();
+    }
+    // Else the cuts halved in turn.
     size_t low = 0, high = cuts.size(); // cuts[low] may fit, cuts[high] and beyond do not
-    std::unique_ptr<QTextLayout> best = fits(cuts[0]);
+    best = fits(0);
     if (!best)
         return nullptr;
     while (high - low > 1) {
         const size_t mid = (low + high) / 2;
-        if (auto candidate = fits(cuts[mid])) {
+        if (auto candidate = fits(mid)) {
             best = std::move(candidate);
             low = mid;
         } else {
@@ -849,19 +974,14 @@ bool CanvasRenderer::drawFittedText(QPainter& p, LaidOutText& laid, const QRectF
     // scale. The node's room may come out up to a pixel or two smaller, as its edges and its
     // border's width are whole pixels: the text then reaches as far into its padding.
     constexpr double Rounding = 2;
-    if (!laid.fitted) {
-        const QString text = TextForLayout(laid.text);
-        const QFont font = ScreenFont(laid.font);
-        auto layout = std::make_unique<QTextLayout>(text, font);
-        const double height = LayOutText(*layout, 0, Qt::AlignLeft, std::numeric_limits<double>::infinity(), false);
-        double width = 0;
-        for (int i = 0; i < layout->lineCount(); ++i)
-            width = std::max(width, layout->lineAt(i).naturalTextWidth());
-        laid.fitted = std::make_unique<QTextLayout>(text, font);
-        LayOutText(*laid.fitted, width, Qt::Alignment(laid.horizontal), std::numeric_limits<double>::infinity(), false);
-        laid.fittedSize = QSizeF(width, height);
+    Zoom100Text& z = laid.zoom100;
+    if (!(z.text == laid.text && z.font == laid.font && z.horizontal == laid.horizontal && z.layout)) {
+        z.text = laid.text;
+        z.font = laid.font;
+        z.horizontal = laid.horizontal;
+        z.layout = LayOutAtZoom100(laid.text, laid.font, laid.horizontal, z.size, z.shift);
     }
-    const QSizeF drawn = laid.fittedSize * factor;
+    const QSizeF drawn = z.size * factor;
     if (drawn.isEmpty() || drawn.width() > box.width() + Rounding || drawn.height() > box.height() + Rounding)
         return false;
     // Placed as aligned, or centred where it is the larger.
@@ -873,8 +993,8 @@ bool CanvasRenderer::drawFittedText(QPainter& p, LaidOutText& laid, const QRectF
     p.save();
     p.translate(box.topLeft() + corner);
     p.scale(factor, factor);
-    for (int i = 0; i < laid.fitted->lineCount(); ++i)
-        laid.fitted->lineAt(i).draw(&p, QPointF(0, 0));
+    for (int i = 0; i < z.layout->lineCount(); ++i)
+        z.layout->lineAt(i).draw(&p, QPointF(z.shift, 0));
     p.restore();
     return true;
 }
@@ -910,9 +1030,9 @@ void CanvasRenderer::drawNodeText(QPainter& p, const CanvasMapping& map, const C
     // What does not fit inside the margins is left out, a line at a time: nothing of the text
     // comes near the border, whatever the paint engine does with a clip.
     const QRectF room = box.adjusted(-0.5, -0.5, 0.5, 0.5);
-    LaidOutText& laid = laidOut(p, node, text, font, map.sy, box.width(), room.bottom() - box.top(),
-                                flags & Qt::AlignHorizontal_Mask);
-    const QTextLayout& layout = *laid.layout;
+    const double limit = room.bottom() - box.top();
+    p.setPen(ToQColor(node.ForeColor()));
+    LaidOutText& laid = laidOut(p, node, text, font, map.sy, box.width(), limit, flags & Qt::AlignHorizontal_Mask);
     const double height = laid.height;
     // A text that fits is placed as aligned; a longer one starts at the top, so that it is read
     // from its beginning.
@@ -924,26 +1044,41 @@ void CanvasRenderer::drawNodeText(QPainter& p, const CanvasMapping& map, const C
             top += box.height() - height;
     }
     const QPointF at(box.left(), top);
+    // The lines that fit the room, and whether letters follow the last of them.
     int shown = 0;
-    while (shown < layout.lineCount() && LineFits(layout.lineAt(shown), at, room))
-        ++shown;
-    // Cut short where letters follow the last line shown: spaces and blank lines left out are no
-    // loss.
-    const QTextLine last = layout.lineAt(std::max(0, shown - 1));
-    const bool cut = shown > 0 ? LettersFrom(layout.text(), last.textStart() + last.textLength()) || LettersFrom(text, laid.end)
+    const TextPiece* lastPiece = nullptr;
+    QTextLine lastLine;
+    for (const TextPiece& piece : laid.pieces) {
+        int i = 0;
+        for (; i < piece.lines && LineFits(piece.layout->lineAt(i), at, room); ++i) {
+            lastPiece = &piece;
+            lastLine = piece.layout->lineAt(i);
+            ++shown;
+        }
+        if (i < piece.lines)
+            break;
+    }
+    const bool cut = lastPiece ? LettersFrom(lastPiece->layout->text(), lastLine.textStart() + lastLine.textLength())
+                                     || LettersFrom(text, lastPiece->end)
                                : LettersFrom(text, 0);
-    p.setPen(ToQColor(node.ForeColor()));
     if (cut && node.AutoSize() == 3 && laid.whole && drawFittedText(p, laid, box, flags, map.factor()))
         return;
-    for (int i = 0; i < shown; ++i) {
-        const QTextLine line = layout.lineAt(i);
-        // The last line of a text cut short says so.
-        const QTextLayout* elided = cut && i == shown - 1 ? elidedLine(p, laid, i) : nullptr;
-        if (elided)
-            elided->lineAt(0).draw(&p, at + QPointF(0, line.y() + line.ascent() - elided->lineAt(0).ascent()));
-        else
-            line.draw(&p, at);
-    }
+    int number = 0;
+    for (const TextPiece& piece : laid.pieces)
+        for (int i = 0; i < piece.lines && number < shown; ++i, ++number) {
+            const QTextLine line = piece.layout->lineAt(i);
+            // Lines above or below what is painted are left out: a node far taller than the screen
+            // draws the lines the screen shows.
+            const QRectF r = line.naturalTextRect().translated(at);
+            if (r.bottom() < m_area.top() || r.top() > m_area.bottom())
+                continue;
+            // The last line of a text cut short says so.
+            const QTextLayout* elided = cut && number == shown - 1 ? elidedLine(p, laid, *piece.layout, i, number) : nullptr;
+            if (elided)
+                elided->lineAt(0).draw(&p, at + QPointF(0, line.y() + line.ascent() - elided->lineAt(0).ascent()));
+            else
+                line.draw(&p, at);
+        }
 }
 
 void CanvasRenderer::drawLink(QPainter& p, const CanvasMapping& map, const CanvasLink& link, const QPolygonF& route,

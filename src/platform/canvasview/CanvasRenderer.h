@@ -141,30 +141,50 @@ private:
     void drawPlainFigure(std::span<const QRect> inside, std::span<const QRect> border, const QPoint& pixel,
                          const QColor& fill, const QColor& line) const;
     // A node's text laid out in lines for a width, a font at a scale and a device's resolution,
-    // kept from one paint to the next for as long as they stay the same. Lines stop past the
-    // height limit, and a text far longer than that is laid out only as far as it can show.
+    // kept from one paint to the next for as long as they stay the same. Lines stop with the first
+    // past the height limit, so that a text far longer than its node is laid out only as far as
+    // it can show. They are laid out a piece of the text at a time, each at most a few lines of
+    // the narrowest characters long: finding where a line breaks looks no further ahead than its
+    // piece, so that a text without spaces costs what its lines hold, not the rest of the text.
+    struct TextPiece {
+        std::unique_ptr<QTextLayout> layout;
+        int lines = 0;     // its lines that are the text's (one more may start the next piece)
+        qsizetype end = 0; // where its part ends in the stored text
+    };
+    // The text as laid out at zoom 100 in the screen's font, unwrapped (see LayOutAtZoom100): what
+    // a node sized to its text was sized for. It stays the same at every zoom.
+    struct Zoom100Text {
+        QString text;
+        ::Font font;
+        int horizontal = 0;
+        std::unique_ptr<QTextLayout> layout;
+        QSizeF size;
+        double shift = 0;
+    };
     struct LaidOutText {
         QString text;
         ::Font font;
         double scale = 0, width = 0, limit = 0, height = 0;
         int dpi = 0, horizontal = 0;
-        std::unique_ptr<QTextLayout> layout;
-        bool whole = false; // the layout holds the whole text
-        qsizetype end = 0;  // where the part laid out ends in the stored text
+        std::vector<TextPiece> pieces;
+        int lineCount = 0;
+        bool whole = false; // the lines reach the text's end
         // The last line shown ending in an ellipsis, for the line it replaces.
         std::unique_ptr<QTextLayout> elided;
         int elidedLine = -1;
-        // The text as laid out at zoom 100 in the screen's font, unwrapped: what a node sized to
-        // its text was sized for (see drawFittedText).
-        std::unique_ptr<QTextLayout> fitted;
-        QSizeF fittedSize;
+        Zoom100Text zoom100;
         quint32 paint = 0; // the last paint that drew it
     };
+    // The node's place in the cache of texts laid out.
+    LaidOutText& textOf(const CanvasNode& node) const;
     LaidOutText& laidOut(const QPainter& p, const CanvasNode& node, const QString& text, const ::Font& font,
                          double scale, double width, double limit, int horizontal) const;
+    // The device font of a text at a scale, and its sizes (m_device...).
+    void useDeviceFont(const QPainter& p, const ::Font& font, double scale) const;
     // The line of the text that is shown last, cut where it must to end with an ellipsis; null
     // when not even the ellipsis fits.
-    const QTextLayout* elidedLine(const QPainter& p, LaidOutText& laid, int line) const;
+    const QTextLayout* elidedLine(const QPainter& p, LaidOutText& laid, const QTextLayout& layout, int line,
+                                  int number) const;
     // The text of a node sized to its text, laid out as at zoom 100 and drawn scaled into box;
     // false when the node is not sized for it.
     bool drawFittedText(QPainter& p, LaidOutText& laid, const QRectF& box, int flags, double factor) const;
@@ -202,9 +222,17 @@ private:
     mutable Pixels m_pixels;
     mutable std::unordered_map<const CanvasNode*, LaidOutText> m_texts;
     mutable std::vector<CanvasIndex::Placed> m_placed; // the items of a paint, room kept
+    mutable QRectF m_area;                             // what the paint draws (device units)
     mutable LaidOutText m_spareText; // for a text the full cache has no room for
-    // The device font of the text laid out last: most texts of a slice share it.
-    mutable LaidOutText m_lastFont;
+    // The device font of the text laid out last (most texts of a slice share it), with its line
+    // spacing and average character width.
+    struct DeviceFontKey {
+        ::Font font;
+        double scale = 0;
+        int dpi = 0;
+        bool operator==(const DeviceFontKey&) const = default;
+    };
+    mutable DeviceFontKey m_deviceFontKey;
     mutable QFont m_deviceFont;
     mutable double m_deviceLineSpacing = 0, m_deviceCharWidth = 0;
     mutable quint32 m_paints = 0;
