@@ -94,6 +94,56 @@ struct Output {
 
 QStringList SvgTexts(const QByteArray& svg);
 
+// The slice printed at a zoom into a PDF file, as the print control draws a page: the printer's
+// resolution, every detail. The part of the diagram the page shows.
+QRectF PrintAtZoom(CanvasModel& c, int zoom, const QString& pdf)
+{
+    const double k = zoom / 100.0;
+    const QRectF area = CanvasPictureArea(c);
+    QPdfWriter writer(pdf);
+    writer.setResolution(1200);
+    writer.setPageMargins(QMarginsF());
+    writer.setPageSize(QPageSize(area.size() / 20 * k, QPageSize::Point, QString(), QPageSize::ExactMatch));
+    QPainter p(&writer);
+    CanvasMapping map;
+    map.origin = area.topLeft();
+    map.sx = map.sy = k * 1200 / 1440;
+    const CanvasIndex index(c);
+    CanvasRenderer(c, index).paint(p, map, QRectF(QPointF(0, 0), area.size() * map.sx), RenderOptions());
+    return area;
+}
+
+// The words of such a page, in reading order, each where it lies in the diagram.
+QList<std::pair<QPointF, QString>> PrintedWords(const QString& pdf, const QRectF& area, int zoom)
+{
+    QProcess poppler;
+    poppler.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    if (!poppler.waitForFinished(60000) || poppler.exitCode() != 0)
+        return {};
+    // Word boxes in points of the page, which shows area at zoom.
+    const double twipsPerPoint = 20 / (zoom / 100.0);
+    QList<std::pair<QPointF, QString>> words;
+    QXmlStreamReader xml(poppler.readAllStandardOutput());
+    while (!xml.atEnd())
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("word")) {
+            const QXmlStreamAttributes a = xml.attributes();
+            const QPointF centre((a.value("xMin").toDouble() + a.value("xMax").toDouble()) / 2,
+                                 (a.value("yMin").toDouble() + a.value("yMax").toDouble()) / 2);
+            words.append({area.topLeft() + centre * twipsPerPoint, xml.readElementText()});
+        }
+    return words;
+}
+
+// Those of the words that lie in a node, a space apart.
+QString WordsIn(const QList<std::pair<QPointF, QString>>& words, const CanvasNode& n)
+{
+    QStringList in;
+    for (const auto& [at, word] : words)
+        if (n.bounds().contains(at))
+            in << word;
+    return in.join(QLatin1Char(' '));
+}
+
 Output DrawnAtZoom(CanvasModel& c, const QString& output, int zoom)
 {
     const double k = zoom / 100.0;
@@ -102,7 +152,9 @@ Output DrawnAtZoom(CanvasModel& c, const QString& output, int zoom)
         c.setxZoom(zoom);
         c.setyZoom(zoom);
         CanvasView view(&c);
-        view.resize(1400, 1000);
+        // Large enough for the whole slice.
+        const QPointF corner = CanvasPictureArea(c).bottomRight() * k / 15;
+        view.resize(std::max(1400, int(corner.x()) + 40), std::max(1000, int(corner.y()) + 40));
         view.show();
         if (!QTest::qWaitForWindowExposed(&view))
             return {};
@@ -115,21 +167,9 @@ Output DrawnAtZoom(CanvasModel& c, const QString& output, int zoom)
     const QRectF area = CanvasPictureArea(c);
     out.origin = area.topLeft();
     if (output == QLatin1String("print")) {
-        // As the print control draws a page: the printer's resolution, every detail.
         const QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("page.pdf")), png = dir.filePath(QStringLiteral("page"));
-        {
-            QPdfWriter writer(pdf);
-            writer.setResolution(1200);
-            writer.setPageMargins(QMarginsF());
-            writer.setPageSize(QPageSize(area.size() / 20 * k, QPageSize::Point, QString(), QPageSize::ExactMatch));
-            QPainter p(&writer);
-            CanvasMapping map;
-            map.origin = area.topLeft();
-            map.sx = map.sy = k * 1200 / 1440;
-            const CanvasIndex index(c);
-            CanvasRenderer(c, index).paint(p, map, QRectF(QPointF(0, 0), area.size() * map.sx), RenderOptions());
-        }
+        PrintAtZoom(c, zoom, pdf);
         QProcess poppler;
         poppler.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("192"), QStringLiteral("-png"),
                                                   QStringLiteral("-singlefile"), pdf, png});
@@ -177,21 +217,48 @@ Output DrawnAtZoom(CanvasModel& c, const QString& output, int zoom)
     return out;
 }
 
-// Where the text of a node with a yellow fill and a thin border has ink in an output: the pixels
-// inside its border far from the fill's colour.
-QRect TextInk(const Output& out, const CanvasNode& n)
+// Texts of one, three and eight lines.
+QStringList SizedTexts()
+{
+    return {QStringLiteral("Start the journey"), QStringLiteral("Carry on\r\nwith three\r\nshort lines"),
+            QStringLiteral("One\r\nTwo of them\r\nThree\r\nFour and more\r\nFive\r\nSix of the lines\r\nSeven\r\nThe eighth and last")};
+}
+
+// Whether a pixel is far from the yellow fill of a node whose text runs on (textink::LongTextNode).
+bool Inked(QRgb p)
+{
+    return 255 - qRed(p) + 255 - qGreen(p) + qBlue(p) > 80;
+}
+
+// Where the text of such a node has ink in an output (image, as 32-bit RGB): the pixels inside
+// its shape's text area far from the fill's colour.
+QRect TextInkIn(const Output& out, const QImage& image, const CanvasNode& n)
 {
     const int border = int(std::ceil(std::max(1.0, out.sx * 15))) + 1;
-    const QRect inside = out.toImage(n.bounds()).toAlignedRect().adjusted(border, border, -border, -border)
-                         & out.image.rect();
+    const QRectF textBox = MakeNodeShape(n.Shape(), n.ShapeOrientation(), n.bounds()).textBox;
+    const QRect inside = out.toImage(textBox).toAlignedRect().adjusted(border, border, -border, -border) & image.rect();
     QRect ink;
-    for (int y = inside.top(); y <= inside.bottom(); ++y)
-        for (int x = inside.left(); x <= inside.right(); ++x) {
-            const QRgb p = out.image.pixel(x, y);
-            if (255 - qRed(p) + 255 - qGreen(p) + qBlue(p) > 80)
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            if (Inked(row[x]))
                 ink |= QRect(x, y, 1, 1);
-        }
+    }
     return ink;
+}
+
+// The runs of rows of that ink that hold some of it: one a line of text, where they do not touch.
+int InkLines(const QImage& image, const QRect& ink)
+{
+    int lines = 0;
+    bool before = false;
+    for (int y = ink.top(); y <= ink.bottom(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        const bool inked = std::any_of(row + ink.left(), row + ink.right() + 1, Inked);
+        lines += inked && !before;
+        before = inked;
+    }
+    return lines;
 }
 
 // The texts an SVG picture writes, in order.
@@ -739,53 +806,134 @@ private slots:
         QCOMPARE(kit::CountColor(image, QRect(int(fitted.right() / 15) + 2, 0, 400, 200), Blue, 200), 0);
     }
 
-    // Nodes sized to their texts, drawn by every output at every zoom from 20 to 200: each text
-    // shows whole, its ink as wide and as tall as at zoom 100, for a little the fonts of another
-    // size or resolution differ by.
+    // Nodes sized to their texts of one, three and eight lines, in three shapes, drawn by every
+    // output at zooms from 25 to 200: each shows its whole text, as the same text does in a node
+    // three times as large. A printed page and an SVG picture have the same texts in both; the
+    // pixels of the screen, a picture and a slide as much ink, in as many lines apart where the
+    // lines are tall enough to stay apart, for a little the fonts of another size or resolution
+    // differ by.
     void aNodeSizedToItsTextShowsAllOfIt_data()
     {
         QTest::addColumn<QString>("output");
         QTest::addColumn<int>("zoom");
-        for (const char* output : {"screen", "picture", "print", "slide"})
-            for (int zoom = 20; zoom <= 200; zoom += 5)
+        for (const char* output : {"screen", "picture", "slide", "print", "svg"})
+            for (int zoom : {25, 50, 75, 100, 105, 115, 150, 160, 200})
                 QTest::addRow("%s at %d %%", output, zoom) << QString::fromLatin1(output) << zoom;
     }
     void aNodeSizedToItsTextShowsAllOfIt()
     {
         QFETCH(QString, output);
         QFETCH(int, zoom);
-        if (output == QLatin1String("print") && QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
-            QFAIL("pdftoppm is missing: scripts/install-deps test installs it");
-        CanvasModel c;
-        const std::pair<const char*, double> texts[] = {
-            {"Go?", 14}, {"Start the journey", 12}, {"Carry on\r\nwith two long lines", 12}, {"Go to Brainstorming", 18}};
-        // Two by two, apart.
-        for (int i = 0; i < 4; ++i) {
-            const auto& [text, size] = texts[i];
-            CanvasNode* n = kit::Box(c, 300 + (i % 2) * 5100, 300 + (i / 2) * 2100, 100, 100, RGB(255, 255, 0));
-            ::Font font;
-            font.setSize(size);
-            n->setFont(font);
-            n->setForeColor(RGB(0, 0, 255));
-            n->setDescription(QString::fromUtf8(text));
-            // Large enough to keep its text on screen at zoom 20: the view draws a smaller node plainly.
-            n->setxTextMargin(30);
-            n->setyTextMargin(30);
-            n->setAutoSize(3);
-            n->setBounds(AutoSizedBounds(*n));
+        if (output == QLatin1String("print") && QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QFAIL("pdftotext is missing: scripts/install-deps test installs it");
+        // The same nodes in both slices, sized to their texts in one and three times as large in
+        // the other, a column for each shape and a row for each text.
+        CanvasModel sized, large;
+        ::Font font;
+        font.setSize(10);
+        const QList<int> shapes{1, 0, 2};
+        const QStringList texts = SizedTexts();
+        std::vector<QRectF> boxes;
+        for (int shape : shapes)
+            for (const QString& text : texts) {
+                CanvasNode* n = textink::LongTextNode(sized, shape, QRectF(0, 0, 100, 100));
+                n->setFont(font);
+                n->setDescription(text);
+                n->setAutoSize(3);
+                boxes.push_back(AutoSizedBounds(*n));
+            }
+        QList<double> columns{300}, rows{300};
+        for (qsizetype i = 0; i < shapes.size(); ++i)
+            for (qsizetype j = 0; j < texts.size(); ++j) {
+                const QSizeF cell = boxes[i * texts.size() + j].size() * 3 + QSizeF(300, 300);
+                while (columns.size() <= i + 1)
+                    columns << columns.last();
+                while (rows.size() <= j + 1)
+                    rows << rows.last();
+                columns[i + 1] = std::max(columns[i + 1], columns[i] + cell.width());
+                rows[j + 1] = std::max(rows[j + 1], rows[j] + cell.height());
+            }
+        for (qsizetype i = 0; i < shapes.size(); ++i)
+            for (qsizetype j = 0; j < texts.size(); ++j) {
+                CanvasNode* n = sized.nodeAt(int(i * texts.size() + j));
+                const QPointF at(columns[i], rows[j]);
+                n->setBounds(QRectF(at, boxes[i * texts.size() + j].size()));
+                CanvasNode* l = textink::LongTextNode(large, shapes[i], QRectF(at, n->bounds().size() * 3));
+                l->setFont(font);
+                l->setDescription(texts[j]);
+            }
+        auto what = [&](int k) {
+            return QStringLiteral("shape %1, %2").arg(sized.nodeAt(k)->Shape()).arg(sized.nodeAt(k)->Description().left(12));
+        };
+        if (output == QLatin1String("print")) {
+            const QTemporaryDir dir;
+            const QString one = dir.filePath(QStringLiteral("sized.pdf")), other = dir.filePath(QStringLiteral("large.pdf"));
+            const auto words = PrintedWords(one, PrintAtZoom(sized, zoom, one), zoom);
+            const auto largeWords = PrintedWords(other, PrintAtZoom(large, zoom, other), zoom);
+            QVERIFY(!words.isEmpty());
+            for (int k = 0; k < sized.nodeCount(); ++k) {
+                const QString shown = WordsIn(words, *sized.nodeAt(k));
+                QVERIFY2(shown == WordsIn(largeWords, *large.nodeAt(k)), qPrintable(what(k) + ": " + shown));
+            }
+            return;
         }
-        const Output at100 = DrawnAtZoom(c, QStringLiteral("picture"), 100);
-        const Output drawn = DrawnAtZoom(c, output, zoom);
-        QVERIFY(!drawn.image.isNull());
-        for (const CanvasNode* n : c.Nodes()) {
-            const QRect before = TextInk(at100, *n), ink = TextInk(drawn, *n);
-            const QSizeF want(before.width() * drawn.sx / at100.sx, before.height() * drawn.sy / at100.sy);
-            const QByteArray what = QStringLiteral("%1: ink %2 x %3, at zoom 100 %4 x %5")
-                                        .arg(n->Description(), QString::number(ink.width()), QString::number(ink.height()),
-                                             QString::number(want.width()), QString::number(want.height()))
-                                        .toUtf8();
-            QVERIFY2(ink.width() >= 0.8 * want.width() - 1 && ink.height() >= 0.7 * want.height() - 1, what.constData());
+        const Output drawn = DrawnAtZoom(sized, output, zoom), oracle = DrawnAtZoom(large, output, zoom);
+        QVERIFY(!drawn.image.isNull() && !oracle.image.isNull());
+        if (output == QLatin1String("svg")) {
+            QCOMPARE(drawn.texts, oracle.texts);
+            return;
         }
+        const QImage image = drawn.image.convertToFormat(QImage::Format_RGB32);
+        const QImage largeImage = oracle.image.convertToFormat(QImage::Format_RGB32);
+        for (int k = 0; k < sized.nodeCount(); ++k) {
+            const QRect ink = TextInkIn(drawn, image, *sized.nodeAt(k)), want = TextInkIn(oracle, largeImage, *large.nodeAt(k));
+            const int lines = InkLines(image, ink), wanted = InkLines(largeImage, want);
+            const QByteArray message = QStringLiteral("%1: ink %2 x %3 in %4 lines, in the large node %5 x %6 in %7 lines")
+                                           .arg(what(k)).arg(ink.width()).arg(ink.height()).arg(lines)
+                                           .arg(want.width()).arg(want.height()).arg(wanted).toUtf8();
+            QVERIFY2(!ink.isEmpty() && ink.width() + 1 >= 0.8 * want.width() && ink.height() + 1 >= 0.85 * want.height(),
+                     message.constData());
+            // Lines of text drawn smaller than a zoom of 75 may touch.
+            QVERIFY2(zoom < 75 || lines >= wanted, message.constData());
+        }
+    }
+
+    // The size given to a node sized to its text holds all of it at zoom 100 in every shape,
+    // turned every way, whatever its border and margins: its SVG picture has the same texts as
+    // that of the same nodes three times as large.
+    void aNodeSizedToItsTextHoldsItInEveryShape_data()
+    {
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<QString>("look");
+        for (int orientation = 0; orientation < 4; ++orientation)
+            for (const char* look : {"a thin line", "an inside line of 4 pixels", "no line", "margins of 6"})
+                QTest::addRow("turned %d, %s", orientation, look) << orientation << QString::fromLatin1(look);
+    }
+    void aNodeSizedToItsTextHoldsItInEveryShape()
+    {
+        QFETCH(int, orientation);
+        QFETCH(QString, look);
+        CanvasModel sized, large;
+        const QList<int> shapes = kit::ShapeNumbers();
+        for (int i = 0; i < shapes.size(); ++i)
+            for (CanvasModel* c : {&sized, &large}) {
+                CanvasNode* n = textink::LongTextNode(*c, shapes[i], QRectF(300 + (i % 8) * 9000, 300 + (i / 8) * 9000, 100, 100));
+                n->setShapeOrientation(orientation);
+                n->setDescription(SizedTexts()[1]);
+                if (look == QLatin1String("an inside line of 4 pixels")) {
+                    n->setDrawStyle(6);
+                    n->setDrawWidth(4);
+                } else if (look == QLatin1String("no line")) {
+                    n->setDrawStyle(5);
+                } else if (look == QLatin1String("margins of 6")) {
+                    n->setxTextMargin(6);
+                    n->setyTextMargin(6);
+                }
+                n->setAutoSize(3);
+                const QRectF box = AutoSizedBounds(*n);
+                n->setBounds(c == &sized ? box : QRectF(box.topLeft(), box.size() * 3));
+            }
+        QCOMPARE(SvgTexts(CanvasPictureSvg(sized)), SvgTexts(CanvasPictureSvg(large)));
     }
 
     // A text that must be cut ends its last line shown with an ellipsis; one that fits has none.

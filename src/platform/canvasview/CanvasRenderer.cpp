@@ -212,6 +212,21 @@ bool LettersFrom(const QString& text, qsizetype index)
     return std::any_of(text.cbegin() + std::min(index, text.size()), text.cend(), [](QChar c) { return !c.isSpace(); });
 }
 
+// How many lines a stored text breaks itself into up to its last letter (0 without letters).
+int LinesToLastLetter(const QString& stored)
+{
+    qsizetype last = stored.size();
+    while (last > 0 && stored[last - 1].isSpace())
+        --last;
+    if (last == 0)
+        return 0;
+    int lines = 1;
+    for (qsizetype i = 0; i < last; ++i)
+        if (stored[i] == QLatin1Char('\n') || (stored[i] == QLatin1Char('\r') && (i + 1 == last || stored[i + 1] != QLatin1Char('\n'))))
+            ++lines;
+    return lines;
+}
+
 // Whether a line placed at at lies within room. Across, its advance counts where its ink reaches
 // further: the last letter of a line set flush right may hang a little past the line's end.
 bool LineFits(const QTextLine& line, const QPointF& at, const QRectF& room)
@@ -334,12 +349,67 @@ QPointF EndDirection(const QPolygonF& line, double reach, bool backwards)
     return QPointF(1, 0);
 }
 
-// The text as laid out at zoom 100 in the screen's font, unwrapped: a line for each of its lines,
-// each set as aligned across the widest when drawn from shift. Its size into size.
+// Where a node's box lies on the device: its edges where straight borders are drawn sharp.
+QRectF CrispBox(const QRectF& box, int drawStyle, double penWidth)
+{
+    return Crisp(box, drawStyle == 5 ? 0 : penWidth);
+}
+
+// The box a node's figure is drawn in: an inside line keeps within the box; the others are centred
+// on its edge.
+QRectF ShapeBox(const QRectF& crisp, int drawStyle, double penWidth)
+{
+    return drawStyle == 6 ? crisp.adjusted(penWidth / 2, penWidth / 2, -penWidth / 2, -penWidth / 2) : crisp;
+}
+
+// The part of a node's figure its text keeps to: the shape's text area, off the border's inner
+// half.
+QRectF TextFrame(const QRectF& textBox, const QRectF& shapeBox, int drawStyle, double penWidth)
+{
+    const double lineInside = drawStyle == 5 ? 0 : penWidth / 2;
+    return textBox & shapeBox.adjusted(lineInside, lineInside, -lineInside, -lineInside);
+}
+
+// The room of a node's text in its frame: less its text margins and padding, which grow with the
+// zoom.
+QRectF TextRoom(const CanvasNode& node, const QRectF& frame, double factor)
+{
+    const double mx = (std::clamp(node.xTextMargin(), 0, 1000) + NodeTextPaddingPx) * factor;
+    const double my = (std::clamp(node.yTextMargin(), 0, 1000) + NodeTextPaddingPx) * factor;
+    return frame.adjusted(mx, my, -mx, -my);
+}
+
+// The room a node of that size (twips) gives its text at zoom 100 wherever it lies: as a box a
+// pixel smaller does, for what rounding its edges to whole pixels may take.
+QSizeF TextRoomAtZoom100(const CanvasNode& node, const QSizeF& size)
+{
+    const double pen = DeviceWidth(node.DrawWidth(), CanvasMapping());
+    const int drawStyle = node.DrawStyle();
+    const QRectF box(0, 0, std::max(0.0, size.width() / TwipsPerPixel - 1), std::max(0.0, size.height() / TwipsPerPixel - 1));
+    const QRectF shapeBox = ShapeBox(CrispBox(box, drawStyle, pen), drawStyle, pen);
+    const QRectF textBox = MakeNodeShape(node.Shape(), node.ShapeOrientation(), shapeBox).textBox;
+    return TextRoom(node, TextFrame(textBox, shapeBox, drawStyle, pen), 1).size();
+}
+
+// A device whose fonts take their sizes as on a screen of 96 dpi.
+QPaintDevice* Screen96()
+{
+    static QImage image(1, 1, QImage::Format_RGB32);
+    return &image;
+}
+
+// The text as drawn at zoom 100 on a screen of 96 dpi, unwrapped: a line for each of its lines,
+// each set as aligned across the widest when drawn from shift. Its size into size; null when
+// nothing of it is drawn.
 std::unique_ptr<QTextLayout> LayOutAtZoom100(const QString& stored, const ::Font& font, int horizontal, QSizeF& size,
                                              double& shift)
 {
-    auto layout = TextLayout(TextForLayout(stored), ScreenFont(font), nullptr);
+    size = QSizeF();
+    shift = 0;
+    QFont device;
+    if (!DeviceFont(font, 1 / TwipsPerPixel, Screen96(), true, device))
+        return nullptr;
+    auto layout = TextLayout(TextForLayout(stored), device, Screen96());
     // Aligned across no width at all, the widest line starts furthest to the left.
     const double height = LayOutText(*layout, 0, Qt::Alignment(horizontal), std::numeric_limits<double>::infinity(), false);
     double width = 0, left = 0;
@@ -533,49 +603,15 @@ void CanvasRenderer::drawNode(QPainter& p, const CanvasMapping& map, const Canva
         return;
     }
     const double penWidth = DeviceWidth(node.DrawWidth(), map);
-    const QRectF crisp = Crisp(box, drawStyle == 5 ? 0 : penWidth);
-    // An inside line keeps within the box; the others are centred on its edge.
-    const QRectF shapeBox = drawStyle == 6 ? crisp.adjusted(penWidth / 2, penWidth / 2, -penWidth / 2, -penWidth / 2) : crisp;
+    const QRectF crisp = CrispBox(box, drawStyle, penWidth);
+    const QRectF shapeBox = ShapeBox(crisp, drawStyle, penWidth);
     if (interactive && std::min(box.width(), box.height()) < PlainNode) {
-        // Small on the device: a dozen points of its outline, without smoothing or details.
-        const QColor border = ToQColor(node.BorderColor());
-        const bool solid = drawStyle == 0 || drawStyle == 6;
-        // Set into the device's pixels only where the painter would set the same ones: a figure
-        // that reaches beyond the device's edges it cuts there, and draws its lines a little apart.
-        const bool direct = m_pixels.bits && m_pixels.device.contains(crisp);
-        if (direct && IsBoxShape(node.Shape()) && solid && !node.Transparent() && PixelPhase(penWidth) != 0) {
-            // The border and the inside as two filled rectangles, the painter's quickest way.
-            const QRect outer(QPoint(int(crisp.left() - 0.5), int(crisp.top() - 0.5)),
-                              QPoint(int(crisp.right() - 0.5), int(crisp.bottom() - 0.5)));
-            const QRect inside = outer.width() > 2 && outer.height() > 2 ? outer.adjusted(1, 1, -1, -1) : QRect();
-            drawPlainFigure({&inside, 1}, {&outer, 1}, QPoint(), fill, border);
-            return;
-        }
-        if (direct && !IsBoxShape(node.Shape()) && (solid || drawStyle == 5)) {
-            // Its pixels, worked out once for every node of its shape and size. Without a line,
-            // the inside fills the border's pixels too.
-            const QPoint pixel(int(std::floor(crisp.left())), int(std::floor(crisp.top())));
-            const PlainFigure& figure = plainFigure({node.Shape(), node.ShapeOrientation(), int(std::lround(crisp.width())),
-                                                     int(std::lround(crisp.height())), crisp.left() != pixel.x()});
-            const QColor inside = node.Transparent() ? QColor() : fill;
-            if (drawStyle == 5)
-                drawPlainFigure(figure.inside, figure.ring, pixel, inside, inside);
-            else
-                drawPlainFigure(figure.inside, figure.border, pixel, inside, border);
-            return;
-        }
-        Smooth(p, false);
-        useLinePen(p, node.BorderColor(), drawStyle, 1, Qt::MiterJoin);
-        if (node.Transparent())
-            UseNoBrush(p);
-        else
-            UseBrush(p, fill);
-        if (IsBoxShape(node.Shape())) {
-            p.drawRect(crisp);
-        } else {
-            p.translate(crisp.topLeft());
-            p.drawPolygon(shapeOf(node.Shape(), node.ShapeOrientation(), crisp.size()).plain);
-            p.translate(-crisp.topLeft());
+        // Small on the device: a dozen points of its outline, without smoothing or details, and
+        // its text where it is large enough to read, as the figure is drawn, with a one-pixel line.
+        drawPlainNode(p, node, crisp, penWidth, fill);
+        if (!node.Description().isEmpty() && TextShows(node.Font(), map.sy, false)) {
+            const QRectF textBox = IsBoxShape(node.Shape()) ? crisp : shapeOf(node.Shape(), node.ShapeOrientation(), crisp.size()).textBox.translated(crisp.topLeft());
+            drawNodeText(p, map, node, TextFrame(textBox, crisp, drawStyle, 1), QRectF(), detail);
         }
         return;
     }
@@ -622,11 +658,52 @@ void CanvasRenderer::drawNode(QPainter& p, const CanvasMapping& map, const Canva
 
     const QRectF inner = box.adjusted(penWidth, penWidth, -penWidth, -penWidth);
     const QRectF picture = drawNodePicture(p, map, node, inner, detail);
-    // The text keeps to the shape's text area and off the border's inner half.
-    const double lineInside = drawStyle == 5 ? 0 : penWidth / 2;
-    const QRectF frame = shape.textBox.translated(corner)
-                         & shapeBox.adjusted(lineInside, lineInside, -lineInside, -lineInside);
-    drawNodeText(p, map, node, frame, picture, detail);
+    drawNodeText(p, map, node, TextFrame(shape.textBox.translated(corner), shapeBox, drawStyle, penWidth), picture, detail);
+}
+
+void CanvasRenderer::drawPlainNode(QPainter& p, const CanvasNode& node, const QRectF& crisp, double penWidth,
+                                   const QColor& fill) const
+{
+    const int drawStyle = node.DrawStyle();
+    const QColor border = ToQColor(node.BorderColor());
+    const bool solid = drawStyle == 0 || drawStyle == 6;
+    // Set into the device's pixels only where the painter would set the same ones: a figure
+    // that reaches beyond the device's edges it cuts there, and draws its lines a little apart.
+    const bool direct = m_pixels.bits && m_pixels.device.contains(crisp);
+    if (direct && IsBoxShape(node.Shape()) && solid && !node.Transparent() && PixelPhase(penWidth) != 0) {
+        // The border and the inside as two filled rectangles, the painter's quickest way.
+        const QRect outer(QPoint(int(crisp.left() - 0.5), int(crisp.top() - 0.5)),
+                          QPoint(int(crisp.right() - 0.5), int(crisp.bottom() - 0.5)));
+        const QRect inside = outer.width() > 2 && outer.height() > 2 ? outer.adjusted(1, 1, -1, -1) : QRect();
+        drawPlainFigure({&inside, 1}, {&outer, 1}, QPoint(), fill, border);
+        return;
+    }
+    if (direct && !IsBoxShape(node.Shape()) && (solid || drawStyle == 5)) {
+        // Its pixels, worked out once for every node of its shape and size. Without a line,
+        // the inside fills the border's pixels too.
+        const QPoint pixel(int(std::floor(crisp.left())), int(std::floor(crisp.top())));
+        const PlainFigure& figure = plainFigure({node.Shape(), node.ShapeOrientation(), int(std::lround(crisp.width())),
+                                                 int(std::lround(crisp.height())), crisp.left() != pixel.x()});
+        const QColor inside = node.Transparent() ? QColor() : fill;
+        if (drawStyle == 5)
+            drawPlainFigure(figure.inside, figure.ring, pixel, inside, inside);
+        else
+            drawPlainFigure(figure.inside, figure.border, pixel, inside, border);
+        return;
+    }
+    Smooth(p, false);
+    useLinePen(p, node.BorderColor(), drawStyle, 1, Qt::MiterJoin);
+    if (node.Transparent())
+        UseNoBrush(p);
+    else
+        UseBrush(p, fill);
+    if (IsBoxShape(node.Shape())) {
+        p.drawRect(crisp);
+    } else {
+        p.translate(crisp.topLeft());
+        p.drawPolygon(shapeOf(node.Shape(), node.ShapeOrientation(), crisp.size()).plain);
+        p.translate(-crisp.topLeft());
+    }
 }
 
 const CanvasRenderer::PlainFigure& CanvasRenderer::plainFigure(const PlainKey& key) const
@@ -819,6 +896,14 @@ void CanvasRenderer::useDeviceFont(const QPainter& p, const ::Font& font, double
     const QFontMetricsF metrics(m_deviceFont, p.device());
     m_deviceLineSpacing = metrics.lineSpacing();
     m_deviceCharWidth = metrics.averageCharWidth();
+    // A line as the layout makes it, for the least room a text of so many lines takes.
+    QTextLayout one(QStringLiteral("x"), m_deviceFont, p.device());
+    one.beginLayout();
+    const QTextLine line = one.createLine();
+    m_deviceLineHeight = line.height();
+    m_deviceLeading = line.leading();
+    m_deviceTextHeight = line.naturalTextRect().height();
+    one.endLayout();
     m_deviceFontKey = key;
 }
 
@@ -843,7 +928,6 @@ CanvasRenderer::LaidOutText& CanvasRenderer::laidOut(const QPainter& p, const Ca
     t.elidedLine = -1;
     t.pieces.clear();
     t.lineCount = 0;
-    t.whole = false;
     // A piece's lines are the text's up to the last that ends well before the piece does: a line
     // breaks before the first word that does not fit it, and a word cut short by the piece's end
     // that does not fit does not fit whole either. Each piece takes as much text as the room left
@@ -891,10 +975,8 @@ CanvasRenderer::LaidOutText& CanvasRenderer::laidOut(const QPainter& p, const Ca
         height = y;
         t.lineCount += piece.lines;
         t.pieces.push_back(std::move(piece));
-        if (next < 0) {
-            t.whole = last;
+        if (next < 0)
             break;
-        }
         start += StoredIndex(stored, next);
         take = shows(limit - height);
         cap = most;
@@ -966,24 +1048,39 @@ const QTextLayout* CanvasRenderer::elidedLine(const QPainter& p, LaidOutText& la
     return laid.elided.get();
 }
 
-bool CanvasRenderer::drawFittedText(QPainter& p, LaidOutText& laid, const QRectF& box, int flags, double factor) const
+bool CanvasRenderer::drawWholeText(QPainter& p, const CanvasNode& node, LaidOutText& laid, const QRectF& box, int flags,
+                                   double factor) const
 {
-    // AutoSizedBounds gives a node the room its text takes at zoom 100 in the screen's font, but
-    // fonts of other sizes and resolutions do not grow in step with the zoom: where the text laid
-    // out for the device does not fit that room, the text is drawn as at zoom 100, to the zoom's
-    // scale. The node's room may come out up to a pixel or two smaller, as its edges and its
-    // border's width are whole pixels: the text then reaches as far into its padding.
-    constexpr double Rounding = 2;
     Zoom100Text& z = laid.zoom100;
-    if (!(z.text == laid.text && z.font == laid.font && z.horizontal == laid.horizontal && z.layout)) {
-        z.text = laid.text;
-        z.font = laid.font;
-        z.horizontal = laid.horizontal;
-        z.layout = LayOutAtZoom100(laid.text, laid.font, laid.horizontal, z.size, z.shift);
+    const QString text = node.Description();
+    const ::Font font = node.Font();
+    const int horizontal = flags & Qt::AlignHorizontal_Mask;
+    if (!(z.text == text && z.font == font && z.horizontal == horizontal && z.layout)) {
+        z.text = text;
+        z.font = font;
+        z.horizontal = horizontal;
+        z.layout = LayOutAtZoom100(text, font, horizontal, z.size, z.shift);
+        z.sizeBefore = QSizeF();
     }
-    const QSizeF drawn = z.size * factor;
-    if (drawn.isEmpty() || drawn.width() > box.width() + Rounding || drawn.height() > box.height() + Rounding)
+    if (!z.layout || z.size.isEmpty())
         return false;
+    // The node is sized for its text when it holds it at zoom 100. Nodes sized before now were
+    // measured in the screen's font of whole pixels and its line spacing: they are taken as sized
+    // too, a pixel given for their edges.
+    const QSizeF room = TextRoomAtZoom100(node, node.bounds().normalized().size());
+    auto holds = [&](const QSizeF& size) { return room.width() >= size.width() && room.height() >= size.height(); };
+    if (!holds(z.size)) {
+        if (z.sizeBefore.isEmpty())
+            z.sizeBefore = QFontMetricsF(ScreenFont(font)).size(0, DisplayText(text)) - QSizeF(1, 1);
+        if (!holds(z.sizeBefore))
+            return false;
+    }
+    // At other zooms and resolutions the fonts do not grow in step with the zoom, nor the border's
+    // width and the box's whole pixels: the text is drawn as at zoom 100 to the zoom's scale, or a
+    // little smaller where the box came out smaller, as far as into its padding.
+    const double padding = 2 * NodeTextPaddingPx * factor;
+    const double scale = std::min({factor, (box.width() + padding) / z.size.width(), (box.height() + padding) / z.size.height()});
+    const QSizeF drawn = z.size * scale;
     // Placed as aligned, or centred where it is the larger.
     auto place = [](double room, double size, bool start, bool end) {
         return size > room || !(start || end) ? (room - size) / 2 : start ? 0 : room - size;
@@ -992,7 +1089,7 @@ bool CanvasRenderer::drawFittedText(QPainter& p, LaidOutText& laid, const QRectF
                          place(box.height(), drawn.height(), flags & Qt::AlignTop, flags & Qt::AlignBottom));
     p.save();
     p.translate(box.topLeft() + corner);
-    p.scale(factor, factor);
+    p.scale(scale, scale);
     for (int i = 0; i < z.layout->lineCount(); ++i)
         z.layout->lineAt(i).draw(&p, QPointF(z.shift, 0));
     p.restore();
@@ -1009,9 +1106,7 @@ void CanvasRenderer::drawNodeText(QPainter& p, const CanvasMapping& map, const C
     if (!TextShows(font, map.sy, detail == Detail::Full))
         return;
     const double padding = TextPaddingPx * map.factor();
-    const double mx = (std::clamp(node.xTextMargin(), 0, 1000) + NodeTextPaddingPx) * map.factor();
-    const double my = (std::clamp(node.yTextMargin(), 0, 1000) + NodeTextPaddingPx) * map.factor();
-    QRectF box = frame.adjusted(mx, my, -mx, -my);
+    QRectF box = TextRoom(node, frame, map.factor());
     if (!picture.isNull()) {
         // The text keeps clear of a picture at the side, above or below it.
         const int pos = node.PicturePos(), h = pos / 3, v = pos % 3;
@@ -1032,6 +1127,18 @@ void CanvasRenderer::drawNodeText(QPainter& p, const CanvasMapping& map, const C
     const QRectF room = box.adjusted(-0.5, -0.5, 0.5, 0.5);
     const double limit = room.bottom() - box.top();
     p.setPen(ToQColor(node.ForeColor()));
+    // A node sized to its text shows the whole of it, unless the text is longer than its box can
+    // show at all. Where the device's font, which does not grow in step with the zoom, makes its
+    // lines too tall for the box, it is drawn as at zoom 100 without laying it out for the device.
+    bool mayShowWhole = false;
+    if (node.AutoSize() == 3) {
+        useDeviceFont(p, font, map.sy);
+        mayShowWhole = text.size() <= ShownLength(m_deviceLineSpacing, m_deviceCharWidth, box.size());
+        const int lines = mayShowWhole ? LinesToLastLetter(text) : 0;
+        if (lines > 0 && (lines - 1) * (m_deviceLineHeight + m_deviceLeading) + m_deviceTextHeight > limit
+            && drawWholeText(p, node, textOf(node), box, flags, map.factor()))
+            return;
+    }
     LaidOutText& laid = laidOut(p, node, text, font, map.sy, box.width(), limit, flags & Qt::AlignHorizontal_Mask);
     const double height = laid.height;
     // A text that fits is placed as aligned; a longer one starts at the top, so that it is read
@@ -1061,7 +1168,7 @@ void CanvasRenderer::drawNodeText(QPainter& p, const CanvasMapping& map, const C
     const bool cut = lastPiece ? LettersFrom(lastPiece->layout->text(), lastLine.textStart() + lastLine.textLength())
                                      || LettersFrom(text, lastPiece->end)
                                : LettersFrom(text, 0);
-    if (cut && node.AutoSize() == 3 && laid.whole && drawFittedText(p, laid, box, flags, map.factor()))
+    if (cut && mayShowWhole && drawWholeText(p, node, laid, box, flags, map.factor()))
         return;
     int number = 0;
     for (const TextPiece& piece : laid.pieces)
@@ -1309,14 +1416,46 @@ QRectF AutoSizedBounds(const CanvasNode& node)
     }
     if (node.AutoSize() != 3)
         return box;
-    const QString text = DisplayText(node.Description());
-    const QFontMetricsF metrics(ScreenFont(node.Font()));
-    QSizeF size = text.isEmpty() ? QSizeF(metrics.averageCharWidth() * 4, metrics.height()) : metrics.size(0, text);
-    size += QSizeF(2 * (node.xTextMargin() + NodeTextPaddingPx) + 2, 2 * (node.yTextMargin() + NodeTextPaddingPx));
-    size *= TwipsPerPixel;
-    // A shape whose text sits in part of its box needs a box that much larger.
+    // The text as it is drawn at zoom 100, or the room of a few characters for none.
+    QSizeF text;
+    if (node.Description().isEmpty()) {
+        const QFontMetricsF metrics(ScreenFont(node.Font()));
+        text = QSizeF(metrics.averageCharWidth() * 4, metrics.height());
+    } else {
+        double shift;
+        LayOutAtZoom100(node.Description(), node.Font(), TextFlags(node.Alignment()) & Qt::AlignHorizontal_Mask, text, shift);
+    }
+    // First the text with its margins, padding and a pixel for rounding, over the part of the box
+    // the shape's text area takes, with the border.
     const NodeShape unit = MakeNodeShape(node.Shape(), node.ShapeOrientation(), QRectF(0, 0, 1000, 1000));
     const double fx = std::max(0.2, unit.textBox.width() / 1000), fy = std::max(0.2, unit.textBox.height() / 1000);
-    size = QSizeF(std::ceil(size.width() / fx + border), std::ceil(size.height() / fy + border));
+    const double mx = 2 * (std::clamp(node.xTextMargin(), 0, 1000) + NodeTextPaddingPx) + 1;
+    const double my = 2 * (std::clamp(node.yTextMargin(), 0, 1000) + NodeTextPaddingPx) + 1;
+    QSizeF size(std::ceil((text.width() + mx) * TwipsPerPixel / fx + border),
+                std::ceil((text.height() + my) * TwipsPerPixel / fy + border));
+    // Then larger wherever the text's room falls short: a shape's text area is not everywhere the
+    // same part of its box. A side whose growth gives the room nothing (a circle's text area
+    // follows the shorter side) leaves its growth to the other; and a room still short is made
+    // larger on both sides alike, which every text area follows.
+    for (int i = 0; i < 16; ++i) {
+        const QSizeF room = TextRoomAtZoom100(node, size);
+        const double shortW = text.width() - room.width(), shortH = text.height() - room.height();
+        if (shortW <= 0 && shortH <= 0)
+            break;
+        if (i >= 8) {
+            size = QSizeF(std::ceil(size.width() * 1.1), std::ceil(size.height() * 1.1));
+            continue;
+        }
+        const double growW = shortW > 0 ? std::ceil(shortW * TwipsPerPixel / fx) : 0;
+        const double growH = shortH > 0 ? std::ceil(shortH * TwipsPerPixel / fy) : 0;
+        const QSizeF grown = size + QSizeF(growW, growH);
+        const QSizeF after = TextRoomAtZoom100(node, grown);
+        if (growW > 0 && after.width() < room.width() + 1)
+            size = QSizeF(size.width(), grown.height() + growW);
+        else if (growH > 0 && after.height() < room.height() + 1)
+            size = QSizeF(grown.width() + growH, size.height());
+        else
+            size = grown;
+    }
     return QRectF(box.topLeft(), size);
 }
