@@ -2,9 +2,12 @@
 // view of it at zoom 150, 100, 50 and 25 and with the whole slice fitted, each zoom drawn by a new
 // renderer (its first frame included), the first paint after the slice is loaded into a view at
 // zoom 50 and fitted, a new view over the loaded slice, 15 fitted frames of a slice of 50,000
-// nodes and links, the view widget's own repaint, selecting everything, a node whose text of
-// 200,000 to 20,000,000 characters has no space loaded and first painted, indexing the slice,
-// NodeAtPoint and LinkAtPoint, and the heap the slice and its index take. Prints the times and
+// nodes and links, 15 frames at zoom 100 and 50 of slices whose nodes carry texts of 2,234
+// characters (cut short in their boxes, or in nodes sized to them), the view widget's own repaint,
+// selecting everything, a node whose text of 200,000 to 20,000,000 characters has no space loaded
+// and first painted (in a box of 240 x 140 pixels, and of 1,000 x 100,000 with its SVG and PNG
+// pictures), the paints after a zoom of a node too short for one line of such a text, indexing the
+// slice, NodeAtPoint and LinkAtPoint, and the heap the slice and its index take. Prints the times and
 // the figures; where there is an aim, the median, the worst and the worst's ratio to the aim
 // (1 or less meets it), and the median and the worst of the processor time the frames took on
 // their thread, which a machine shared with other work lengthens less than the clock's.
@@ -149,9 +152,8 @@ void Report(benchmark::State& state, const Frames& frames, double aimMs)
 // 15 frames of a screen of the slice as the view paints it (grid, items at the view's level of
 // detail, the handles of whatever is selected), drawn by a renderer made for the zoom: its first
 // frame, with nothing kept from before, counts as much as the others.
-void Paint(benchmark::State& state, double zoom, int nodes = Nodes, double aimMs = FrameAimMs)
+void PaintFrames(benchmark::State& state, CanvasModel& c, const CanvasMapping& map, double aimMs = FrameAimMs)
 {
-    CanvasModel& c = Slice(nodes);
     CanvasIndex index(c);
     index.nodeAt(QPointF(0, 0)); // the index up to date
     // The screen's memory in use already, as a window's is.
@@ -162,7 +164,6 @@ void Paint(benchmark::State& state, double zoom, int nodes = Nodes, double aimMs
     options.grid = true;
     options.selection = true;
     const QRectF area(QPointF(0, 0), Screen);
-    const CanvasMapping map = Centred(zoom, nodes);
     Frames frames;
     for (auto _ : state) {
         CanvasRenderer renderer(c, index);
@@ -174,9 +175,16 @@ void Paint(benchmark::State& state, double zoom, int nodes = Nodes, double aimMs
             frames.add(start);
         }
     }
-    state.counters["zoom_percent"] = zoom;
+    state.counters["zoom_percent"] = map.factor() * 100;
     state.counters["items_drawn"] = double(index.itemsIn(map.toDiagram(area)).size());
+    state.counters["first_ms"] = frames.wall.empty() ? 0 : frames.wall.front();
+    state.counters["first_cpu_ms"] = frames.cpu.empty() ? 0 : frames.cpu.front();
     Report(state, frames, aimMs);
+}
+
+void Paint(benchmark::State& state, double zoom, int nodes = Nodes, double aimMs = FrameAimMs)
+{
+    PaintFrames(state, Slice(nodes), Centred(zoom, nodes), aimMs);
 }
 
 void BM_FramesZoom150(benchmark::State& state)
@@ -207,6 +215,85 @@ void BM_FramesWholeSliceFitted(benchmark::State& state)
 void BM_FramesFitted50kNodes(benchmark::State& state)
 {
     Paint(state, FittedZoom(BigNodes), BigNodes, BigFrameAimMs);
+}
+
+// A text of 2,234 characters: words in sentences, a line break after every few of them.
+QString LongText(int number)
+{
+    QString text = QStringLiteral("Node %1: ").arg(number);
+    const QString sentence = QStringLiteral("Words of a node's text run on past what its box can hold, ");
+    for (int i = 0; text.size() < 2234; ++i)
+        text += sentence + (i % 3 == 2 ? QStringLiteral("\r\n") : QString());
+    text.truncate(2234);
+    return text;
+}
+
+// The slice of Build with a text of 2,234 characters in each node, cut short in its box.
+CanvasModel& LongTextSlice()
+{
+    static std::unique_ptr<CanvasModel> c;
+    if (!c) {
+        c = std::make_unique<CanvasModel>();
+        Build(*c);
+        UndoSuspend quiet(*c);
+        for (int i = 0; i < c->nodeCount(); ++i)
+            c->nodeAt(i)->setDescription(LongText(i));
+    }
+    return *c;
+}
+
+// 900 nodes of such texts, each sized to its text (AutoSize 3), in a square grid a little apart.
+CanvasModel& SizedToTextSlice()
+{
+    static std::unique_ptr<CanvasModel> c;
+    if (!c) {
+        c = std::make_unique<CanvasModel>();
+        UndoSuspend quiet(*c);
+        for (int i = 0; i < 900; ++i) {
+            CanvasNode* n = c->Nodes().Add(0, 0, 100, 100);
+            n->setDescription(LongText(i));
+            n->setShape(i % 3);
+            n->setFillColor(RGB(255, 242, 204));
+            n->setAutoSize(3);
+            n->setBounds(AutoSizedBounds(*n));
+        }
+        double width = 0, height = 0;
+        for (const CanvasNode* n : c->Nodes()) {
+            width = std::max(width, n->Width());
+            height = std::max(height, n->Height());
+        }
+        for (int i = 0; i < 900; ++i) {
+            CanvasNode* n = c->nodeAt(i);
+            n->setBounds(QRectF(QPointF(300 + (i % 30) * (width + 600), 300 + (i / 30) * (height + 600)), n->bounds().size()));
+        }
+    }
+    return *c;
+}
+
+// A screen at a zoom with the slice's top left corner at its own.
+CanvasMapping TopLeft(double zoom)
+{
+    return CanvasMapping::atZoom(QPointF(0, 0), zoom, zoom);
+}
+
+void BM_FramesLongTextsZoom100(benchmark::State& state)
+{
+    PaintFrames(state, LongTextSlice(), TopLeft(100));
+}
+
+void BM_FramesLongTextsZoom50(benchmark::State& state)
+{
+    PaintFrames(state, LongTextSlice(), TopLeft(50));
+}
+
+void BM_FramesTextsSizedToThemZoom100(benchmark::State& state)
+{
+    PaintFrames(state, SizedToTextSlice(), TopLeft(100));
+}
+
+void BM_FramesTextsSizedToThemZoom50(benchmark::State& state)
+{
+    PaintFrames(state, SizedToTextSlice(), TopLeft(50));
 }
 
 // A view sized so that its viewport, inside the frame and the scroll bars, is the screen.
@@ -342,26 +429,33 @@ void BM_SelectAllWithTheView(benchmark::State& state)
     }
 }
 
-// A slice of one node whose text runs to that many characters without a space, loaded into a
-// shown view as a map is opened: the time from the start of the load to the end of the view's
-// first paint, and, as figures, the slice's picture drawn afterwards and the load alone.
+QString TextWithoutSpaces(qsizetype length)
+{
+    QString text;
+    text.reserve(length);
+    const QString letters = QStringLiteral("Abcdefghijklmnopqrstuvwxyz0123456789");
+    while (text.size() < length)
+        text += letters;
+    text.truncate(length);
+    return text;
+}
+
+// A slice of one node (its width and height in pixels the second and third arguments) whose text
+// runs to that many characters without a space, loaded into a shown view as a map is opened: the
+// time from the start of the load to the end of the view's first paint, and, as figures, the
+// slice's picture drawn afterwards, its PNG and SVG files (clock and processor) and the load alone.
 void BM_LongTextWithoutSpaces(benchmark::State& state)
 {
     const qsizetype length = state.range(0);
     QByteArray bytes;
     {
         CanvasModel source;
-        CanvasNode* n = source.Nodes().Add(300, 300, 3600, 2100);
-        QString text;
-        text.reserve(length);
-        const QString letters = QStringLiteral("Abcdefghijklmnopqrstuvwxyz0123456789");
-        while (text.size() < length)
-            text += letters;
-        text.truncate(length);
-        n->setDescription(text);
+        CanvasNode* n = source.Nodes().Add(300, 300, double(state.range(1)) * 15, double(state.range(2)) * 15);
+        n->setDescription(TextWithoutSpaces(length));
         bytes = source.saveToBytes();
     }
     double loadSeconds = 0, pictureSeconds = 0;
+    Frames files;
     Frames frames;
     for (auto _ : state) {
         state.PauseTiming();
@@ -383,13 +477,55 @@ void BM_LongTextWithoutSpaces(benchmark::State& state)
         const Clock::time_point picture = Clock::now();
         benchmark::DoNotOptimize(CanvasPictureImage(*c));
         pictureSeconds += Seconds(picture);
+        const Frames::Start png;
+        benchmark::DoNotOptimize(CanvasPicturePng(*c));
+        files.add(png);
+        const Frames::Start svg;
+        benchmark::DoNotOptimize(CanvasPictureSvg(*c));
+        files.add(svg);
         view.reset();
         c.reset();
         state.ResumeTiming();
     }
+    const double n = double(state.iterations());
     state.counters["characters"] = double(length);
-    state.counters["load_ms"] = loadSeconds * 1000 / double(state.iterations());
-    state.counters["picture_ms"] = pictureSeconds * 1000 / double(state.iterations());
+    state.counters["load_ms"] = loadSeconds * 1000 / n;
+    state.counters["picture_ms"] = pictureSeconds * 1000 / n;
+    double pngMs = 0, pngCpuMs = 0, svgMs = 0, svgCpuMs = 0;
+    for (size_t i = 0; i + 1 < files.wall.size(); i += 2) {
+        pngMs += files.wall[i] / n;
+        pngCpuMs += files.cpu[i] / n;
+        svgMs += files.wall[i + 1] / n;
+        svgCpuMs += files.cpu[i + 1] / n;
+    }
+    state.counters["png_ms"] = pngMs;
+    state.counters["png_cpu_ms"] = pngCpuMs;
+    state.counters["svg_ms"] = svgMs;
+    state.counters["svg_cpu_ms"] = svgCpuMs;
+    Report(state, frames, FrameAimMs);
+}
+
+// A node of 240 x 20 pixels, too short for one line of its text of 2,000,000 characters without a
+// space, painted by one renderer after each change of zoom (100 to 104 %, over again): each paint
+// lays the text out anew.
+void BM_LongTextInANodeTooShortForALine(benchmark::State& state)
+{
+    CanvasModel c;
+    c.Nodes().Add(300, 300, 3600, 300)->setDescription(TextWithoutSpaces(2'000'000));
+    CanvasIndex index(c);
+    QImage image(QSize(400, 200), QImage::Format_ARGB32_Premultiplied);
+    RenderOptions options;
+    options.detail = RenderOptions::Detail::Interactive;
+    CanvasRenderer renderer(c, index);
+    Frames frames;
+    int zoom = 0;
+    for (auto _ : state) {
+        const Frames::Start start;
+        QPainter p(&image);
+        renderer.paint(p, TopLeft(100 + zoom++ % 5), QRectF(0, 0, 400, 200), options);
+        p.end();
+        frames.add(start);
+    }
     Report(state, frames, FrameAimMs);
 }
 
@@ -504,9 +640,20 @@ QM_FRAMES_BENCHMARK(BM_LoadIntoAViewAndFirstPaintZoom50)->Iterations(FrameCount)
 QM_FRAMES_BENCHMARK(BM_LoadIntoAViewAndFirstPaintFitted)->Iterations(FrameCount);
 QM_FRAMES_BENCHMARK(BM_NewViewFittedFirstPaint)->Iterations(FrameCount);
 QM_FRAMES_BENCHMARK(BM_FramesFitted50kNodes)->Iterations(1);
+QM_FRAMES_BENCHMARK(BM_FramesLongTextsZoom100)->Iterations(1);
+QM_FRAMES_BENCHMARK(BM_FramesLongTextsZoom50)->Iterations(1);
+QM_FRAMES_BENCHMARK(BM_FramesTextsSizedToThemZoom100)->Iterations(1);
+QM_FRAMES_BENCHMARK(BM_FramesTextsSizedToThemZoom50)->Iterations(1);
 QM_PAINT_BENCHMARK(BM_ViewWidgetRepaint);
 BENCHMARK(BM_SelectAllWithTheView)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LongTextWithoutSpaces)->Arg(200'000)->Arg(2'000'000)->Arg(20'000'000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LongTextWithoutSpaces)
+    ->Args({200'000, 240, 140})
+    ->Args({2'000'000, 240, 140})
+    ->Args({20'000'000, 240, 140})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(BM_LongTextWithoutSpaces)->Args({2'000'000, 1000, 100'000})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LongTextInANodeTooShortForALine)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_IndexTheSlice)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HeapBytesPerNode)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_NodeAtPoint1000)->Unit(benchmark::kMicrosecond);

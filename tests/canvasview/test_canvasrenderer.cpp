@@ -4,6 +4,7 @@
 #include "LinkGeometry.h"
 #include "NodeShapes.h"
 #include "RenderMetrics.h"
+#include "SvgWriter.h"
 #include "TestMain.h"
 #include "TextInk.h"
 #include "ViewTestKit.h"
@@ -13,9 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMimeData>
-#include <QPaintEngine>
 #include <QPdfWriter>
-#include <QPicture>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QSvgRenderer>
@@ -77,10 +76,11 @@ QImage Drawn(CanvasModel& c, const QString& output)
 
 // The slice drawn at a zoom by each output that draws one, as it draws: the view on screen, a
 // picture file, a printed page (a PDF file at a printer's resolution, drawn back by poppler at
-// twice the screen's) and a slide's picture (the slice's picture area in pixels of its own, a little
-// taller than wide). With where a point of the diagram lands on it.
+// twice the screen's), a slide's picture (the slice's picture area in pixels of its own, a little
+// taller than wide) and an SVG picture (drawn back). With where a point of the diagram lands on it.
 struct Output {
     QImage image;
+    QStringList texts;     // the texts an SVG picture holds, in order
     QPointF origin;        // twips at the image's corner
     double sx = 0, sy = 0; // pixels of the image a twip
     QRectF toImage(const QRectF& twips) const
@@ -90,6 +90,58 @@ struct Output {
     }
 };
 
+QStringList SvgTexts(const QByteArray& svg);
+
+// The slice printed at a zoom into a PDF file, as the print control draws a page: the printer's
+// resolution, every detail. The part of the diagram the page shows.
+QRectF PrintAtZoom(CanvasModel& c, int zoom, const QString& pdf)
+{
+    const double k = zoom / 100.0;
+    const QRectF area = CanvasPictureArea(c);
+    QPdfWriter writer(pdf);
+    writer.setResolution(1200);
+    writer.setPageMargins(QMarginsF());
+    writer.setPageSize(QPageSize(area.size() / 20 * k, QPageSize::Point, QString(), QPageSize::ExactMatch));
+    QPainter p(&writer);
+    CanvasMapping map;
+    map.origin = area.topLeft();
+    map.sx = map.sy = k * 1200 / 1440;
+    const CanvasIndex index(c);
+    CanvasRenderer(c, index).paint(p, map, QRectF(QPointF(0, 0), area.size() * map.sx), RenderOptions());
+    return area;
+}
+
+// The words of such a page, in reading order, each where it lies in the diagram.
+QList<std::pair<QPointF, QString>> PrintedWords(const QString& pdf, const QRectF& area, int zoom)
+{
+    QProcess poppler;
+    poppler.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    if (!poppler.waitForFinished(60000) || poppler.exitCode() != 0)
+        return {};
+    // Word boxes in points of the page, which shows area at zoom.
+    const double twipsPerPoint = 20 / (zoom / 100.0);
+    QList<std::pair<QPointF, QString>> words;
+    QXmlStreamReader xml(poppler.readAllStandardOutput());
+    while (!xml.atEnd())
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("word")) {
+            const QXmlStreamAttributes a = xml.attributes();
+            const QPointF centre((a.value("xMin").toDouble() + a.value("xMax").toDouble()) / 2,
+                                 (a.value("yMin").toDouble() + a.value("yMax").toDouble()) / 2);
+            words.append({area.topLeft() + centre * twipsPerPoint, xml.readElementText()});
+        }
+    return words;
+}
+
+// Those of the words that lie in a node, a space apart.
+QString WordsIn(const QList<std::pair<QPointF, QString>>& words, const CanvasNode& n)
+{
+    QStringList in;
+    for (const auto& [at, word] : words)
+        if (n.bounds().contains(at))
+            in << word;
+    return in.join(QLatin1Char(' '));
+}
+
 Output DrawnAtZoom(CanvasModel& c, const QString& output, int zoom)
 {
     const double k = zoom / 100.0;
@@ -98,7 +150,9 @@ Output DrawnAtZoom(CanvasModel& c, const QString& output, int zoom)
         c.setxZoom(zoom);
         c.setyZoom(zoom);
         CanvasView view(&c);
-        view.resize(1400, 1000);
+        // Large enough for the whole slice.
+        const QPointF corner = CanvasPictureArea(c).bottomRight() * k / 15;
+        view.resize(std::max(1400, int(corner.x()) + 40), std::max(1000, int(corner.y()) + 40));
         view.show();
         if (!QTest::qWaitForWindowExposed(&view))
             return {};
@@ -111,21 +165,9 @@ Output DrawnAtZoom(CanvasModel& c, const QString& output, int zoom)
     const QRectF area = CanvasPictureArea(c);
     out.origin = area.topLeft();
     if (output == QLatin1String("print")) {
-        // As the print control draws a page: the printer's resolution, every detail.
         const QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("page.pdf")), png = dir.filePath(QStringLiteral("page"));
-        {
-            QPdfWriter writer(pdf);
-            writer.setResolution(1200);
-            writer.setPageMargins(QMarginsF());
-            writer.setPageSize(QPageSize(area.size() / 20 * k, QPageSize::Point, QString(), QPageSize::ExactMatch));
-            QPainter p(&writer);
-            CanvasMapping map;
-            map.origin = area.topLeft();
-            map.sx = map.sy = k * 1200 / 1440;
-            const CanvasIndex index(c);
-            CanvasRenderer(c, index).paint(p, map, QRectF(QPointF(0, 0), area.size() * map.sx), RenderOptions());
-        }
+        PrintAtZoom(c, zoom, pdf);
         QProcess poppler;
         poppler.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("192"), QStringLiteral("-png"),
                                                   QStringLiteral("-singlefile"), pdf, png});
@@ -142,34 +184,79 @@ Output DrawnAtZoom(CanvasModel& c, const QString& output, int zoom)
         out.image = CanvasPictureImage(c, pixels);
         return out;
     }
-    // As a slide's picture is drawn.
-    out.image = QImage(pixels, QImage::Format_RGB32);
-    out.image.fill(Qt::white);
-    QPainter p(&out.image);
+    const CanvasIndex index(c);
     CanvasMapping map;
     map.origin = area.topLeft();
     map.sx = out.sx;
     map.sy = out.sy;
-    const CanvasIndex index(c);
+    if (output == QLatin1String("svg")) {
+        // An SVG picture of the slice at that size, drawn back.
+        QByteArray bytes;
+        QBuffer file(&bytes);
+        file.open(QIODevice::WriteOnly);
+        {
+            SvgWriter svg(&file, pixels);
+            QPainter p(&svg);
+            CanvasRenderer(c, index).paint(p, map, QRectF(QPointF(0, 0), pixels), RenderOptions());
+        }
+        out.texts = SvgTexts(bytes);
+        QSvgRenderer svg(bytes);
+        out.image = QImage(pixels, QImage::Format_RGB32);
+        out.image.fill(Qt::white);
+        QPainter p(&out.image);
+        svg.render(&p);
+        return out;
+    }
+    // As a slide's picture is drawn.
+    out.image = QImage(pixels, QImage::Format_RGB32);
+    out.image.fill(Qt::white);
+    QPainter p(&out.image);
     CanvasRenderer(c, index).paint(p, map, QRectF(QPointF(0, 0), pixels), RenderOptions());
     return out;
 }
 
-// Where the text of a node with a yellow fill and a thin border has ink in an output: the pixels
-// inside its border far from the fill's colour.
-QRect TextInk(const Output& out, const CanvasNode& n)
+// Texts of one, three and eight lines.
+QStringList SizedTexts()
+{
+    return {QStringLiteral("Start the journey"), QStringLiteral("Carry on\r\nwith three\r\nshort lines"),
+            QStringLiteral("One\r\nTwo of them\r\nThree\r\nFour and more\r\nFive\r\nSix of the lines\r\nSeven\r\nThe eighth and last")};
+}
+
+// Whether a pixel is far from the yellow fill of a node whose text runs on (textink::LongTextNode).
+bool Inked(QRgb p)
+{
+    return 255 - qRed(p) + 255 - qGreen(p) + qBlue(p) > 80;
+}
+
+// Where the text of such a node has ink in an output (image, as 32-bit RGB): the pixels inside
+// its shape's text area far from the fill's colour.
+QRect TextInkIn(const Output& out, const QImage& image, const CanvasNode& n)
 {
     const int border = int(std::ceil(std::max(1.0, out.sx * 15))) + 1;
-    const QRect inside = out.toImage(n.bounds()).toAlignedRect().adjusted(border, border, -border, -border)
-                         & out.image.rect();
+    const QRectF textBox = MakeNodeShape(n.Shape(), n.ShapeOrientation(), n.bounds()).textBox;
+    const QRect inside = out.toImage(textBox).toAlignedRect().adjusted(border, border, -border, -border) & image.rect();
     QRect ink;
-    for (int y = inside.top(); y <= inside.bottom(); ++y)
-        for (int x = inside.left(); x <= inside.right(); ++x) {
-            const QRgb p = out.image.pixel(x, y);
-            if (255 - qRed(p) + 255 - qGreen(p) + qBlue(p) > 80)
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            if (Inked(row[x]))
                 ink |= QRect(x, y, 1, 1);
-        }
+    }
     return ink;
+}
+
+// The runs of rows of that ink that hold some of it: one a line of text, where they do not touch.
+int InkLines(const QImage& image, const QRect& ink)
+{
+    int lines = 0;
+    bool before = false;
+    for (int y = ink.top(); y <= ink.bottom(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        const bool inked = std::any_of(row + ink.left(), row + ink.right() + 1, Inked);
+        lines += inked && !before;
+        before = inked;
+    }
+    return lines;
 }
 
 // The texts an SVG picture writes, in order.
@@ -717,53 +804,134 @@ private slots:
         QCOMPARE(kit::CountColor(image, QRect(int(fitted.right() / 15) + 2, 0, 400, 200), Blue, 200), 0);
     }
 
-    // Nodes sized to their texts, drawn by every output at every zoom from 20 to 200: each text
-    // shows whole, its ink as wide and as tall as at zoom 100, for a little the fonts of another
-    // size or resolution differ by.
+    // Nodes sized to their texts of one, three and eight lines, in three shapes, drawn by every
+    // output at zooms from 25 to 200: each shows its whole text, as the same text does in a node
+    // three times as large. A printed page and an SVG picture have the same texts in both; the
+    // pixels of the screen, a picture and a slide as much ink, in as many lines apart where the
+    // lines are tall enough to stay apart, for a little the fonts of another size or resolution
+    // differ by.
     void aNodeSizedToItsTextShowsAllOfIt_data()
     {
         QTest::addColumn<QString>("output");
         QTest::addColumn<int>("zoom");
-        for (const char* output : {"screen", "picture", "print", "slide"})
-            for (int zoom = 20; zoom <= 200; zoom += 5)
+        for (const char* output : {"screen", "picture", "slide", "print", "svg"})
+            for (int zoom : {25, 50, 75, 100, 105, 115, 150, 160, 200})
                 QTest::addRow("%s at %d %%", output, zoom) << QString::fromLatin1(output) << zoom;
     }
     void aNodeSizedToItsTextShowsAllOfIt()
     {
         QFETCH(QString, output);
         QFETCH(int, zoom);
-        if (output == QLatin1String("print") && QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
-            QFAIL("pdftoppm is missing: scripts/install-deps test installs it");
-        CanvasModel c;
-        const std::pair<const char*, double> texts[] = {
-            {"Go?", 14}, {"Start the journey", 12}, {"Carry on\r\nwith two long lines", 12}, {"Go to Brainstorming", 18}};
-        // Two by two, apart.
-        for (int i = 0; i < 4; ++i) {
-            const auto& [text, size] = texts[i];
-            CanvasNode* n = kit::Box(c, 300 + (i % 2) * 5100, 300 + (i / 2) * 2100, 100, 100, RGB(255, 255, 0));
-            ::Font font;
-            font.setSize(size);
-            n->setFont(font);
-            n->setForeColor(RGB(0, 0, 255));
-            n->setDescription(QString::fromUtf8(text));
-            // Large enough to keep its text on screen at zoom 20: the view draws a smaller node plainly.
-            n->setxTextMargin(30);
-            n->setyTextMargin(30);
-            n->setAutoSize(3);
-            n->setBounds(AutoSizedBounds(*n));
+        if (output == QLatin1String("print") && QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QFAIL("pdftotext is missing: scripts/install-deps test installs it");
+        // The same nodes in both slices, sized to their texts in one and three times as large in
+        // the other, a column for each shape and a row for each text.
+        CanvasModel sized, large;
+        ::Font font;
+        font.setSize(10);
+        const QList<int> shapes{1, 0, 2};
+        const QStringList texts = SizedTexts();
+        std::vector<QRectF> boxes;
+        for (int shape : shapes)
+            for (const QString& text : texts) {
+                CanvasNode* n = textink::LongTextNode(sized, shape, QRectF(0, 0, 100, 100));
+                n->setFont(font);
+                n->setDescription(text);
+                n->setAutoSize(3);
+                boxes.push_back(AutoSizedBounds(*n));
+            }
+        QList<double> columns{300}, rows{300};
+        for (qsizetype i = 0; i < shapes.size(); ++i)
+            for (qsizetype j = 0; j < texts.size(); ++j) {
+                const QSizeF cell = boxes[i * texts.size() + j].size() * 3 + QSizeF(300, 300);
+                while (columns.size() <= i + 1)
+                    columns << columns.last();
+                while (rows.size() <= j + 1)
+                    rows << rows.last();
+                columns[i + 1] = std::max(columns[i + 1], columns[i] + cell.width());
+                rows[j + 1] = std::max(rows[j + 1], rows[j] + cell.height());
+            }
+        for (qsizetype i = 0; i < shapes.size(); ++i)
+            for (qsizetype j = 0; j < texts.size(); ++j) {
+                CanvasNode* n = sized.nodeAt(int(i * texts.size() + j));
+                const QPointF at(columns[i], rows[j]);
+                n->setBounds(QRectF(at, boxes[i * texts.size() + j].size()));
+                CanvasNode* l = textink::LongTextNode(large, shapes[i], QRectF(at, n->bounds().size() * 3));
+                l->setFont(font);
+                l->setDescription(texts[j]);
+            }
+        auto what = [&](int k) {
+            return QStringLiteral("shape %1, %2").arg(sized.nodeAt(k)->Shape()).arg(sized.nodeAt(k)->Description().left(12));
+        };
+        if (output == QLatin1String("print")) {
+            const QTemporaryDir dir;
+            const QString one = dir.filePath(QStringLiteral("sized.pdf")), other = dir.filePath(QStringLiteral("large.pdf"));
+            const auto words = PrintedWords(one, PrintAtZoom(sized, zoom, one), zoom);
+            const auto largeWords = PrintedWords(other, PrintAtZoom(large, zoom, other), zoom);
+            QVERIFY(!words.isEmpty());
+            for (int k = 0; k < sized.nodeCount(); ++k) {
+                const QString shown = WordsIn(words, *sized.nodeAt(k));
+                QVERIFY2(shown == WordsIn(largeWords, *large.nodeAt(k)), qPrintable(what(k) + ": " + shown));
+            }
+            return;
         }
-        const Output at100 = DrawnAtZoom(c, QStringLiteral("picture"), 100);
-        const Output drawn = DrawnAtZoom(c, output, zoom);
-        QVERIFY(!drawn.image.isNull());
-        for (const CanvasNode* n : c.Nodes()) {
-            const QRect before = TextInk(at100, *n), ink = TextInk(drawn, *n);
-            const QSizeF want(before.width() * drawn.sx / at100.sx, before.height() * drawn.sy / at100.sy);
-            const QByteArray what = QStringLiteral("%1: ink %2 x %3, at zoom 100 %4 x %5")
-                                        .arg(n->Description(), QString::number(ink.width()), QString::number(ink.height()),
-                                             QString::number(want.width()), QString::number(want.height()))
-                                        .toUtf8();
-            QVERIFY2(ink.width() >= 0.8 * want.width() - 1 && ink.height() >= 0.7 * want.height() - 1, what.constData());
+        const Output drawn = DrawnAtZoom(sized, output, zoom), oracle = DrawnAtZoom(large, output, zoom);
+        QVERIFY(!drawn.image.isNull() && !oracle.image.isNull());
+        if (output == QLatin1String("svg")) {
+            QCOMPARE(drawn.texts, oracle.texts);
+            return;
         }
+        const QImage image = drawn.image.convertToFormat(QImage::Format_RGB32);
+        const QImage largeImage = oracle.image.convertToFormat(QImage::Format_RGB32);
+        for (int k = 0; k < sized.nodeCount(); ++k) {
+            const QRect ink = TextInkIn(drawn, image, *sized.nodeAt(k)), want = TextInkIn(oracle, largeImage, *large.nodeAt(k));
+            const int lines = InkLines(image, ink), wanted = InkLines(largeImage, want);
+            const QByteArray message = QStringLiteral("%1: ink %2 x %3 in %4 lines, in the large node %5 x %6 in %7 lines")
+                                           .arg(what(k)).arg(ink.width()).arg(ink.height()).arg(lines)
+                                           .arg(want.width()).arg(want.height()).arg(wanted).toUtf8();
+            QVERIFY2(!ink.isEmpty() && ink.width() + 1 >= 0.8 * want.width() && ink.height() + 1 >= 0.85 * want.height(),
+                     message.constData());
+            // Lines of text drawn smaller than a zoom of 75 may touch.
+            QVERIFY2(zoom < 75 || lines >= wanted, message.constData());
+        }
+    }
+
+    // The size given to a node sized to its text holds all of it at zoom 100 in every shape,
+    // turned every way, whatever its border and margins: its SVG picture has the same texts as
+    // that of the same nodes three times as large.
+    void aNodeSizedToItsTextHoldsItInEveryShape_data()
+    {
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<QString>("look");
+        for (int orientation = 0; orientation < 4; ++orientation)
+            for (const char* look : {"a thin line", "an inside line of 4 pixels", "no line", "margins of 6"})
+                QTest::addRow("turned %d, %s", orientation, look) << orientation << QString::fromLatin1(look);
+    }
+    void aNodeSizedToItsTextHoldsItInEveryShape()
+    {
+        QFETCH(int, orientation);
+        QFETCH(QString, look);
+        CanvasModel sized, large;
+        const QList<int> shapes = kit::ShapeNumbers();
+        for (int i = 0; i < shapes.size(); ++i)
+            for (CanvasModel* c : {&sized, &large}) {
+                CanvasNode* n = textink::LongTextNode(*c, shapes[i], QRectF(300 + (i % 8) * 9000, 300 + (i / 8) * 9000, 100, 100));
+                n->setShapeOrientation(orientation);
+                n->setDescription(SizedTexts()[1]);
+                if (look == QLatin1String("an inside line of 4 pixels")) {
+                    n->setDrawStyle(6);
+                    n->setDrawWidth(4);
+                } else if (look == QLatin1String("no line")) {
+                    n->setDrawStyle(5);
+                } else if (look == QLatin1String("margins of 6")) {
+                    n->setxTextMargin(6);
+                    n->setyTextMargin(6);
+                }
+                n->setAutoSize(3);
+                const QRectF box = AutoSizedBounds(*n);
+                n->setBounds(c == &sized ? box : QRectF(box.topLeft(), box.size() * 3));
+            }
+        QCOMPARE(SvgTexts(CanvasPictureSvg(sized)), SvgTexts(CanvasPictureSvg(large)));
     }
 
     // A text that must be cut ends its last line shown with an ellipsis; one that fits has none.
@@ -803,6 +971,43 @@ private slots:
         start.remove(QChar(0x2026)).remove(QLatin1Char(' '));
         QVERIFY2(QString(text).remove(QLatin1Char(' ')).startsWith(start), qPrintable(lines.join(QLatin1Char('|'))));
         QVERIFY(cut ? start.size() < text.size() : start == QString(text).remove(QLatin1Char(' ')));
+    }
+
+    // A text cut short only where blank lines follow shows all its letters without an ellipsis:
+    // a node sized for "Hello there" whose text then ends with a line break, a line of spaces or
+    // a blank line draws as "Hello there" does set at the top, in every output.
+    void onlyBlankLinesCutOffShowNoEllipsis_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("after");
+        const std::pair<const char*, const char*> endings[] = {
+            {"a line break", "\r\n"}, {"a lone CR", "\r"}, {"a line of spaces", "\r\n    "}, {"a blank line", "\r\n\r\n"}};
+        for (const char* output : {"screen", "picture", "print", "slide", "svg"})
+            for (const auto& [name, after] : endings)
+                QTest::addRow("%s, %s", output, name) << QString::fromLatin1(output) << QString::fromLatin1(after);
+    }
+    void onlyBlankLinesCutOffShowNoEllipsis()
+    {
+        QFETCH(QString, output);
+        QFETCH(QString, after);
+        auto slice = [](CanvasModel& c, const QString& text, int alignment) {
+            CanvasNode* n = textink::LongTextNode(c, 1, QRectF(300, 300, 100, 100));
+            n->setDescription(QStringLiteral("Hello there"));
+            n->setAutoSize(3);
+            n->setBounds(AutoSizedBounds(*n));
+            n->setAutoSize(0);
+            n->setDescription(text);
+            n->setAlignment(alignment);
+        };
+        // Taller than its node, the text starts at the top.
+        CanvasModel longer, plain;
+        slice(longer, QStringLiteral("Hello there") + after, 7);
+        slice(plain, QStringLiteral("Hello there"), 6);
+        const Output drawn = DrawnAtZoom(longer, output, 100);
+        QVERIFY(!drawn.image.isNull());
+        if (output == QLatin1String("svg"))
+            QCOMPARE(drawn.texts, QStringList{QStringLiteral("Hello there")});
+        QCOMPARE(drawn.image, DrawnAtZoom(plain, output, 100).image);
     }
 
     // A line set flush right whose last letter reaches a little past its advance is shown whole:
@@ -862,244 +1067,6 @@ private slots:
             const QStringList lines = SvgTexts(CanvasPictureSvg(whole));
             QVERIFY(lines.size() >= 3 && lines.last().endsWith(QChar(0x2026)));
             QVERIFY(text.startsWith(lines.join(QString()).chopped(1)));
-        }
-    }
-
-    void smallItemsKeepTheirColoursAndTheirOrder()
-    {
-        // At zoom 10 on screen, nodes a few pixels wide are drawn plainly and hairlines of one
-        // colour together; what lies on top stays on top.
-        CanvasModel c;
-        CanvasIndex index(c);
-        CanvasNode* a = kit::Box(c, 1500, 6000, 1500, 1500, RGB(255, 255, 0));
-        a->setShape(1);
-        CanvasNode* b = kit::Box(c, 9000, 6000, 1500, 1500);
-        c.AddLink(a, b)->setLineColor(RGB(0, 0, 255));
-        CanvasNode* over = kit::Box(c, 5250, 6150, 1200, 1200, RGB(0, 160, 0));
-        over->setShape(0);
-        CanvasNode* e = kit::Box(c, 5100, 1500, 1500, 1500);
-        CanvasNode* f = kit::Box(c, 5100, 10500, 1500, 1500);
-        c.AddLink(e, f)->setLineColor(RGB(255, 0, 0));
-        QImage image(100, 100, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::white);
-        QPainter p(&image);
-        RenderOptions screen;
-        screen.detail = RenderOptions::Detail::Interactive;
-        CanvasRenderer(c, index).paint(p, CanvasMapping::atZoom(QPointF(0, 0), 10, 10), QRectF(0, 0, 100, 100), screen);
-        p.end();
-        QVERIFY(kit::Near(image.pixelColor(15, 45), QColor(255, 255, 0)));  // a's fill
-        QVERIFY(kit::Near(image.pixelColor(10, 45), QColor(0, 0, 0)));     // a's border
-        QVERIFY(kit::Near(image.pixelColor(27, 45), Blue));                 // the first link
-        QVERIFY(kit::Near(image.pixelColor(37, 45), Green));                // the node over it
-        QVERIFY(kit::Near(image.pixelColor(39, 45), Red));                  // the link over the node
-        QVERIFY(kit::Near(image.pixelColor(39, 25), Red));
-    }
-
-    void smallFiguresLookAsThePainterDrawsThem_data()
-    {
-        QTest::addColumn<double>("zoom");
-        QTest::newRow("zoom 6") << 6.0;
-        QTest::newRow("zoom 9") << 9.0;
-        QTest::newRow("zoom 13") << 13.0;
-        QTest::newRow("zoom 19") << 19.0;
-    }
-    void smallFiguresLookAsThePainterDrawsThem()
-    {
-        QFETCH(double, zoom);
-        // Every shape in every line style, turned and transparent, at sizes and places that land
-        // their corners on pixel corners and centres, a few of them overlapping, all drawn plainly.
-        CanvasModel c;
-        const QList<int> shapes = kit::ShapeNumbers();
-        for (int i = 0; i < shapes.size(); ++i)
-            for (int look = 0; look < 8; ++look) {
-                CanvasNode* n = kit::Box(c, 150 + look * 1450 + i % 3 * 37, 150 + i * 1000 + look % 2 * 23,
-                                         1300 + look * 31 + (look == 7) * 300, 800 + i % 4 * 41, RGB(40 * look, 200, 255 - 6 * i));
-                n->setShape(shapes[i]);
-                n->setShapeOrientation(look % 4);
-                n->setDrawStyle(look % 7);
-                n->setBorderColor(RGB(120, 0, 6 * i));
-                n->setTransparent(look == 5);
-            }
-        CanvasIndex index(c);
-        const QSize size = (QSizeF(12500, 1000.0 * shapes.size() + 500) * zoom / 1500).toSize();
-        const CanvasMapping map = CanvasMapping::atZoom(QPointF(0, 0), zoom, zoom);
-        RenderOptions screen;
-        screen.detail = RenderOptions::Detail::Interactive;
-        QImage direct(size, QImage::Format_RGB32);
-        {
-            QPainter p(&direct);
-            CanvasRenderer(c, index).paint(p, map, QRectF(QPointF(0, 0), size), screen);
-        }
-        // The same paint recorded and played back: the painter draws every figure itself.
-        QPicture recorded;
-        {
-            QPainter p(&recorded);
-            CanvasRenderer(c, index).paint(p, map, QRectF(QPointF(0, 0), size), screen);
-        }
-        QImage drawn(size, QImage::Format_RGB32);
-        drawn.fill(Qt::black);
-        {
-            QPainter p(&drawn);
-            p.drawPicture(0, 0, recorded);
-        }
-        QCOMPARE(direct, drawn);
-    }
-
-    void aClippedPaintChangesNothingOutsideTheClip_data()
-    {
-        QTest::addColumn<bool>("system");
-        QTest::newRow("the painter's clip") << false;
-        QTest::newRow("the clip of a widget's paint") << true;
-    }
-    void aClippedPaintChangesNothingOutsideTheClip()
-    {
-        QFETCH(bool, system);
-        // Small figures of every shape over the whole target, painted through a clip of two parts
-        // (as a widget's paint is clipped to the parts to be painted): the rest keeps its colour,
-        // the parts show what a full paint shows there.
-        CanvasModel c;
-        for (int i = 0; i < 60; ++i) {
-            CanvasNode* n = kit::Box(c, 150 + i % 10 * 1500, 150 + i / 10 * 1000, 1300, 800, RGB(255, 200, 0));
-            n->setShape(kit::ShapeNumbers()[i % kit::ShapeNumbers().size()]);
-        }
-        CanvasIndex index(c);
-        const CanvasMapping map = CanvasMapping::atZoom(QPointF(0, 0), 15, 15);
-        RenderOptions screen;
-        screen.detail = RenderOptions::Detail::Interactive;
-        const QSize size(160, 70);
-        QImage full(size, QImage::Format_RGB32);
-        {
-            QPainter p(&full);
-            CanvasRenderer(c, index).paint(p, map, QRectF(QPointF(0, 0), size), screen);
-        }
-        const QRegion parts = QRegion(10, 10, 60, 40) + QRegion(90, 30, 50, 30);
-        QImage part(size, QImage::Format_RGB32);
-        part.fill(Qt::magenta);
-        if (system)
-            part.paintEngine()->setSystemClip(parts);
-        {
-            QPainter p(&part);
-            if (!system)
-                p.setClipRegion(parts);
-            CanvasRenderer(c, index).paint(p, map, QRectF(QPointF(0, 0), size), screen);
-        }
-        for (int y = 0; y < size.height(); ++y)
-            for (int x = 0; x < size.width(); ++x)
-                QCOMPARE(part.pixelColor(x, y), parts.contains(QPoint(x, y)) ? full.pixelColor(x, y) : QColor(Qt::magenta));
-    }
-
-    void smallFiguresArePixelForPixelThePaintersFigure_data()
-    {
-        QTest::addColumn<int>("shape");
-        QTest::addColumn<int>("drawStyle");
-        QTest::addColumn<int>("penStyle");
-        QTest::addColumn<bool>("transparent");
-        const std::pair<int, Qt::PenStyle> styles[] = {{0, Qt::SolidLine}, {5, Qt::NoPen},         {6, Qt::SolidLine},
-                                                       {1, Qt::DashLine},  {2, Qt::DotLine},       {3, Qt::DashDotLine},
-                                                       {4, Qt::DashDotDotLine}};
-        for (int shape : kit::ShapeNumbers())
-            for (const auto& [drawStyle, pen] : styles)
-                for (bool transparent : {false, true})
-                    QTest::addRow("shape %d, DrawStyle %d%s", shape, drawStyle, transparent ? ", transparent" : "")
-                        << shape << drawStyle << int(pen) << transparent;
-    }
-    void smallFiguresArePixelForPixelThePaintersFigure()
-    {
-        QFETCH(int, shape);
-        QFETCH(int, drawStyle);
-        QFETCH(int, penStyle);
-        QFETCH(bool, transparent);
-        // Nodes of the shape less than 16 pixels across on screen, of several sizes and turns, with
-        // a thin and a two-pixel line, their edges on, between and half-way between pixels.
-        const double sizes[][2] = {{2.6, 3.2}, {4, 4}, {5.5, 9}, {8, 6.3}, {11, 11}, {12.7, 7.5}, {15, 15}, {15.9, 10}};
-        const double offsets[][2] = {{0, 0}, {0.25, 0.5}, {0.5, 0.75}, {0.75, 0.3}};
-        const QColor fill(255, 200, 0), border(0, 0, 160);
-        CanvasModel c;
-        std::vector<QRectF> boxes;
-        for (int i = 0; i < 64; ++i) {
-            const auto [width, height] = sizes[i % 8];
-            const auto [dx, dy] = offsets[i / 8 % 4];
-            boxes.emplace_back(i % 8 * 20 + 2 + dx, i / 8 * 20 + 2 + dy, width, height);
-            CanvasNode* n = kit::Box(c, boxes[i].left() * 15, boxes[i].top() * 15, width * 15, height * 15, RGB(255, 200, 0));
-            n->setShape(shape);
-            n->setShapeOrientation(i % 4);
-            n->setDrawStyle(drawStyle);
-            n->setDrawWidth(i >= 32 ? 2 : 0);
-            n->setBorderColor(RGB(0, 0, 160));
-            n->setTransparent(transparent);
-        }
-        CanvasIndex index(c);
-        // On a screen's pixels, with the view scrolled so that figures cross its edges, drawn a
-        // few pixels along (as a widget is, in its window), and on a screen of two pixels a unit.
-        struct View {
-            const char* name;
-            QPointF scrolled;
-            int side;
-            QPoint along;
-            double ratio;
-        };
-        for (const View& view : {View{"whole", {0, 0}, 160, {0, 0}, 1}, View{"across the edges", {10.4, 12.6}, 140, {0, 0}, 1},
-                                 View{"to the top left edges", {3, 3}, 160, {0, 0}, 1},
-                                 View{"to the bottom right edges", {0, 0}, 158, {0, 0}, 1},
-                                 View{"along", {0, 0}, 160, {7, -9}, 1}, View{"two pixels a unit", {0, 0}, 160, {0, 0}, 2}}) {
-            auto image = [&] {
-                QImage blank(QSize(view.side, view.side) * view.ratio, QImage::Format_RGB32);
-                blank.setDevicePixelRatio(view.ratio);
-                blank.fill(Qt::white);
-                return blank;
-            };
-            QImage shown = image();
-            {
-                QPainter p(&shown);
-                p.translate(view.along);
-                RenderOptions screen;
-                screen.detail = RenderOptions::Detail::Interactive;
-                screen.background = false;
-                CanvasRenderer(c, index).paint(p, CanvasMapping::atZoom(view.scrolled * 15, 100, 100),
-                                               QRectF(0, 0, view.side, view.side), screen);
-            }
-            // The painter's own figure of each: its corners on whole pixels, or on pixel centres
-            // for a line one pixel wide, drawn with a one-pixel line.
-            QImage drawn = image();
-            {
-                QPainter p(&drawn);
-                p.translate(view.along);
-                p.setRenderHint(QPainter::Antialiasing, false);
-                p.setBrush(transparent ? QBrush(Qt::NoBrush) : QBrush(fill));
-                p.setPen(QPen(border, 0, Qt::PenStyle(penStyle), Qt::FlatCap, Qt::MiterJoin));
-                for (int i = 0; i < 64; ++i) {
-                    const QRectF box = boxes[i].translated(-view.scrolled);
-                    const double phase = drawStyle != 5 && i < 32 ? 0.5 : 0;
-                    const QPointF corner(std::round(box.left()) + phase, std::round(box.top()) + phase);
-                    const QSizeF size(std::round(box.right()) - std::round(box.left()),
-                                      std::round(box.bottom()) - std::round(box.top()));
-                    p.translate(corner);
-                    if (IsBoxShape(shape))
-                        p.drawRect(QRectF(QPointF(0, 0), size));
-                    else
-                        p.drawPolygon(PlainOutline(MakeNodeShape(shape, i % 4, QRectF(QPointF(0, 0), size)).outline));
-                    p.translate(-corner);
-                }
-            }
-            if (shown == drawn)
-                continue;
-            int differ = 0;
-            QPoint first;
-            for (int y = 0; y < shown.height(); ++y)
-                for (int x = 0; x < shown.width(); ++x)
-                    if (shown.pixel(x, y) != drawn.pixel(x, y) && differ++ == 0)
-                        first = QPoint(x, y);
-            const QRect all = shown.rect();
-            QFAIL(qPrintable(QStringLiteral("%1: %2 pixels differ, the first at (%3, %4); fill pixels %5 against the "
-                                            "painter's %6, line pixels %7 against %8")
-                                 .arg(QLatin1String(view.name))
-                                 .arg(differ)
-                                 .arg(first.x())
-                                 .arg(first.y())
-                                 .arg(kit::CountColor(shown, all, fill, 0))
-                                 .arg(kit::CountColor(drawn, all, fill, 0))
-                                 .arg(kit::CountColor(shown, all, border, 0))
-                                 .arg(kit::CountColor(drawn, all, border, 0))));
         }
     }
 

@@ -13,6 +13,7 @@
 #include <QRegion>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <QTextOption>
 #include <algorithm>
@@ -140,6 +141,15 @@ QColor ShadowColor(const QPainter& p, const QColor& canvas)
     return QColor(below(canvas.red()), below(canvas.green()), below(canvas.blue()));
 }
 
+// A layout of a text to be drawn: it keeps its characters as shaped while laying them out, which
+// drawing would otherwise do once more.
+std::unique_ptr<QTextLayout> TextLayout(const QString& text, const QFont& font, QPaintDevice* device)
+{
+    auto layout = std::make_unique<QTextLayout>(text, font, device);
+    layout->setCacheEnabled(true);
+    return layout;
+}
+
 // Lays the text out in lines of that width, each placed below the one before as a painter's
 // drawText places them: a line breaks between words, and inside a word only where the word alone
 // is wider than the line; unwrapped, only where the text breaks it. The lines stop with the first
@@ -166,12 +176,25 @@ double LayOutText(QTextLayout& layout, double width, Qt::Alignment horizontal,
     return height;
 }
 
-// The first count characters of the text, less half of a character cut in two.
-QString TextStart(const QString& text, qsizetype count)
+// The part of the stored text from start that is count characters long, less half of a character
+// cut in two and with the whole of a CR LF at its end: its lines break as the whole text's do.
+QString TextPart(const QString& text, qsizetype start, qsizetype count)
 {
-    if (count > 0 && count < text.size() && text[count - 1].isHighSurrogate())
-        --count;
-    return text.left(count);
+    qsizetype end = start + std::min(count, text.size() - start);
+    if (end > start && end < text.size()) {
+        if (text[end - 1].isHighSurrogate())
+            --end;
+        else if (text[end - 1] == QLatin1Char('\r') && text[end] == QLatin1Char('\n'))
+            ++end;
+    }
+    return text.mid(start, end - start);
+}
+
+// How many characters a line of that width holds at most, in a font of that average character
+// width: characters a quarter of the average width, and two more.
+qsizetype MostPerLine(double width, double averageCharWidth)
+{
+    return qsizetype(std::min(width / std::max(0.25, averageCharWidth / 4) + 2, 1e9));
 }
 
 // How much of a text a room can show at most, in a font of that line spacing and average character
@@ -179,9 +202,29 @@ QString TextStart(const QString& text, qsizetype count)
 // than its node is laid out and measured no further than that.
 qsizetype ShownLength(double lineSpacing, double averageCharWidth, const QSizeF& room)
 {
-    const double lines = room.height() / std::max(1.0, lineSpacing) + 2;
-    const double perLine = room.width() / std::max(0.25, averageCharWidth / 4) + 2;
-    return qsizetype(std::min(lines * perLine, 1e9));
+    const double lines = std::max(0.0, room.height()) / std::max(1.0, lineSpacing) + 2;
+    return qsizetype(std::min(lines * double(MostPerLine(room.width(), averageCharWidth)), 1e9));
+}
+
+// Whether anything but spaces and line breaks lies in the text from index on.
+bool LettersFrom(const QString& text, qsizetype index)
+{
+    return std::any_of(text.cbegin() + std::min(index, text.size()), text.cend(), [](QChar c) { return !c.isSpace(); });
+}
+
+// How many lines a stored text breaks itself into up to its last letter (0 without letters).
+int LinesToLastLetter(const QString& stored)
+{
+    qsizetype last = stored.size();
+    while (last > 0 && stored[last - 1].isSpace())
+        --last;
+    if (last == 0)
+        return 0;
+    int lines = 1;
+    for (qsizetype i = 0; i < last; ++i)
+        if (stored[i] == QLatin1Char('\n') || (stored[i] == QLatin1Char('\r') && (i + 1 == last || stored[i + 1] != QLatin1Char('\n'))))
+            ++lines;
+    return lines;
 }
 
 // Whether a line placed at at lies within room. Across, its advance counts where its ink reaches
@@ -197,6 +240,16 @@ bool LineFits(const QTextLine& line, const QPointF& at, const QRectF& room)
 QString TextForLayout(const QString& stored)
 {
     return DisplayText(stored).replace(QLatin1Char('\n'), QChar::LineSeparator);
+}
+
+// Where the character at index of a stored part of a text as laid out (TextForLayout) lies in the
+// stored part: a CR LF is one character laid out.
+qsizetype StoredIndex(const QString& stored, qsizetype index)
+{
+    qsizetype at = 0;
+    for (qsizetype i = 0; i < index && at < stored.size(); ++i)
+        at += stored[at] == QLatin1Char('\r') && at + 1 < stored.size() && stored[at + 1] == QLatin1Char('\n') ? 2 : 1;
+    return at;
 }
 
 int TextFlags(int alignment)
@@ -295,6 +348,80 @@ QPointF EndDirection(const QPolygonF& line, double reach, bool backwards)
     }
     return QPointF(1, 0);
 }
+
+// Where a node's box lies on the device: its edges where straight borders are drawn sharp.
+QRectF CrispBox(const QRectF& box, int drawStyle, double penWidth)
+{
+    return Crisp(box, drawStyle == 5 ? 0 : penWidth);
+}
+
+// The box a node's figure is drawn in: an inside line keeps within the box; the others are centred
+// on its edge.
+QRectF ShapeBox(const QRectF& crisp, int drawStyle, double penWidth)
+{
+    return drawStyle == 6 ? crisp.adjusted(penWidth / 2, penWidth / 2, -penWidth / 2, -penWidth / 2) : crisp;
+}
+
+// The part of a node's figure its text keeps to: the shape's text area, off the border's inner
+// half.
+QRectF TextFrame(const QRectF& textBox, const QRectF& shapeBox, int drawStyle, double penWidth)
+{
+    const double lineInside = drawStyle == 5 ? 0 : penWidth / 2;
+    return textBox & shapeBox.adjusted(lineInside, lineInside, -lineInside, -lineInside);
+}
+
+// The room of a node's text in its frame: less its text margins and padding, which grow with the
+// zoom.
+QRectF TextRoom(const CanvasNode& node, const QRectF& frame, double factor)
+{
+    const double mx = (std::clamp(node.xTextMargin(), 0, 1000) + NodeTextPaddingPx) * factor;
+    const double my = (std::clamp(node.yTextMargin(), 0, 1000) + NodeTextPaddingPx) * factor;
+    return frame.adjusted(mx, my, -mx, -my);
+}
+
+// The room a node of that size (twips) gives its text at zoom 100 wherever it lies: as a box a
+// pixel smaller does, for what rounding its edges to whole pixels may take.
+QSizeF TextRoomAtZoom100(const CanvasNode& node, const QSizeF& size)
+{
+    const double pen = DeviceWidth(node.DrawWidth(), CanvasMapping());
+    const int drawStyle = node.DrawStyle();
+    const QRectF box(0, 0, std::max(0.0, size.width() / TwipsPerPixel - 1), std::max(0.0, size.height() / TwipsPerPixel - 1));
+    const QRectF shapeBox = ShapeBox(CrispBox(box, drawStyle, pen), drawStyle, pen);
+    const QRectF textBox = MakeNodeShape(node.Shape(), node.ShapeOrientation(), shapeBox).textBox;
+    return TextRoom(node, TextFrame(textBox, shapeBox, drawStyle, pen), 1).size();
+}
+
+// A device whose fonts take their sizes as on a screen of 96 dpi.
+QPaintDevice* Screen96()
+{
+    static QImage image(1, 1, QImage::Format_RGB32);
+    return &image;
+}
+
+// The text as drawn at zoom 100 on a screen of 96 dpi, unwrapped: a line for each of its lines,
+// each set as aligned across the widest when drawn from shift. Its size into size; null when
+// nothing of it is drawn.
+std::unique_ptr<QTextLayout> LayOutAtZoom100(const QString& stored, const ::Font& font, int horizontal, QSizeF& size,
+                                             double& shift)
+{
+    size = QSizeF();
+    shift = 0;
+    QFont device;
+    if (!DeviceFont(font, 1 / TwipsPerPixel, Screen96(), true, device))
+        return nullptr;
+    auto layout = TextLayout(TextForLayout(stored), device, Screen96());
+    // Aligned across no width at all, the widest line starts furthest to the left.
+    const double height = LayOutText(*layout, 0, Qt::Alignment(horizontal), std::numeric_limits<double>::infinity(), false);
+    double width = 0, left = 0;
+    for (int i = 0; i < layout->lineCount(); ++i) {
+        const QTextLine line = layout->lineAt(i);
+        width = std::max(width, line.naturalTextWidth());
+        left = std::min(left, line.naturalTextRect().left());
+    }
+    size = QSizeF(width, height);
+    shift = -left;
+    return layout;
+}
 }
 
 CanvasMapping CanvasMapping::atZoom(const QPointF& origin, double zoomX, double zoomY)
@@ -377,6 +504,7 @@ void CanvasRenderer::paint(QPainter& p, const CanvasMapping& map, const QRectF& 
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setRenderHint(QPainter::TextAntialiasing, true);
     ++m_paints;
+    m_area = area;
     m_pixels.bits = nullptr;
     if (options.detail == Detail::Interactive)
         takePixels(p, area);
@@ -475,49 +603,15 @@ void CanvasRenderer::drawNode(QPainter& p, const CanvasMapping& map, const Canva
         return;
     }
     const double penWidth = DeviceWidth(node.DrawWidth(), map);
-    const QRectF crisp = Crisp(box, drawStyle == 5 ? 0 : penWidth);
-    // An inside line keeps within the box; the others are centred on its edge.
-    const QRectF shapeBox = drawStyle == 6 ? crisp.adjusted(penWidth / 2, penWidth / 2, -penWidth / 2, -penWidth / 2) : crisp;
+    const QRectF crisp = CrispBox(box, drawStyle, penWidth);
+    const QRectF shapeBox = ShapeBox(crisp, drawStyle, penWidth);
     if (interactive && std::min(box.width(), box.height()) < PlainNode) {
-        // Small on the device: a dozen points of its outline, without smoothing or details.
-        const QColor border = ToQColor(node.BorderColor());
-        const bool solid = drawStyle == 0 || drawStyle == 6;
-        // Set into the device's pixels only where the painter would set the same ones: a figure
-        // that reaches beyond the device's edges it cuts there, and draws its lines a little apart.
-        const bool direct = m_pixels.bits && m_pixels.device.contains(crisp);
-        if (direct && IsBoxShape(node.Shape()) && solid && !node.Transparent() && PixelPhase(penWidth) != 0) {
-            // The border and the inside as two filled rectangles, the painter's quickest way.
-            const QRect outer(QPoint(int(crisp.left() - 0.5), int(crisp.top() - 0.5)),
-                              QPoint(int(crisp.right() - 0.5), int(crisp.bottom() - 0.5)));
-            const QRect inside = outer.width() > 2 && outer.height() > 2 ? outer.adjusted(1, 1, -1, -1) : QRect();
-            drawPlainFigure({&inside, 1}, {&outer, 1}, QPoint(), fill, border);
-            return;
-        }
-        if (direct && !IsBoxShape(node.Shape()) && (solid || drawStyle == 5)) {
-            // Its pixels, worked out once for every node of its shape and size. Without a line,
-            // the inside fills the border's pixels too.
-            const QPoint pixel(int(std::floor(crisp.left())), int(std::floor(crisp.top())));
-            const PlainFigure& figure = plainFigure({node.Shape(), node.ShapeOrientation(), int(std::lround(crisp.width())),
-                                                     int(std::lround(crisp.height())), crisp.left() != pixel.x()});
-            const QColor inside = node.Transparent() ? QColor() : fill;
-            if (drawStyle == 5)
-                drawPlainFigure(figure.inside, figure.ring, pixel, inside, inside);
-            else
-                drawPlainFigure(figure.inside, figure.border, pixel, inside, border);
-            return;
-        }
-        Smooth(p, false);
-        useLinePen(p, node.BorderColor(), drawStyle, 1, Qt::MiterJoin);
-        if (node.Transparent())
-            UseNoBrush(p);
-        else
-            UseBrush(p, fill);
-        if (IsBoxShape(node.Shape())) {
-            p.drawRect(crisp);
-        } else {
-            p.translate(crisp.topLeft());
-            p.drawPolygon(shapeOf(node.Shape(), node.ShapeOrientation(), crisp.size()).plain);
-            p.translate(-crisp.topLeft());
+        // Small on the device: a dozen points of its outline, without smoothing or details, and
+        // its text where it is large enough to read, as the figure is drawn, with a one-pixel line.
+        drawPlainNode(p, node, crisp, penWidth, fill);
+        if (!node.Description().isEmpty() && TextShows(node.Font(), map.sy, false)) {
+            const QRectF textBox = IsBoxShape(node.Shape()) ? crisp : shapeOf(node.Shape(), node.ShapeOrientation(), crisp.size()).textBox.translated(crisp.topLeft());
+            drawNodeText(p, map, node, TextFrame(textBox, crisp, drawStyle, 1), QRectF(), detail);
         }
         return;
     }
@@ -564,11 +658,52 @@ void CanvasRenderer::drawNode(QPainter& p, const CanvasMapping& map, const Canva
 
     const QRectF inner = box.adjusted(penWidth, penWidth, -penWidth, -penWidth);
     const QRectF picture = drawNodePicture(p, map, node, inner, detail);
-    // The text keeps to the shape's text area and off the border's inner half.
-    const double lineInside = drawStyle == 5 ? 0 : penWidth / 2;
-    const QRectF frame = shape.textBox.translated(corner)
-                         & shapeBox.adjusted(lineInside, lineInside, -lineInside, -lineInside);
-    drawNodeText(p, map, node, frame, picture, detail);
+    drawNodeText(p, map, node, TextFrame(shape.textBox.translated(corner), shapeBox, drawStyle, penWidth), picture, detail);
+}
+
+void CanvasRenderer::drawPlainNode(QPainter& p, const CanvasNode& node, const QRectF& crisp, double penWidth,
+                                   const QColor& fill) const
+{
+    const int drawStyle = node.DrawStyle();
+    const QColor border = ToQColor(node.BorderColor());
+    const bool solid = drawStyle == 0 || drawStyle == 6;
+    // Set into the device's pixels only where the painter would set the same ones: a figure
+    // that reaches beyond the device's edges it cuts there, and draws its lines a little apart.
+    const bool direct = m_pixels.bits && m_pixels.device.contains(crisp);
+    if (direct && IsBoxShape(node.Shape()) && solid && !node.Transparent() && PixelPhase(penWidth) != 0) {
+        // The border and the inside as two filled rectangles, the painter's quickest way.
+        const QRect outer(QPoint(int(crisp.left() - 0.5), int(crisp.top() - 0.5)),
+                          QPoint(int(crisp.right() - 0.5), int(crisp.bottom() - 0.5)));
+        const QRect inside = outer.width() > 2 && outer.height() > 2 ? outer.adjusted(1, 1, -1, -1) : QRect();
+        drawPlainFigure({&inside, 1}, {&outer, 1}, QPoint(), fill, border);
+        return;
+    }
+    if (direct && !IsBoxShape(node.Shape()) && (solid || drawStyle == 5)) {
+        // Its pixels, worked out once for every node of its shape and size. Without a line,
+        // the inside fills the border's pixels too.
+        const QPoint pixel(int(std::floor(crisp.left())), int(std::floor(crisp.top())));
+        const PlainFigure& figure = plainFigure({node.Shape(), node.ShapeOrientation(), int(std::lround(crisp.width())),
+                                                 int(std::lround(crisp.height())), crisp.left() != pixel.x()});
+        const QColor inside = node.Transparent() ? QColor() : fill;
+        if (drawStyle == 5)
+            drawPlainFigure(figure.inside, figure.ring, pixel, inside, inside);
+        else
+            drawPlainFigure(figure.inside, figure.border, pixel, inside, border);
+        return;
+    }
+    Smooth(p, false);
+    useLinePen(p, node.BorderColor(), drawStyle, 1, Qt::MiterJoin);
+    if (node.Transparent())
+        UseNoBrush(p);
+    else
+        UseBrush(p, fill);
+    if (IsBoxShape(node.Shape())) {
+        p.drawRect(crisp);
+    } else {
+        p.translate(crisp.topLeft());
+        p.drawPolygon(shapeOf(node.Shape(), node.ShapeOrientation(), crisp.size()).plain);
+        p.translate(-crisp.topLeft());
+    }
 }
 
 const CanvasRenderer::PlainFigure& CanvasRenderer::plainFigure(const PlainKey& key) const
@@ -726,7 +861,7 @@ QRectF CanvasRenderer::drawNodePicture(QPainter& p, const CanvasMapping& map, co
             if (DeviceFont(node.Font(), map.sy, p.device(), detail == Detail::Full, font)) {
                 const QFontMetricsF metrics(font, p.device());
                 const qsizetype most = ShownLength(metrics.lineSpacing(), metrics.averageCharWidth(), inner.size());
-                textWidth = metrics.size(0, DisplayText(TextStart(node.Description(), most))).width();
+                textWidth = metrics.size(0, DisplayText(TextPart(node.Description(), 0, most))).width();
             }
             const double gap = TextPaddingPx * map.factor();
             const QSizeF block(std::min(inner.width(), size.width() + gap + textWidth), size.height());
@@ -744,26 +879,44 @@ QRectF CanvasRenderer::drawNodePicture(QPainter& p, const CanvasMapping& map, co
     return node.AutoSize() == 1 ? QRectF() : target;
 }
 
+CanvasRenderer::LaidOutText& CanvasRenderer::textOf(const CanvasNode& node) const
+{
+    auto it = m_texts.find(&node);
+    LaidOutText& t = it != m_texts.end() ? it->second : m_texts.size() < MaxCachedTexts ? m_texts[&node] : m_spareText;
+    t.paint = m_paints;
+    return t;
+}
+
+void CanvasRenderer::useDeviceFont(const QPainter& p, const ::Font& font, double scale) const
+{
+    const DeviceFontKey key{font, scale, p.device() ? p.device()->logicalDpiY() : 96};
+    if (key == m_deviceFontKey)
+        return;
+    DeviceFont(font, scale, p.device(), true, m_deviceFont);
+    const QFontMetricsF metrics(m_deviceFont, p.device());
+    m_deviceLineSpacing = metrics.lineSpacing();
+    m_deviceCharWidth = metrics.averageCharWidth();
+    // A line as the layout makes it, for the least room a text of so many lines takes.
+    QTextLayout one(QStringLiteral("x"), m_deviceFont, p.device());
+    one.beginLayout();
+    const QTextLine line = one.createLine();
+    m_deviceLineHeight = line.height();
+    m_deviceLeading = line.leading();
+    m_deviceTextHeight = line.naturalTextRect().height();
+    one.endLayout();
+    m_deviceFontKey = key;
+}
+
 CanvasRenderer::LaidOutText& CanvasRenderer::laidOut(const QPainter& p, const CanvasNode& node, const QString& text,
                                                       const ::Font& font, double scale, double width, double limit,
                                                       int horizontal) const
 {
     const int dpi = p.device() ? p.device()->logicalDpiY() : 96;
-    auto it = m_texts.find(&node);
-    LaidOutText& t = it != m_texts.end() ? it->second : m_texts.size() < MaxCachedTexts ? m_texts[&node] : m_spareText;
-    t.paint = m_paints;
-    if (t.layout && t.text == text && t.font == font && t.scale == scale && t.width == width && t.limit == limit
+    LaidOutText& t = textOf(node);
+    if (!t.pieces.empty() && t.text == text && t.font == font && t.scale == scale && t.width == width && t.limit == limit
         && t.dpi == dpi && t.horizontal == horizontal)
         return t;
-    if (!(m_lastFont.font == font && m_lastFont.scale == scale && m_lastFont.dpi == dpi)) {
-        DeviceFont(font, scale, p.device(), true, m_deviceFont);
-        const QFontMetricsF metrics(m_deviceFont, p.device());
-        m_deviceLineSpacing = metrics.lineSpacing();
-        m_deviceCharWidth = metrics.averageCharWidth();
-        m_lastFont.font = font;
-        m_lastFont.scale = scale;
-        m_lastFont.dpi = dpi;
-    }
+    useDeviceFont(p, font, scale);
     t.text = text;
     t.font = font;
     t.scale = scale;
@@ -773,33 +926,72 @@ CanvasRenderer::LaidOutText& CanvasRenderer::laidOut(const QPainter& p, const Ca
     t.horizontal = horizontal;
     t.elided.reset();
     t.elidedLine = -1;
-    t.fitted.reset();
-    // A text far longer than its node is laid out no further than the node can show, and four
-    // times further each time that proves too little. The lines shown are those of the whole
-    // text when the part goes on well past the start of the first line not shown.
-    constexpr qsizetype Lookahead = 64;
-    qsizetype take = ShownLength(m_deviceLineSpacing, m_deviceCharWidth, QSizeF(width, limit)) + Lookahead;
+    t.pieces.clear();
+    t.lineCount = 0;
+    // A piece's lines are the text's up to the last that ends well before the piece does: a line
+    // breaks before the first word that does not fit it, and a word cut short by the piece's end
+    // that does not fit does not fit whole either. Each piece takes as much text as the room left
+    // can show (see ShownLength), up to a few lines of the narrowest characters.
+    constexpr qsizetype After = 64;
+    constexpr int PieceLines = 16;
+    const qsizetype most = PieceLines * MostPerLine(width, m_deviceCharWidth);
+    auto shows = [&](double room) { return ShownLength(m_deviceLineSpacing, m_deviceCharWidth, QSizeF(width, room)); };
+    QTextOption option(Qt::Alignment{horizontal});
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    qsizetype start = 0, take = shows(limit), cap = most;
+    double height = 0;
     for (;;) {
-        t.whole = take >= text.size();
-        const QString part = TextForLayout(t.whole ? text : TextStart(text, take));
-        t.layout = std::make_unique<QTextLayout>(part, m_deviceFont, p.device());
-        t.height = LayOutText(*t.layout, width, Qt::Alignment(horizontal), limit);
-        const int n = t.layout->lineCount();
-        const QTextLine last = t.layout->lineAt(std::max(0, n - 1));
-        t.allLines = t.whole && (n == 0 || last.textStart() + last.textLength() == part.size());
-        if (t.whole || (n >= 2 && last.naturalTextRect().bottom() > limit && last.textStart() + Lookahead <= part.size()))
-            return t;
-        take *= 4;
+        const QString stored = TextPart(text, start, std::min(take, cap) + After);
+        const bool last = start + stored.size() >= text.size();
+        TextPiece piece;
+        piece.layout = TextLayout(TextForLayout(stored), m_deviceFont, p.device());
+        piece.end = start + stored.size();
+        piece.layout->setTextOption(option);
+        const qsizetype size = piece.layout->text().size();
+        qsizetype next = -1; // where the next piece starts, in this one
+        bool below = false;
+        double y = height;
+        piece.layout->beginLayout();
+        for (QTextLine line = piece.layout->createLine(); line.isValid(); line = piece.layout->createLine()) {
+            line.setLineWidth(width);
+            const double lineTop = t.lineCount + piece.lines > 0 ? y + line.leading() : y;
+            line.setPosition(QPointF(0, lineTop));
+            below = line.naturalTextRect().bottom() > limit;
+            if (!last && !below && line.textStart() + line.textLength() + After > size) {
+                next = line.textStart();
+                break;
+            }
+            y = lineTop + line.height();
+            ++piece.lines;
+            if (below)
+                break;
+        }
+        piece.layout->endLayout();
+        if (next >= 0 && piece.lines == 0) {
+            // Not one line of it is sure: lines of characters narrower than were allowed for.
+            cap = take = 4 * (std::min(take, cap) + After);
+            continue;
+        }
+        height = y;
+        t.lineCount += piece.lines;
+        t.pieces.push_back(std::move(piece));
+        if (next < 0)
+            break;
+        start += StoredIndex(stored, next);
+        take = shows(limit - height);
+        cap = most;
     }
+    t.height = height;
+    return t;
 }
 
-const QTextLayout* CanvasRenderer::elidedLine(const QPainter& p, LaidOutText& laid, int line) const
+const QTextLayout* CanvasRenderer::elidedLine(const QPainter& p, LaidOutText& laid, const QTextLayout& layout, int line,
+                                              int number) const
 {
-    if (laid.elidedLine == line)
+    if (laid.elidedLine == number)
         return laid.elided.get();
-    laid.elidedLine = line;
+    laid.elidedLine = number;
     laid.elided.reset();
-    const QTextLayout& layout = *laid.layout;
     const QTextLine shown = layout.lineAt(line);
     const QString& text = layout.text();
     const int start = shown.textStart();
@@ -809,21 +1001,43 @@ const QTextLayout* CanvasRenderer::elidedLine(const QPainter& p, LaidOutText& la
     // As much of the line as fits with the ellipsis after it, cut between two characters as the
     // cursor moves.
     std::vector<int> cuts{start};
-    for (int at = layout.nextCursorPosition(start); at > start && at <= end; at = layout.nextCursorPosition(at))
-        cuts.push_back(at);
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, QStringView(text).mid(start, end - start).toString());
+    for (qsizetype at = graphemes.toNextBoundary(); at > 0; at = graphemes.toNextBoundary())
+        cuts.push_back(start + int(at));
+    const QChar ellipsis(0x2026);
     const QRectF room(-0.5, -0.5, laid.width + 1, std::numeric_limits<double>::max());
-    auto fits = [&](int cut) {
-        auto elided = std::make_unique<QTextLayout>(text.mid(start, cut - start) + QChar(0x2026), layout.font(), p.device());
+    auto fits = [&](size_t cut) -> std::unique_ptr<QTextLayout> {
+        if (cut >= cuts.size())
+            return nullptr;
+        auto elided = TextLayout(text.mid(start, cuts[cut] - start) + ellipsis, layout.font(), p.device());
         LayOutText(*elided, laid.width, Qt::Alignment(laid.horizontal), std::numeric_limits<double>::infinity(), false);
         return LineFits(elided->lineAt(0), QPointF(), room) ? std::move(elided) : nullptr;
     };
+    // The cut where the line's own letters and the ellipsis after them come to the width, as
+    // the line measures them: the one to try first.
+    const double ellipsisWidth = QFontMetricsF(layout.font(), p.device()).horizontalAdvance(ellipsis);
+    const double x0 = shown.cursorToX(start);
+    size_t guess = 0, over = cuts.size();
+    while (over - guess > 1) {
+        const size_t mid = (guess + over) / 2;
+        if (std::abs(shown.cursorToX(cuts[mid]) - x0) + ellipsisWidth <= laid.width + 0.5)
+            guess = mid;
+        else
+            over = mid;
+    }
+    std::unique_ptr<QTextLayout> best = fits(guess);
+    if (best && !fits(guess + 1)) {
+        laid.elided = std::move(best);
+        return laid.elided.get();
+    }
+    // Else the cuts halved in turn.
     size_t low = 0, high = cuts.size(); // cuts[low] may fit, cuts[high] and beyond do not
-    std::unique_ptr<QTextLayout> best = fits(cuts[0]);
+    best = fits(0);
     if (!best)
         return nullptr;
     while (high - low > 1) {
         const size_t mid = (low + high) / 2;
-        if (auto candidate = fits(cuts[mid])) {
+        if (auto candidate = fits(mid)) {
             best = std::move(candidate);
             low = mid;
         } else {
@@ -834,29 +1048,39 @@ const QTextLayout* CanvasRenderer::elidedLine(const QPainter& p, LaidOutText& la
     return laid.elided.get();
 }
 
-bool CanvasRenderer::drawFittedText(QPainter& p, LaidOutText& laid, const QRectF& box, int flags, double factor) const
+bool CanvasRenderer::drawWholeText(QPainter& p, const CanvasNode& node, LaidOutText& laid, const QRectF& box, int flags,
+                                   double factor) const
 {
-    // AutoSizedBounds gives a node the room its text takes at zoom 100 in the screen's font, but
-    // fonts of other sizes and resolutions do not grow in step with the zoom: where the text laid
-    // out for the device does not fit that room, the text is drawn as at zoom 100, to the zoom's
-    // scale. The node's room may come out up to a pixel or two smaller, as its edges and its
-    // border's width are whole pixels: the text then reaches as far into its padding.
-    constexpr double Rounding = 2;
-    if (!laid.fitted) {
-        const QString text = TextForLayout(laid.text);
-        const QFont font = ScreenFont(laid.font);
-        auto layout = std::make_unique<QTextLayout>(text, font);
-        const double height = LayOutText(*layout, 0, Qt::AlignLeft, std::numeric_limits<double>::infinity(), false);
-        double width = 0;
-        for (int i = 0; i < layout->lineCount(); ++i)
-            width = std::max(width, layout->lineAt(i).naturalTextWidth());
-        laid.fitted = std::make_unique<QTextLayout>(text, font);
-        LayOutText(*laid.fitted, width, Qt::Alignment(laid.horizontal), std::numeric_limits<double>::infinity(), false);
-        laid.fittedSize = QSizeF(width, height);
+    Zoom100Text& z = laid.zoom100;
+    const QString text = node.Description();
+    const ::Font font = node.Font();
+    const int horizontal = flags & Qt::AlignHorizontal_Mask;
+    if (!(z.text == text && z.font == font && z.horizontal == horizontal && z.layout)) {
+        z.text = text;
+        z.font = font;
+        z.horizontal = horizontal;
+        z.layout = LayOutAtZoom100(text, font, horizontal, z.size, z.shift);
+        z.sizeBefore = QSizeF();
     }
-    const QSizeF drawn = laid.fittedSize * factor;
-    if (drawn.isEmpty() || drawn.width() > box.width() + Rounding || drawn.height() > box.height() + Rounding)
+    if (!z.layout || z.size.isEmpty())
         return false;
+    // The node is sized for its text when it holds it at zoom 100. Nodes sized before now were
+    // measured in the screen's font of whole pixels and its line spacing: they are taken as sized
+    // too, a pixel given for their edges.
+    const QSizeF room = TextRoomAtZoom100(node, node.bounds().normalized().size());
+    auto holds = [&](const QSizeF& size) { return room.width() >= size.width() && room.height() >= size.height(); };
+    if (!holds(z.size)) {
+        if (z.sizeBefore.isEmpty())
+            z.sizeBefore = QFontMetricsF(ScreenFont(font)).size(0, DisplayText(text)) - QSizeF(1, 1);
+        if (!holds(z.sizeBefore))
+            return false;
+    }
+    // At other zooms and resolutions the fonts do not grow in step with the zoom, nor the border's
+    // width and the box's whole pixels: the text is drawn as at zoom 100 to the zoom's scale, or a
+    // little smaller where the box came out smaller, as far as into its padding.
+    const double padding = 2 * NodeTextPaddingPx * factor;
+    const double scale = std::min({factor, (box.width() + padding) / z.size.width(), (box.height() + padding) / z.size.height()});
+    const QSizeF drawn = z.size * scale;
     // Placed as aligned, or centred where it is the larger.
     auto place = [](double room, double size, bool start, bool end) {
         return size > room || !(start || end) ? (room - size) / 2 : start ? 0 : room - size;
@@ -865,9 +1089,9 @@ bool CanvasRenderer::drawFittedText(QPainter& p, LaidOutText& laid, const QRectF
                          place(box.height(), drawn.height(), flags & Qt::AlignTop, flags & Qt::AlignBottom));
     p.save();
     p.translate(box.topLeft() + corner);
-    p.scale(factor, factor);
-    for (int i = 0; i < laid.fitted->lineCount(); ++i)
-        laid.fitted->lineAt(i).draw(&p, QPointF(0, 0));
+    p.scale(scale, scale);
+    for (int i = 0; i < z.layout->lineCount(); ++i)
+        z.layout->lineAt(i).draw(&p, QPointF(z.shift, 0));
     p.restore();
     return true;
 }
@@ -882,9 +1106,7 @@ void CanvasRenderer::drawNodeText(QPainter& p, const CanvasMapping& map, const C
     if (!TextShows(font, map.sy, detail == Detail::Full))
         return;
     const double padding = TextPaddingPx * map.factor();
-    const double mx = (std::clamp(node.xTextMargin(), 0, 1000) + NodeTextPaddingPx) * map.factor();
-    const double my = (std::clamp(node.yTextMargin(), 0, 1000) + NodeTextPaddingPx) * map.factor();
-    QRectF box = frame.adjusted(mx, my, -mx, -my);
+    QRectF box = TextRoom(node, frame, map.factor());
     if (!picture.isNull()) {
         // The text keeps clear of a picture at the side, above or below it.
         const int pos = node.PicturePos(), h = pos / 3, v = pos % 3;
@@ -903,9 +1125,21 @@ void CanvasRenderer::drawNodeText(QPainter& p, const CanvasMapping& map, const C
     // What does not fit inside the margins is left out, a line at a time: nothing of the text
     // comes near the border, whatever the paint engine does with a clip.
     const QRectF room = box.adjusted(-0.5, -0.5, 0.5, 0.5);
-    LaidOutText& laid = laidOut(p, node, text, font, map.sy, box.width(), room.bottom() - box.top(),
-                                flags & Qt::AlignHorizontal_Mask);
-    const QTextLayout& layout = *laid.layout;
+    const double limit = room.bottom() - box.top();
+    p.setPen(ToQColor(node.ForeColor()));
+    // A node sized to its text shows the whole of it, unless the text is longer than its box can
+    // show at all. Where the device's font, which does not grow in step with the zoom, makes its
+    // lines too tall for the box, it is drawn as at zoom 100 without laying it out for the device.
+    bool mayShowWhole = false;
+    if (node.AutoSize() == 3) {
+        useDeviceFont(p, font, map.sy);
+        mayShowWhole = text.size() <= ShownLength(m_deviceLineSpacing, m_deviceCharWidth, box.size());
+        const int lines = mayShowWhole ? LinesToLastLetter(text) : 0;
+        if (lines > 0 && (lines - 1) * (m_deviceLineHeight + m_deviceLeading) + m_deviceTextHeight > limit
+            && drawWholeText(p, node, textOf(node), box, flags, map.factor()))
+            return;
+    }
+    LaidOutText& laid = laidOut(p, node, text, font, map.sy, box.width(), limit, flags & Qt::AlignHorizontal_Mask);
     const double height = laid.height;
     // A text that fits is placed as aligned; a longer one starts at the top, so that it is read
     // from its beginning.
@@ -917,22 +1151,41 @@ void CanvasRenderer::drawNodeText(QPainter& p, const CanvasMapping& map, const C
             top += box.height() - height;
     }
     const QPointF at(box.left(), top);
+    // The lines that fit the room, and whether letters follow the last of them.
     int shown = 0;
-    while (shown < layout.lineCount() && LineFits(layout.lineAt(shown), at, room))
-        ++shown;
-    const bool cut = shown < layout.lineCount() || !laid.allLines;
-    p.setPen(ToQColor(node.ForeColor()));
-    if (cut && node.AutoSize() == 3 && laid.whole && drawFittedText(p, laid, box, flags, map.factor()))
-        return;
-    for (int i = 0; i < shown; ++i) {
-        const QTextLine line = layout.lineAt(i);
-        // The last line of a text cut short says so.
-        const QTextLayout* elided = cut && i == shown - 1 ? elidedLine(p, laid, i) : nullptr;
-        if (elided)
-            elided->lineAt(0).draw(&p, at + QPointF(0, line.y() + line.ascent() - elided->lineAt(0).ascent()));
-        else
-            line.draw(&p, at);
+    const TextPiece* lastPiece = nullptr;
+    QTextLine lastLine;
+    for (const TextPiece& piece : laid.pieces) {
+        int i = 0;
+        for (; i < piece.lines && LineFits(piece.layout->lineAt(i), at, room); ++i) {
+            lastPiece = &piece;
+            lastLine = piece.layout->lineAt(i);
+            ++shown;
+        }
+        if (i < piece.lines)
+            break;
     }
+    const bool cut = lastPiece ? LettersFrom(lastPiece->layout->text(), lastLine.textStart() + lastLine.textLength())
+                                     || LettersFrom(text, lastPiece->end)
+                               : LettersFrom(text, 0);
+    if (cut && mayShowWhole && drawWholeText(p, node, laid, box, flags, map.factor()))
+        return;
+    int number = 0;
+    for (const TextPiece& piece : laid.pieces)
+        for (int i = 0; i < piece.lines && number < shown; ++i, ++number) {
+            const QTextLine line = piece.layout->lineAt(i);
+            // Lines above or below what is painted are left out: a node far taller than the screen
+            // draws the lines the screen shows.
+            const QRectF r = line.naturalTextRect().translated(at);
+            if (r.bottom() < m_area.top() || r.top() > m_area.bottom())
+                continue;
+            // The last line of a text cut short says so.
+            const QTextLayout* elided = cut && number == shown - 1 ? elidedLine(p, laid, *piece.layout, i, number) : nullptr;
+            if (elided)
+                elided->lineAt(0).draw(&p, at + QPointF(0, line.y() + line.ascent() - elided->lineAt(0).ascent()));
+            else
+                line.draw(&p, at);
+        }
 }
 
 void CanvasRenderer::drawLink(QPainter& p, const CanvasMapping& map, const CanvasLink& link, const QPolygonF& route,
@@ -1163,14 +1416,46 @@ QRectF AutoSizedBounds(const CanvasNode& node)
     }
     if (node.AutoSize() != 3)
         return box;
-    const QString text = DisplayText(node.Description());
-    const QFontMetricsF metrics(ScreenFont(node.Font()));
-    QSizeF size = text.isEmpty() ? QSizeF(metrics.averageCharWidth() * 4, metrics.height()) : metrics.size(0, text);
-    size += QSizeF(2 * (node.xTextMargin() + NodeTextPaddingPx) + 2, 2 * (node.yTextMargin() + NodeTextPaddingPx));
-    size *= TwipsPerPixel;
-    // A shape whose text sits in part of its box needs a box that much larger.
+    // The text as it is drawn at zoom 100, or the room of a few characters for none.
+    QSizeF text;
+    if (node.Description().isEmpty()) {
+        const QFontMetricsF metrics(ScreenFont(node.Font()));
+        text = QSizeF(metrics.averageCharWidth() * 4, metrics.height());
+    } else {
+        double shift;
+        LayOutAtZoom100(node.Description(), node.Font(), TextFlags(node.Alignment()) & Qt::AlignHorizontal_Mask, text, shift);
+    }
+    // First the text with its margins, padding and a pixel for rounding, over the part of the box
+    // the shape's text area takes, with the border.
     const NodeShape unit = MakeNodeShape(node.Shape(), node.ShapeOrientation(), QRectF(0, 0, 1000, 1000));
     const double fx = std::max(0.2, unit.textBox.width() / 1000), fy = std::max(0.2, unit.textBox.height() / 1000);
-    size = QSizeF(std::ceil(size.width() / fx + border), std::ceil(size.height() / fy + border));
+    const double mx = 2 * (std::clamp(node.xTextMargin(), 0, 1000) + NodeTextPaddingPx) + 1;
+    const double my = 2 * (std::clamp(node.yTextMargin(), 0, 1000) + NodeTextPaddingPx) + 1;
+    QSizeF size(std::ceil((text.width() + mx) * TwipsPerPixel / fx + border),
+                std::ceil((text.height() + my) * TwipsPerPixel / fy + border));
+    // Then larger wherever the text's room falls short: a shape's text area is not everywhere the
+    // same part of its box. A side whose growth gives the room nothing (a circle's text area
+    // follows the shorter side) leaves its growth to the other; and a room still short is made
+    // larger on both sides alike, which every text area follows.
+    for (int i = 0; i < 16; ++i) {
+        const QSizeF room = TextRoomAtZoom100(node, size);
+        const double shortW = text.width() - room.width(), shortH = text.height() - room.height();
+        if (shortW <= 0 && shortH <= 0)
+            break;
+        if (i >= 8) {
+            size = QSizeF(std::ceil(size.width() * 1.1), std::ceil(size.height() * 1.1));
+            continue;
+        }
+        const double growW = shortW > 0 ? std::ceil(shortW * TwipsPerPixel / fx) : 0;
+        const double growH = shortH > 0 ? std::ceil(shortH * TwipsPerPixel / fy) : 0;
+        const QSizeF grown = size + QSizeF(growW, growH);
+        const QSizeF after = TextRoomAtZoom100(node, grown);
+        if (growW > 0 && after.width() < room.width() + 1)
+            size = QSizeF(size.width(), grown.height() + growW);
+        else if (growH > 0 && after.height() < room.height() + 1)
+            size = QSizeF(grown.width() + growH, size.height());
+        else
+            size = grown;
+    }
     return QRectF(box.topLeft(), size);
 }
