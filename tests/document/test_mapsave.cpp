@@ -5,6 +5,7 @@
 #include "HeadlessWindow.h"
 #include "MapDump.h"
 #include "MapTestKit.h"
+#include "NamedPipe.h"
 #include "TestMain.h"
 #include "daotest.h"
 #include "errnumbers.h"
@@ -16,14 +17,13 @@
 
 #include <QBuffer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QTemporaryDir>
 
 #include <atomic>
-#include <chrono>
 #include <fcntl.h>
 #include <functional>
+#include <optional>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -686,36 +686,22 @@ private slots:
         HeadlessWindow w;
         SavedMap(w, path, 2);
         const QString file = kind == "pipe" ? folder + "/notes.txt" : QString("/dev/zero");
+        std::optional<NamedPipe> pipe;
         if (kind == "pipe")
-            QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+            QVERIFY(pipe.emplace(file).made());
         Attach(w.document, w.canvases[0]->nodeAt(0), file, true, QByteArray());
         w.document.Dirty = true;
         const QByteArray before = FileHash(path);
 
-        // A writer comes and goes for a while, so that a reader that waits for one is let go.
-        std::atomic<bool> over{false};
-        std::thread writer([&] {
-            for (int i = 0; i < 300 && !over && kind == "pipe"; ++i) {
-                const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-                if (fd >= 0)
-                    ::close(fd);
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
-        });
-        QElapsedTimer clock;
-        clock.start();
         QList<AppError> errors;
         for (int save = 0; save < 2; ++save)
             errors << ErrorOf([&] { DoSave(w); });
-        const qint64 took = clock.elapsed();
-        over = true;
-        writer.join();
 
         for (const AppError& e : errors) {
             QCOMPARE(e.Number, long(ErrNo::PathFileAccess));
             QVERIFY2(e.Description.contains(file) && e.Description.contains(says), qPrintable(e.Description));
         }
-        QVERIFY2(took < 2000, qPrintable(QString::number(took)));
+        QVERIFY2(!pipe || !pipe->waited(), "waited on the named pipe");
         QCOMPARE(FileHash(path), before);
         QCOMPARE(Leftovers(folder, {"map.qmm", "notes.txt"}), QStringList());
         QVERIFY(w.document.Dirty);
