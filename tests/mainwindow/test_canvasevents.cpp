@@ -652,7 +652,6 @@ private slots:
         Opened result;
         std::unique_ptr<ModalDriver> driver(Record(result, win.w));
         win.rightClick(click);
-        QTest::qWait(20);
         QMenu* popup = Popup();
         if (opened == QStringLiteral("popup")) {
             QVERIFY(popup);
