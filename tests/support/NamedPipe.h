@@ -1,9 +1,11 @@
 #pragma once
 // A named pipe for the tests of readers, made at the given paths' first and removed with the
 // object, and the count of bytes the process has read. A reader must never wait on the pipe for
-// a writer: one that does is let go after a minute, far longer than any refusal takes however
-// busy the machine, by opening the pipe for writing, and waited() then says so, so that the test
-// fails instead of hanging. A device read without end shows in the bytes read.
+// a writer: one that does is let go after the tests' patience, far longer than any refusal takes
+// however busy the machine, by opening the pipe for writing, and waited() then says so, so that
+// the test fails instead of hanging. A device read without end shows in the bytes read.
+#include "TestClock.h"
+
 #include <QFile>
 #include <QString>
 #include <QStringList>
@@ -29,7 +31,7 @@ public:
         m_watchdog = std::thread([this] {
             std::unique_lock lock(m_lock);
             const auto done = [this] { return m_done; };
-            if (m_wake.wait_for(lock, std::chrono::minutes(1), done))
+            if (m_wake.wait_for(lock, std::chrono::milliseconds(PatienceMs), done))
                 return;
             // Opening for writing without waiting succeeds only while someone has the pipe open to
             // read, which a reader that refuses it does for no more than a moment.
