@@ -106,7 +106,7 @@ ModalDriver* Record(Opened& opened, frmMain* w)
             opened.kind = modal->objectName();
             modal->close();
         }
-    }, 3000);
+    });
 }
 
 // The date-node popup on show, or nullptr.
