@@ -25,11 +25,12 @@
 #include <functional>
 #include <optional>
 #include <poll.h>
-#include <sys/inotify.h>
+#include <sys/fanotify.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -231,38 +232,52 @@ private:
     QString previous_;
 };
 
-// Changes the file once while something reads it: at its first read (an inotify access event) a
-// thread hands change a descriptor of the file open for writing; changed() tells whether that
-// came and change answered true.
+// Changes the file once while something reads it: its first read waits (a fanotify permission
+// event) while a thread hands change a descriptor of the file open for writing, so that the
+// change falls between the reader's opening and its end however the threads are scheduled;
+// changed() tells whether that came and change answered true. Holding a read needs the
+// superuser: watching() is false without.
 class ChangeWhileRead {
 public:
     ChangeWhileRead(const QString& path, std::function<bool(int)> change)
     {
-        const int events = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-        ::inotify_add_watch(events, QFile::encodeName(path).constData(), IN_ACCESS);
-        thread_ = std::thread([this, events, path, change] {
-            for (int waited = 0; !stop_ && waited < 10000; waited += 10) {
-                pollfd ready{events, POLLIN, 0};
-                if (::poll(&ready, 1, 10) <= 0)
+        events_ = ::fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY | O_CLOEXEC);
+        if (events_ < 0
+            || ::fanotify_mark(events_, FAN_MARK_ADD, FAN_ACCESS_PERM, AT_FDCWD, QFile::encodeName(path).constData()) != 0)
+            return;
+        thread_ = std::thread([this, path, change] {
+            while (!stop_) {
+                pollfd ready{events_, POLLIN, 0};
+                fanotify_event_metadata event{};
+                if (::poll(&ready, 1, 10) <= 0 || ::read(events_, &event, sizeof event) < qint64(sizeof event))
                     continue;
                 const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
                 changed_ = fd >= 0 && change(fd);
                 ::close(fd);
+                const fanotify_response allow{event.fd, FAN_ALLOW};
+                ::write(events_, &allow, sizeof allow);
+                ::close(event.fd);
+                // Without the watch, every later read goes through.
+                ::close(std::exchange(events_, -1));
                 break;
             }
-            ::close(events);
         });
     }
     ~ChangeWhileRead()
     {
         stop_ = true;
-        thread_.join();
+        if (thread_.joinable())
+            thread_.join();
+        if (events_ >= 0)
+            ::close(events_);
     }
     ChangeWhileRead(const ChangeWhileRead&) = delete;
     ChangeWhileRead& operator=(const ChangeWhileRead&) = delete;
+    bool watching() const { return thread_.joinable(); }
     bool changed() const { return changed_; }
 
 private:
+    int events_ = -1;
     std::thread thread_;
     std::atomic<bool> stop_{false};
     std::atomic<bool> changed_{false};
@@ -741,6 +756,8 @@ private slots:
                     return ::ftruncate(fd, length / 2) == 0;
                 return ::pwrite(fd, "b", 1, length - 1) == 1;
             });
+            if (!changer.watching())
+                QSKIP("Only the superuser can hold a read of a file while it is changed.");
             e = ErrorOf([&] { DoSave(w); });
             QVERIFY(changer.changed());
         }
