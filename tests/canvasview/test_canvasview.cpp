@@ -6,6 +6,7 @@
 #include "NodeTextEditor.h"
 #include "NodeTexts.h"
 #include "RenderMetrics.h"
+#include "TestClock.h"
 #include "TestMain.h"
 #include "ViewTestKit.h"
 
@@ -181,7 +182,8 @@ private slots:
         QTest::mousePress(f.port(), Qt::LeftButton, {}, from);
         QTest::mouseMove(f.port(), from + QPoint(20, 0));
         QTest::mouseMove(f.port(), beyond);
-        QTRY_VERIFY(f.view.ScrollX() > 3000);
+        // The view scrolls a step at each tick of its timer, however slow the ticks come.
+        QTRY_VERIFY_WITH_TIMEOUT(f.view.ScrollX() > 3000, PatienceMs);
         QTest::mouseRelease(f.port(), Qt::LeftButton, {}, beyond);
         // The node went as far as the mouse went over the diagram, scrolling included.
         QCOMPARE(a->bounds().left(), 1500 + (beyond.x() - from.x()) * 15.0 + f.view.ScrollX());

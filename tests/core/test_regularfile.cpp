@@ -1,12 +1,14 @@
 // Reading a file a user named: a regular file is read whole; anything else, or a file over the
 // reader's limit, is refused at once and says why.
 #include "AppError.h"
+#include "NamedPipe.h"
 #include "RegularFile.h"
 #include "TestMain.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -41,6 +43,7 @@ private slots:
         constexpr qint64 limit = 1000;
         QString path = kind.isEmpty() ? QString() : dir.filePath(kind);
         QByteArray bytes;
+        std::optional<NamedPipe> pipe;
         if (kind == "file" || kind == "limit" || kind == "empty") {
             bytes = kind == "file" ? QByteArray("some bytes\r\n") : QByteArray(kind == "limit" ? limit : 0, 'x');
             QFile f(path);
@@ -51,21 +54,19 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             QVERIFY(f.resize(limit + 1));
         } else if (kind == "pipe" || kind == "link to pipe") {
-            const QString pipe = dir.filePath("a pipe");
-            QFile::remove(pipe);
-            QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+            const QString pipePath = dir.filePath("a pipe");
+            QFile::remove(pipePath);
+            QVERIFY(pipe.emplace(pipePath).made());
             if (kind == "link to pipe")
-                QVERIFY(QFile::link(pipe, path));
+                QVERIFY(QFile::link(pipePath, path));
             else
-                path = pipe;
+                path = pipePath;
         } else if (kind == "device") {
             path = QStringLiteral("/dev/zero");
         } else if (kind == "folder") {
             QVERIFY(QDir().mkpath(path));
         }
 
-        QElapsedTimer clock;
-        clock.start();
         try {
             const QByteArray read = ReadRegularFile(path, limit, QStringLiteral("Reader"));
             QVERIFY2(why.isEmpty(), "read");
@@ -76,8 +77,8 @@ private slots:
             QCOMPARE(e.Source, QStringLiteral("Reader"));
             QVERIFY2(e.Description.contains(why) && e.Description.contains(path), qPrintable(e.Description));
         }
-        // Refused at once: nothing waited for a writer or read on and on.
-        QVERIFY(clock.elapsed() < 5000);
+        // Refused at once: nothing waited for a writer (a device read on would be too large).
+        QVERIFY2(!pipe || !pipe->waited(), "waited on the named pipe");
     }
 
     // Read by the descriptor of an open folder, an entry is never reached through a link, whatever

@@ -47,7 +47,7 @@ private slots:
         QTest::newRow("new: picker, OK") << "" << false << "/data/plan.txt" << "ok" << true << false << "/data/plan.txt" << true;
         QTest::newRow("new: picker, Cancel") << "" << false << "/data/plan.txt" << "cancel" << true << true << "" << false;
         QTest::newRow("new: picker, close box") << "" << false << "/data/plan.txt" << "close" << true << true << "" << false;
-        // Without a file, OK is refused: Enter does nothing and the time-out closes the dialog.
+        // Without a file, OK is refused: Enter does nothing, and Esc closes the dialog.
         QTest::newRow("new: picker cancelled, Enter") << "" << true << "" << "enter" << true << true << "" << true;
         QTest::newRow("edit: no picker, OK") << "/data/old.doc" << true << "" << "ok" << false << false << "/data/old.doc" << false;
         QTest::newRow("edit: Cancel keeps") << "/data/old.doc" << true << "" << "cancel" << false << true << "/data/old.doc" << true;
@@ -81,13 +81,15 @@ private slots:
                     dlg->cmdCancel->click();
                 else if (press == QLatin1String("close"))
                     dlg->close();
-                else
+                else {
                     QTest::keyClick(dlg, Qt::Key_Return);
-            },
-            press == QLatin1String("enter") ? 500 : 5000);
+                    QVERIFY(dlg->isVisible());
+                    QTest::keyClick(dlg, Qt::Key_Escape);
+                }
+            });
         q.ShowDialog();
         QVERIFY(ran);
-        QCOMPARE(drive.timedOut(), press == QLatin1String("enter"));
+        QVERIFY(!drive.timedOut());
         QCOMPARE(okEnabled, !startFile.isEmpty() || !picked.isEmpty());
         QTEST(q.Cancel, "cancel");
         QTEST(q.Filename, "filename");

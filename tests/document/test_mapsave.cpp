@@ -5,6 +5,7 @@
 #include "HeadlessWindow.h"
 #include "MapDump.h"
 #include "MapTestKit.h"
+#include "NamedPipe.h"
 #include "TestMain.h"
 #include "daotest.h"
 #include "errnumbers.h"
@@ -16,20 +17,20 @@
 
 #include <QBuffer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QTemporaryDir>
 
 #include <atomic>
-#include <chrono>
 #include <fcntl.h>
 #include <functional>
+#include <optional>
 #include <poll.h>
-#include <sys/inotify.h>
+#include <sys/fanotify.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -231,38 +232,52 @@ private:
     QString previous_;
 };
 
-// Changes the file once while something reads it: at its first read (an inotify access event) a
-// thread hands change a descriptor of the file open for writing; changed() tells whether that
-// came and change answered true.
+// Changes the file once while something reads it: its first read waits (a fanotify permission
+// event) while a thread hands change a descriptor of the file open for writing, so that the
+// change falls between the reader's opening and its end however the threads are scheduled;
+// changed() tells whether that came and change answered true. Holding a read needs the
+// superuser: watching() is false without.
 class ChangeWhileRead {
 public:
     ChangeWhileRead(const QString& path, std::function<bool(int)> change)
     {
-        const int events = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-        ::inotify_add_watch(events, QFile::encodeName(path).constData(), IN_ACCESS);
-        thread_ = std::thread([this, events, path, change] {
-            for (int waited = 0; !stop_ && waited < 10000; waited += 10) {
-                pollfd ready{events, POLLIN, 0};
-                if (::poll(&ready, 1, 10) <= 0)
+        events_ = ::fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY | O_CLOEXEC);
+        if (events_ < 0
+            || ::fanotify_mark(events_, FAN_MARK_ADD, FAN_ACCESS_PERM, AT_FDCWD, QFile::encodeName(path).constData()) != 0)
+            return;
+        thread_ = std::thread([this, path, change] {
+            while (!stop_) {
+                pollfd ready{events_, POLLIN, 0};
+                fanotify_event_metadata event{};
+                if (::poll(&ready, 1, 10) <= 0 || ::read(events_, &event, sizeof event) < qint64(sizeof event))
                     continue;
                 const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
                 changed_ = fd >= 0 && change(fd);
                 ::close(fd);
+                const fanotify_response allow{event.fd, FAN_ALLOW};
+                ::write(events_, &allow, sizeof allow);
+                ::close(event.fd);
+                // Without the watch, every later read goes through.
+                ::close(std::exchange(events_, -1));
                 break;
             }
-            ::close(events);
         });
     }
     ~ChangeWhileRead()
     {
         stop_ = true;
-        thread_.join();
+        if (thread_.joinable())
+            thread_.join();
+        if (events_ >= 0)
+            ::close(events_);
     }
     ChangeWhileRead(const ChangeWhileRead&) = delete;
     ChangeWhileRead& operator=(const ChangeWhileRead&) = delete;
+    bool watching() const { return thread_.joinable(); }
     bool changed() const { return changed_; }
 
 private:
+    int events_ = -1;
     std::thread thread_;
     std::atomic<bool> stop_{false};
     std::atomic<bool> changed_{false};
@@ -686,36 +701,22 @@ private slots:
         HeadlessWindow w;
         SavedMap(w, path, 2);
         const QString file = kind == "pipe" ? folder + "/notes.txt" : QString("/dev/zero");
+        std::optional<NamedPipe> pipe;
         if (kind == "pipe")
-            QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+            QVERIFY(pipe.emplace(file).made());
         Attach(w.document, w.canvases[0]->nodeAt(0), file, true, QByteArray());
         w.document.Dirty = true;
         const QByteArray before = FileHash(path);
 
-        // A writer comes and goes for a while, so that a reader that waits for one is let go.
-        std::atomic<bool> over{false};
-        std::thread writer([&] {
-            for (int i = 0; i < 300 && !over && kind == "pipe"; ++i) {
-                const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-                if (fd >= 0)
-                    ::close(fd);
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
-        });
-        QElapsedTimer clock;
-        clock.start();
         QList<AppError> errors;
         for (int save = 0; save < 2; ++save)
             errors << ErrorOf([&] { DoSave(w); });
-        const qint64 took = clock.elapsed();
-        over = true;
-        writer.join();
 
         for (const AppError& e : errors) {
             QCOMPARE(e.Number, long(ErrNo::PathFileAccess));
             QVERIFY2(e.Description.contains(file) && e.Description.contains(says), qPrintable(e.Description));
         }
-        QVERIFY2(took < 2000, qPrintable(QString::number(took)));
+        QVERIFY2(!pipe || !pipe->waited(), "waited on the named pipe");
         QCOMPARE(FileHash(path), before);
         QCOMPARE(Leftovers(folder, {"map.qmm", "notes.txt"}), QStringList());
         QVERIFY(w.document.Dirty);
@@ -755,6 +756,8 @@ private slots:
                     return ::ftruncate(fd, length / 2) == 0;
                 return ::pwrite(fd, "b", 1, length - 1) == 1;
             });
+            if (!changer.watching())
+                QSKIP("Only the superuser can hold a read of a file while it is changed.");
             e = ErrorOf([&] { DoSave(w); });
             QVERIFY(changer.changed());
         }

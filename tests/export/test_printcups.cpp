@@ -6,6 +6,7 @@
 #include "PrintTestKit.h"
 #include "PrinterProfile.h"
 #include "PrnFlow.h"
+#include "TestClock.h"
 #include "TestMain.h"
 #include "frmPrint.h"
 #include "modDefPrinter.h"
@@ -48,7 +49,7 @@ QString NewJob(const QString& queue, const QStringList& before)
 {
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < 30000) {
+    while (clock.elapsed() < PatienceMs) {
         for (const QString& job : CompletedJobs(queue))
             if (!before.contains(job))
                 return job;
@@ -145,7 +146,7 @@ private slots:
         QCOMPARE(e.Number, 482L);
         QVERIFY2(e.Description.startsWith(QStringLiteral("Printer error: there is no default printer")),
                  qPrintable(e.Description));
-        QTest::qWait(2000);
+        // A job would be queued by the time the print returns: Qt hands it to CUPS as it ends.
         for (const QString& queue : {QueueA, QueueB})
             QCOMPARE(Tool(QStringLiteral("lpstat"), {QStringLiteral("-o"), queue}).output, QString());
         QCOMPARE(CompletedJobs(QueueA), aBefore);

@@ -109,12 +109,12 @@ private slots:
             QVERIFY(files);
             const bool disables = files->nameFilterDisables();
             files->setNameFilterDisables(true);
-            QTRY_COMPARE_WITH_TIMEOUT(ListedFiles(dlg), Sorted(FolderFiles), 3000);
+            QTRY_COMPARE_WITH_TIMEOUT(ListedFiles(dlg), Sorted(FolderFiles), PatienceMs);
             files->setNameFilterDisables(disables);
-            QTRY_COMPARE_WITH_TIMEOUT(ListedFiles(dlg), listed, 3000);
+            QTRY_COMPARE_WITH_TIMEOUT(ListedFiles(dlg), listed, PatienceMs);
             seen = ListedFiles(dlg);
             dlg->reject();
-        }, 15000); // room for both waits on a busy machine
+        }, 2 * PatienceMs); // room for both waits
         int inOut = index;
         QCOMPARE(ui.ShowOpenFileDialog(filter, {}, dir.path(), 0, nullptr, inOut), QString());
         QVERIFY(driver.ran() && !driver.timedOut());

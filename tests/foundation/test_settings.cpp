@@ -4,7 +4,6 @@
 #include "vocabulary.h"
 
 #include <QFile>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <functional>
 
@@ -186,6 +185,7 @@ private slots:
 
     // Files that would stall start-up in the parse are refused before it, like a broken file.
     // Each one is a good settings file apart from its size or depth, so taking it would show.
+    // What the refusals cost is measured by bench_settings.
     void limitsOfSizeAndDepth_data()
     {
         QTest::addColumn<QByteArray>("content");
@@ -217,20 +217,14 @@ private slots:
         file.close();
         ResetVocabulary();
         const QVariantList before = AllValues();
-        QElapsedTimer timer;
-        timer.start();
         LoadTitle();
         LoadSettings();
-        const qint64 elapsed = timer.elapsed();
         if (taken) {
             QCOMPARE(sTitle, QStringLiteral("Taken"));
             QCOMPARE(sMapWord, QStringLiteral("Chart"));
         } else {
             QCOMPARE(AllValues(), before);
         }
-        // Loose on purpose, as the sanitizers slow everything down: a full parse of the deepest
-        // file takes minutes.
-        QVERIFY2(elapsed < 10000, qPrintable(QString::number(elapsed)));
     }
 
     void lenientNumbers_data()

@@ -106,7 +106,7 @@ ModalDriver* Record(Opened& opened, frmMain* w)
             opened.kind = modal->objectName();
             modal->close();
         }
-    }, 3000);
+    });
 }
 
 // The date-node popup on show, or nullptr.
@@ -652,7 +652,6 @@ private slots:
         Opened result;
         std::unique_ptr<ModalDriver> driver(Record(result, win.w));
         win.rightClick(click);
-        QTest::qWait(20);
         QMenu* popup = Popup();
         if (opened == QStringLiteral("popup")) {
             QVERIFY(popup);

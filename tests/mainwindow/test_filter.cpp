@@ -342,7 +342,6 @@ private slots:
         list->hidePopup();
         QTRY_COMPARE(closed.size(), 3);
         w->SSTab().setTheTab(1);
-        QTest::qWait(50);
         QCOMPARE(w->AddFlow1View(1)->NodeAtPoint(300, 300), nullptr);
         onSecond->setHidden(false);
         QTRY_COMPARE(w->AddFlow1View(1)->NodeAtPoint(300, 300), onSecond);

@@ -1,4 +1,5 @@
 #include "CanvasModel.h"
+#include "TestClock.h"
 #include "TestMain.h"
 #include "frmPics.h"
 #include "icons.h"
@@ -210,7 +211,8 @@ private slots:
         QVERIFY(pics->tmrEnd->isSingleShot());
         QVERIFY(!splash.isNull() && !print.isNull() && !toc.isNull());
 
-        QTRY_VERIFY_WITH_TIMEOUT(splash.isNull() && print.isNull() && toc.isNull(), 5000);
+        QVERIFY(FireTimer(*pics->tmrEnd));
+        QTRY_VERIFY(splash.isNull() && print.isNull() && toc.isNull());
         QVERIFY(!pics->tmrEnd->isActive());
         QCOMPARE(frmPics::Loaded(), pics.data());
         QCOMPARE(pics->ilsMain.Icon(QStringLiteral("BOLD")).cacheKey(), bold.cacheKey());
@@ -291,7 +293,9 @@ private slots:
         QVERIFY(pics->tmrEnd->isActive());
         first.reset();
         second.reset();
-        QTRY_VERIFY_WITH_TIMEOUT(pics.isNull(), 5000);
+        QVERIFY(pics);
+        QVERIFY(FireTimer(*pics->tmrEnd));
+        QTRY_VERIFY(pics.isNull());
         QVERIFY(!frmPics::Loaded());
     }
 

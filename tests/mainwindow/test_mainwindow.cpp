@@ -3,6 +3,7 @@
 #include "CheckListCombo.h"
 #include "FailureHelpers.h"
 #include "MainWindowTestKit.h"
+#include "TestClock.h"
 #include "cRegistry.h"
 #include "canvasops.h"
 #include "clsTabStrip.h"
@@ -237,10 +238,13 @@ private slots:
         frmMain* w = NewWindow();
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
-        QTRY_VERIFY(w->prg1->isVisible());
+        FireTimer(*w->tmrResize);
+        QVERIFY(w->prg1->isVisible());
         w->resize(w->width() - 40, w->height() - 30);
         QVERIFY(!w->prg1->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(w->prg1->isVisible(), 2000);
+        QCOMPARE(w->tmrResize->interval(), 250);
+        QVERIFY(FireTimer(*w->tmrResize));
+        QVERIFY(w->prg1->isVisible());
         QCOMPARE(w->prg1->parentWidget()->objectName(), QStringLiteral("PROGRESS"));
     }
 

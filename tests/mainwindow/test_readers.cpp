@@ -1,7 +1,7 @@
 // Every file the program reads is read as a regular file: a named pipe or a device chosen as a
 // node's or a slice's picture or a template's icon, put in place of a listed template, of an
 // attachment's extracted copy or of the blank map a save copies, or as the settings file, is
-// refused within a second, never waited on nor read without end. The box names the file and what
+// refused at once, never waited on nor read without end. The box names the file and what
 // it is; the settings file, like a broken one, is read as none and start-up goes on; nothing else
 // changes. A journal beside a map or the blank map must moreover be the file owner's.
 #include "AppFolder.h"
@@ -16,7 +16,6 @@
 #include "templatesbar.h"
 
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QListWidget>
 #include <QPushButton>
 #include <QToolBox>
@@ -121,29 +120,28 @@ private slots:
         const QString title = sTitle;
         TestUi().clear();
 
-        // The time the reading took, from the user's choice to the box.
-        qint64 took = 0;
-        const auto timed = [&](const std::function<void()>& choice) {
-            QElapsedTimer clock;
-            clock.start();
+        // The bytes the process read, from the user's choice to the box.
+        qint64 read = -1;
+        const auto counted = [&](const std::function<void()>& choice) {
+            const qint64 before = BytesRead();
             choice();
-            took = clock.elapsed();
+            read = before < 0 ? -1 : BytesRead() - before;
         };
         const QStringList templates = QDir(AppFile(QStringLiteral("Templates"))).entryList(QDir::Files);
         if (way == "node picture") {
             TestUi().fileAnswers << path;
-            timed([&] { dialog.cmdBrowse_Click(); });
+            counted([&] { dialog.cmdBrowse_Click(); });
         } else if (way == "background picture") {
             TestUi().fileAnswers << path;
-            timed([&] { RunCommand(*w, QStringLiteral("mnuViewBackgroundPicture")); });
+            counted([&] { RunCommand(*w, QStringLiteral("mnuViewBackgroundPicture")); });
         } else if (way == "flat template") {
-            timed([&] { w->RB_ItemClick(listed); });
+            counted([&] { w->RB_ItemClick(listed); });
         } else if (way == "template icon") {
             // File > Save As Template with the file as the template's icon; the dialog stays up.
             TestUi().fileAnswers << path;
             driver.emplace([&](QWidget* modal) {
                 modal->findChild<QPushButton*>(QStringLiteral("cmdIcon"))->click();
-                timed([&] { modal->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click(); });
+                counted([&] { modal->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click(); });
                 modal->findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click();
             });
             w->MenuItem(QStringLiteral("mnuFileSaveAsTemplate"))->trigger();
@@ -151,7 +149,7 @@ private slots:
         } else if (way == "blank map") {
             // A map is saved as a copy of the blank map, filled.
             TestUi().fileAnswers << dir.filePath(QStringLiteral("saved.qmap"));
-            timed([&] { RunCommand(*w, QStringLiteral("mnuFileSaveAs")); });
+            counted([&] { RunCommand(*w, QStringLiteral("mnuFileSaveAs")); });
             QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("saved.qmap"))));
         } else if (way == "attachment copy") {
             // Embed unticked: the copy of the temporary folder is kept as a file of the user's.
@@ -160,12 +158,12 @@ private slots:
                 auto* question = qobject_cast<frmAttachment*>(modal);
                 QVERIFY(question);
                 question->chkEmbed->setChecked(false);
-                timed([&] { question->cmdOK->click(); });
+                counted([&] { question->cmdOK->click(); });
             });
             dialog.cmdAttEdit_Click();
             QVERIFY(driver->ran() && !driver->timedOut());
         } else {
-            timed([&] {
+            counted([&] {
                 LoadTitle();
                 LoadSettings();
             });
@@ -177,13 +175,16 @@ private slots:
         if (way == "settings file") {
             QVERIFY(boxes.isEmpty());
             QCOMPARE(sTitle, title);
+            // Refused without a word: less was read than the megabyte a reader of the device would
+            // have read before the settings file's limit stopped it.
+            QVERIFY2(read >= 0 && read < (1 << 20), qPrintable(QStringLiteral("%1 bytes read").arg(read)));
         } else {
             QCOMPARE(boxes.size(), 1);
             const QString says = kind == "device" ? QStringLiteral("is a device, not a file")
                                                   : QStringLiteral("is a named pipe, not a file");
             QVERIFY2(boxes[0].text.contains(path) && boxes[0].text.contains(says), qPrintable(boxes[0].text));
         }
-        QVERIFY2(took < 1000, qPrintable(QStringLiteral("%1 ms").arg(took)));
+        QVERIFY2(!pipe || !pipe->waited(), "waited on the named pipe");
         QVERIFY(dialog.Picture().isNull());
         QVERIFY(w->CurrentCanvas()->Picture().isNull());
         if (way != "settings file")

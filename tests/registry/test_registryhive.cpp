@@ -3,7 +3,6 @@
 #include "RegistryHive.h"
 #include "TestMain.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -145,7 +144,8 @@ private slots:
     }
 
     // A named pipe or a device where the hive's file is cannot be read: at once, a read finds
-    // nothing and a write is refused, leaving it there.
+    // nothing and a write is refused, leaving it there. The pipe is never waited on, the device
+    // never read on.
     void aSpecialFileIsNoHive_data()
     {
         QTest::addColumn<QString>("kind");
@@ -162,11 +162,13 @@ private slots:
         else
             QVERIFY(pipe.emplace(HivePath()).made());
         RegistryHive hive(HivePath());
-        QElapsedTimer clock;
-        clock.start();
+        const qint64 before = BytesRead();
         QVERIFY(!hive.value(Key, QStringLiteral("Any")));
         QVERIFY(!hive.setValue(Key, QStringLiteral("Any"), Text(REG_SZ, "new")));
-        QVERIFY2(clock.elapsed() < 1000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+        // A reader of the device would have read a megabyte long before the hive's limit stopped it.
+        const qint64 read = BytesRead() - before;
+        QVERIFY2(before >= 0 && read < (1 << 20), qPrintable(QStringLiteral("%1 bytes read").arg(read)));
+        QVERIFY2(!pipe || !pipe->waited(), "waited on the named pipe");
         QVERIFY(QFileInfo(HivePath()).isSymLink() || !QFileInfo(HivePath()).isFile());
     }
 

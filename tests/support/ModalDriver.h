@@ -1,8 +1,11 @@
 #pragma once
 // Drives a modal window from a test: create a ModalDriver with what to do with the window,
 // then run the code that shows it. The action runs on the first modal widget that appears;
-// any modal window still open after the time-out is rejected and the driver reports
-// timedOut(), so a test that waits on a modal window fails instead of hanging.
+// any modal window still open after the time-out (by default the tests' patience) is rejected
+// and the driver reports timedOut(), so a test that waits on a modal window fails instead of
+// hanging.
+#include "TestClock.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QTimer>
@@ -10,7 +13,7 @@
 
 class ModalDriver {
 public:
-    explicit ModalDriver(std::function<void(QWidget*)> action, int timeoutMs = 5000) : m_action(std::move(action))
+    explicit ModalDriver(std::function<void(QWidget*)> action, int timeoutMs = PatienceMs) : m_action(std::move(action))
     {
         m_poll.setInterval(5);
         QObject::connect(&m_poll, &QTimer::timeout, [this] {

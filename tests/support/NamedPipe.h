@@ -1,14 +1,19 @@
 #pragma once
 // A named pipe for the tests of readers, made at the given paths' first and removed with the
-// object. A reader that opens it and waits for a writer is never held for ever: every two seconds
-// each path is opened for writing and closed again, which ends what a reader there waits for, so
-// that a faulty reader shows as a slow one instead of hanging the test.
+// object, and the count of bytes the process has read. A reader must never wait on the pipe for
+// a writer: one that does is let go after the tests' patience, far longer than any refusal takes
+// however busy the machine, by opening the pipe for writing, and waited() then says so, so that
+// the test fails instead of hanging. A device read without end shows in the bytes read.
+#include "TestClock.h"
+
 #include <QFile>
 #include <QString>
 #include <QStringList>
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include <fcntl.h>
@@ -23,33 +28,58 @@ public:
         for (const QString& path : paths)
             m_paths << QFile::encodeName(path);
         m_made = ::mkfifo(m_paths.first().constData(), 0600) == 0;
-        m_freer = std::thread([this] {
-            for (int tick = 1; !m_done; ++tick) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                if (tick % 40 != 0)
-                    continue;
-                // Opening for writing without waiting succeeds only while someone reads the pipe.
+        m_watchdog = std::thread([this] {
+            std::unique_lock lock(m_lock);
+            const auto done = [this] { return m_done; };
+            if (m_wake.wait_for(lock, std::chrono::milliseconds(PatienceMs), done))
+                return;
+            // Opening for writing without waiting succeeds only while someone has the pipe open to
+            // read, which a reader that refuses it does for no more than a moment.
+            while (!m_wake.wait_for(lock, std::chrono::milliseconds(100), done))
                 for (const QByteArray& path : m_paths)
-                    if (const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC); fd >= 0)
+                    if (const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC); fd >= 0) {
+                        m_waited = true;
                         ::close(fd);
-            }
+                    }
         });
     }
     explicit NamedPipe(const QString& path) : NamedPipe(QStringList{path}) {}
     ~NamedPipe()
     {
-        m_done = true;
-        m_freer.join();
+        {
+            const std::lock_guard lock(m_lock);
+            m_done = true;
+        }
+        m_wake.notify_all();
+        m_watchdog.join();
         ::unlink(m_paths.first().constData());
     }
     NamedPipe(const NamedPipe&) = delete;
     NamedPipe& operator=(const NamedPipe&) = delete;
 
     bool made() const { return m_made; }
+    // Whether a reader waited on the pipe until it was let go.
+    bool waited() const { return m_waited; }
 
 private:
     QList<QByteArray> m_paths;
     bool m_made = false;
-    std::atomic<bool> m_done{false};
-    std::thread m_freer;
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    bool m_done = false;
+    std::atomic<bool> m_waited{false};
+    std::thread m_watchdog;
 };
+
+// The bytes this process has read from files, pipes and devices since it started (-1 where the
+// system does not say).
+inline qint64 BytesRead()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
