@@ -430,10 +430,16 @@ bool Load(DocumentWindow& window)
         window.DoStatus(QString());
         window.setProgress(0);
         window.SSTab().setTheTab(0);
-        window.setCaption(sTitle + QStringLiteral(" - ") + GetFileTitle(doc.Database(), true));
+        const QString opened = doc.Database();
+        // A map read without attachments it holds must never be saved over the file that still
+        // has them: as after a load stopped part of the way, the window is untitled, so that Save
+        // asks for a name.
+        if (!loader.Damaged().isEmpty())
+            doc.setDatabase(QString());
+        window.setCaption(doc.WindowCaption());
         // The re-anchoring of the links marked the map changed: it is as the file holds it.
         doc.Dirty = false;
-        window.AddRecentFile(doc.Database());
+        window.AddRecentFile(opened);
         QStringList told;
         if (!loader.Unextracted().isEmpty())
             told << QStringLiteral("These attached files could not be extracted; they stay in the %1 file and are "
@@ -442,8 +448,9 @@ bool Load(DocumentWindow& window)
                         + loader.Unextracted().join(QStringLiteral("\r\n"));
         if (!loader.Damaged().isEmpty())
             told << QStringLiteral("These attached files are damaged in the %1 file and cannot be read. They are left out "
-                                   "of the map; '%2' keeps them as they are unless the map is saved over it:\r\n\r\n")
-                            .arg(sMapWord, doc.Database())
+                                   "of the map, which is now untitled: Save asks for a new name, and '%2' keeps them as "
+                                   "they are:\r\n\r\n")
+                            .arg(sMapWord, opened)
                         + loader.Damaged().join(QStringLiteral("\r\n"));
         if (!told.isEmpty())
             Ui::get().MsgBox(told.join(QStringLiteral("\r\n\r\n")), MsgBoxStyle::Exclamation, sTitle);

@@ -399,7 +399,7 @@ void frmMain::Form_Load()
 
 void frmMain::ShowUntitledMap()
 {
-    setCaption(QStringLiteral("Untitled - ") + sTitle);
+    setCaption(clsSettings().WindowCaption());
     LoadDefaults(*AddFlow1(0));
     LoadCombos();
 }
