@@ -102,7 +102,7 @@ public:
         auto rs = reader_.db().OpenRecordset(QStringLiteral("SELECT rowid AS RowNumber, * FROM [Slices] ORDER BY [Index], rowid"));
         int due = 0;
         for (; !rs->Eof(); ++due) {
-            if (!reader_.Guard(true))
+            if (!reader_.Guard(false))
                 return false;
             const SliceRow slice = ReadSliceRow(*rs, due);
             if (slice.index > 0) {

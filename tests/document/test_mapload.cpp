@@ -356,29 +356,35 @@ private slots:
         QCOMPARE(FileHash(path), before);
     }
 
-    // The guard reads the probe before every slice and (every few milliseconds) before nodes:
-    // at 80 or more the load stops, says so, and leaves what it read in an untitled window.
+    // The guard reads the probe at the first check of the load and at the first check after each
+    // beat of the clock (before a slice or a node): at 80 or more the load stops, says so, and
+    // leaves what it read in an untitled window.
     void resourceGuard_data()
     {
         QTest::addColumn<int>("load");
         QTest::addColumn<QString>("risesAt"); // the status text after which the probe reads 80
         QTest::addColumn<int>("slices");
-        QTest::newRow("79") << 79 << "" << 2;
-        QTest::newRow("80 before the first slice") << 80 << "" << 1;
-        QTest::newRow("81") << 81 << "" << 1;
-        QTest::newRow("80 after the first slice") << 35 << "Loading Links..." << 1;
+        QTest::addColumn<QStringList>("first"); // the nodes of the first canvas afterwards
+        QTest::newRow("79") << 79 << "" << 2 << QStringList({"A", "B"});
+        QTest::newRow("80 before the first slice") << 80 << "" << 1 << QStringList({"old"});
+        QTest::newRow("81") << 81 << "" << 1 << QStringList({"old"});
+        QTest::newRow("80 before the first node") << 35 << "Loading Nodes..." << 1 << QStringList();
+        QTest::newRow("80 after the first slice") << 35 << "Loading Links..." << 1 << QStringList({"A", "B"});
     }
     void resourceGuard()
     {
         QFETCH(int, load);
         QFETCH(QString, risesAt);
         QFETCH(int, slices);
+        QFETCH(QStringList, first);
         TestUi().memoryLoad = load;
         HeadlessWindow w;
         w.canvases[0]->Nodes().Add(0, 0, 10, 10)->setDescription("old");
         w.onStatus = [&](const QString& s) {
-            if (s == risesAt)
+            if (s == risesAt) {
                 TestUi().memoryLoad = 80;
+                TestUi().tickCount += 1000;
+            }
         };
         const QString path = HandMade();
         bool result = false;
@@ -397,8 +403,7 @@ private slots:
             QVERIFY(w.menuBarDraws >= 1);
             QVERIFY(w.caption.isEmpty());
         }
-        if (load >= 80)
-            QCOMPARE(NodeTexts(*w.canvases[0]), QStringList({"old"}));
+        QCOMPARE(NodeTexts(*w.canvases[0]), first);
     }
 
     void aNullInARequiredColumnEndsTheLoad()

@@ -125,6 +125,7 @@ protected slots:
     {
         TestUi().clear();
         TestUi().memoryLoad = 35;
+        TestUi().tickStep = 0;
         ClearRegistry();
     }
     void cleanup() { DeleteAllWindows(); }

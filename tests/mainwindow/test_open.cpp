@@ -351,12 +351,20 @@ private slots:
             }
             int MemoryLoad() override { return stop() ? 90 : 35; }
         } ui;
+        // As on a slow machine, a beat has passed at each check of the guard.
+        ui.tickStep = 60000;
         QList<Seen> seen;
         ui.asked = [&] {
             const int tab = w->SSTab().TheTab();
             seen.append({tab, w->SSTab().TabCount(), w->CanvasCount(), stack->currentWidget() == w->AddFlow1View(tab)});
         };
-        ui.stop = [&] { return stopAt > 0 && w->CanvasCount() >= stopAt; };
+        // Memory runs out once the node of slice stopAt is made.
+        ui.stop = [&] {
+            int made = 0;
+            for (int slice = 0; slice < w->CanvasCount(); ++slice)
+                made += int(VisibleTexts(*w->AddFlow1(slice)).size());
+            return stopAt > 0 && made >= stopAt;
+        };
         ui.msgBoxAnswers << int(MsgBoxResult::Yes);
         Ui* previous = &Ui::get();
         Ui::install(&ui);
