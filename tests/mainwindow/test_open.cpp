@@ -437,7 +437,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(w));
         w->DoOpen(path, false);
         w->SSTab().setTheTab(current);
-        QApplication::processEvents();
+        // What the window has still to draw from before the save (the tab just selected, and on a
+        // busy machine what the load's last events brought) is drawn now: the save pumps no
+        // events, so a paint of the strip during it can only come from the save.
+        w->repaint();
         auto* stack = w->findChild<QStackedWidget*>(QStringLiteral("AddFlow1"));
         QVERIFY(stack);
         QTabBar* strip = w->SSTab().TabStrip();
