@@ -117,7 +117,7 @@ public:
                 // Nothing of what the canvas showed before stays: not its items, not its tag list.
                 canvas.Nodes().Clear();
                 canvas.setTag(QString());
-                window_.LoadDefaults(canvas);
+                canvas.setDefaultsFrom(Defaults());
                 canvas.setBackColor(slice.backColor);
                 canvas.setGridLines(slice.gridLines);
                 QString tag = canvas.Tag();
@@ -125,8 +125,6 @@ public:
                 SetTag(tag, QStringLiteral("Missing"), slice.incMissing ? QStringLiteral("True") : QStringLiteral("False"));
                 canvas.setTag(tag);
                 canvas.setPicture(reader_.PictureOf(slice.picture));
-                // What the default-node files put there goes too; the defaults for new nodes stay.
-                canvas.Nodes().Clear();
                 if (!LoadSliceContent(reader_, slice.index, canvas, rs->PercentPosition()))
                     return false;
                 canvas.setxZoom(slice.xZoom);
@@ -207,6 +205,17 @@ public:
     const QStringList& Damaged() const { return damaged_; }
 
 private:
+    // A canvas given the application's default node looks, from which every slice's canvas takes
+    // them: the default-node files are read once for the whole map.
+    const CanvasModel& Defaults()
+    {
+        if (!defaults_) {
+            defaults_ = std::make_unique<CanvasModel>();
+            window_.LoadDefaults(*defaults_);
+        }
+        return *defaults_;
+    }
+
     // The tabs of the slices read since the last call, with their captions; the last slice's
     // tab becomes current and its canvas is shown.
     void ShowSlices()
@@ -336,6 +345,7 @@ private:
     clsfrmMain& doc_;
     SliceTabStrip& tabs_;
     MapReader reader_;
+    std::unique_ptr<CanvasModel> defaults_;
     QStringList unshown_; // the captions of the slices read whose tabs are not made yet
     QStringList unextracted_;
     QStringList damaged_;

@@ -3,8 +3,10 @@
 #include "CanvasModel.h"
 #include "HeadlessWindow.h"
 #include "MapTestKit.h"
+#include "ScopedAppDir.h"
 #include "TestMain.h"
 #include "daotest.h"
+#include "defaultnodes.h"
 #include "maperrors.h"
 #include "mapload.h"
 #include "tags.h"
@@ -118,6 +120,46 @@ private slots:
         QCOMPARE(w.loadCombos, 1);
         QVERIFY(w.refreshes >= 1);
         QVERIFY(w.menuBarDraws >= 1);
+    }
+
+    // Every slice's canvas takes the look for new nodes of the default node file and the grid
+    // look, as a canvas set up on its own does, without the files' marker nodes; the files are
+    // read once for the whole map.
+    void everySliceTakesTheDefaultNodeLook()
+    {
+        ScopedAppDir app({"template.tpl"});
+        {
+            CanvasModel file;
+            CanvasNode* n = file.Nodes().Add(0, 0, 1200, 800);
+            n->setDescription(QStringLiteral("TEMPLATE NODE"));
+            n->setHidden(true);
+            n->setShape(3);
+            n->setFillColor(RGB(1, 2, 3));
+            Font font;
+            font.Name = QStringLiteral("Courier New");
+            font.setSize(14);
+            n->setFont(font);
+            file.SaveFile(app.path(QStringLiteral("Template.nd")));
+        }
+        CanvasModel setUp;
+        LoadDefaults(setUp);
+        QCOMPARE(setUp.DefaultFillColor(), RGB(1, 2, 3));
+        HeadlessWindow w;
+        QCOMPARE(Load(w, HandMade()).Number, 0L);
+        QCOMPARE(w.canvases.size(), 2);
+        for (CanvasModel* c : w.canvases) {
+            QCOMPARE(c->DefaultShape(), 3);
+            QCOMPARE(c->DefaultFillColor(), RGB(1, 2, 3));
+            QCOMPARE(c->DefaultFont(), setUp.DefaultFont());
+            QCOMPARE(c->StyleOption(), setUp.StyleOption());
+            QCOMPARE(c->ColorOption(), setUp.ColorOption());
+            QVERIFY(!NodeTexts(*c).contains(QStringLiteral("TEMPLATE NODE")));
+            // A node made now takes that look, and so does its link.
+            CanvasNode* a = c->Nodes().Add(0, 0, 10, 10);
+            QCOMPARE(a->FillColor(), RGB(1, 2, 3));
+            QCOMPARE(c->AddLink(a, c->Nodes().Add(20, 20, 10, 10))->Font(), setUp.DefaultFont());
+        }
+        QCOMPARE(w.loadDefaults, 1);
     }
 
     // Nothing of the map the window showed before stays behind to be saved into this one.
