@@ -4,6 +4,8 @@
 #include "FakeUi.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #ifdef QM_TEST_SOURCE_DIR
@@ -17,6 +19,8 @@ FakeUi& TestUi();
 // Before the application object: a test run straight from a shell (a single test function, say)
 // gives itself what CTest gives it, each only where it is not set: the headless platform at 96
 // dpi, a config folder of its own (never the user's registry) and the build's application folder.
+// The config folder is one for this run, inside the test's own and gone at its end: copies of the
+// program run side by side never clear or lock each other's registry.
 inline void UseTestEnvironment()
 {
     const auto byDefault = [](const char* name, const QByteArray& value) {
@@ -25,7 +29,12 @@ inline void UseTestEnvironment()
     };
     byDefault("QT_QPA_PLATFORM", "offscreen");
     byDefault("QT_FONT_DPI", "96");
-    byDefault("XDG_CONFIG_HOME", QM_TEST_CONFIG_DIR);
+    if (!qEnvironmentVariableIsSet("XDG_CONFIG_HOME")) {
+        static const QTemporaryDir run(QStringLiteral(QM_TEST_CONFIG_DIR "/run-XXXXXX"));
+        const QString folder = run.isValid() ? run.path() : QStringLiteral(QM_TEST_CONFIG_DIR);
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder));
+        byDefault("XDG_CONFIG_DIRS", QFile::encodeName(folder + QStringLiteral("/machine")));
+    }
     byDefault("XDG_CONFIG_DIRS", QM_TEST_CONFIG_DIR "/machine");
     byDefault("QUILLMERE_APPDIR", QM_TEST_APP_DIR);
 }
