@@ -1,10 +1,10 @@
 // Opening a map into a shown main window, as File > Open does, as the map grows: maps of 1,000,
 // 2,000, 4,000 and 10,000 empty slices, and maps of one slice with 10,000 and 50,000 nodes, each
 // node linked to the one before it; and saving the maps of empty slices from that window, as
-// File > Save does. Offscreen, best of a few runs each (one run with "once"). Prints each time and
-// the ratios to the smallest map. Aims: opening 1,000 slices under 1.5 s, 4,000 within 5 times
-// and 10,000 within 10 times of 1,000; 50,000 nodes within 5.5 times of 10,000; saving 1,000
-// slices under 1 s.
+// File > Save does. The windows are drawn on an X display, as on a desktop (run it under
+// xvfb-run -a); best of a few runs each (one run with "once"). Prints each time and the ratios to
+// the smallest map. Aims: opening 1,000 slices under 1.5 s, 4,000 within 5 times and 10,000
+// within 10 times of 1,000; 50,000 nodes within 5.5 times of 10,000; saving 1,000 slices under 1 s.
 #include "AppError.h"
 #include "BestOf.h"
 #include "CanvasModel.h"
@@ -152,7 +152,7 @@ int Run(const QTemporaryDir& work)
     Main(); // settings and vocabulary, as every run finds them
     CloseAllWindows();
 
-    std::printf("File > Open into a shown window, offscreen (best of %d):\n", Runs);
+    std::printf("File > Open into a shown window, drawn on the display (best of %d):\n", Runs);
     const QString slicesMap = QDir(work.path()).filePath(QStringLiteral("Slices.qmap"));
     SlicesSeries(slicesMap, {1000, 2000, 4000, 10000}, Open);
     std::printf("  aims: 1,000 slices under 1500 ms, 4,000 within 5x and 10,000 within 10x of 1,000\n");
@@ -169,7 +169,7 @@ int Run(const QTemporaryDir& work)
     }
     std::printf("  aim: 50,000 nodes within 5.5x of 10,000\n");
 
-    std::printf("File > Save from a shown window that opened the map, offscreen (best of %d):\n", Runs);
+    std::printf("File > Save from a shown window that opened the map, drawn on the display (best of %d):\n", Runs);
     SlicesSeries(slicesMap, {1000, 2000, 4000}, Save);
     std::printf("  aim: 1,000 slices under 1000 ms\n");
     return 0;
@@ -182,7 +182,7 @@ int main(int argc, char** argv)
     if (argc > 1 && std::strcmp(argv[1], "once") == 0)
         Runs = 1;
     QTemporaryDir work;
-    PrepareOffscreenRun(work, QM_APP_DIR);
+    PrepareDisplayRun(work, QM_APP_DIR);
     QApplication app(argc, argv);
     QtUi ui;
     PrepareProgramServices(ui);

@@ -1,7 +1,8 @@
 #pragma once
 // What a benchmark of whole windows sets up before it makes its QApplication: the offscreen
-// platform, a registry of its own below a temporary folder, and the built application folder;
-// and ways to let the windows finish what they queued, or draw, before the clock is read.
+// platform (or the X display, for a benchmark of what drawing on a screen costs), a registry of
+// its own below a temporary folder, and the built application folder; and ways to let the
+// windows finish what they queued, or draw, before the clock is read.
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
@@ -13,12 +14,32 @@
 
 #include <functional>
 
-inline void PrepareOffscreenRun(const QTemporaryDir& work, const char* appDir)
+#include <cstdio>
+#include <cstdlib>
+
+inline void PrepareWindowsRun(const QTemporaryDir& work, const char* appDir)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("XDG_CONFIG_HOME", QDir(work.path()).filePath(QStringLiteral("user")).toLocal8Bit());
     qputenv("XDG_CONFIG_DIRS", QDir(work.path()).filePath(QStringLiteral("machine")).toLocal8Bit());
     qputenv("QUILLMERE_APPDIR", appDir);
+}
+
+inline void PrepareOffscreenRun(const QTemporaryDir& work, const char* appDir)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    PrepareWindowsRun(work, appDir);
+}
+
+// The windows are drawn on the X display in DISPLAY, as the program draws them on a desktop
+// (xvfb-run gives one); without a display the run ends with a message.
+inline void PrepareDisplayRun(const QTemporaryDir& work, const char* appDir)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        std::fprintf(stderr, "no X display: run this benchmark on one, or under xvfb-run -a\n");
+        std::exit(2);
+    }
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    PrepareWindowsRun(work, appDir);
 }
 
 // Runs the events queued so far.

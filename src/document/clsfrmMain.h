@@ -18,6 +18,9 @@ public:
     QString Database() const { return database_; }
     // Stores the path in its full form.
     void setDatabase(const QString& path);
+    // The caption of the window that shows the map: the title, " - " and the map file's name with
+    // its extension; "Untitled - " and the title while the map is untitled.
+    QString WindowCaption() const;
 
     // True while the map has changes not yet saved.
     bool Dirty = false;

@@ -102,7 +102,7 @@ public:
         auto rs = reader_.db().OpenRecordset(QStringLiteral("SELECT rowid AS RowNumber, * FROM [Slices] ORDER BY [Index], rowid"));
         int due = 0;
         for (; !rs->Eof(); ++due) {
-            if (!reader_.Guard(true))
+            if (!reader_.Guard(false))
                 return false;
             const SliceRow slice = ReadSliceRow(*rs, due);
             if (slice.index > 0) {
@@ -117,7 +117,7 @@ public:
                 // Nothing of what the canvas showed before stays: not its items, not its tag list.
                 canvas.Nodes().Clear();
                 canvas.setTag(QString());
-                window_.LoadDefaults(canvas);
+                canvas.setDefaultsFrom(Defaults());
                 canvas.setBackColor(slice.backColor);
                 canvas.setGridLines(slice.gridLines);
                 QString tag = canvas.Tag();
@@ -125,8 +125,6 @@ public:
                 SetTag(tag, QStringLiteral("Missing"), slice.incMissing ? QStringLiteral("True") : QStringLiteral("False"));
                 canvas.setTag(tag);
                 canvas.setPicture(reader_.PictureOf(slice.picture));
-                // What the default-node files put there goes too; the defaults for new nodes stay.
-                canvas.Nodes().Clear();
                 if (!LoadSliceContent(reader_, slice.index, canvas, rs->PercentPosition()))
                     return false;
                 canvas.setxZoom(slice.xZoom);
@@ -207,6 +205,17 @@ public:
     const QStringList& Damaged() const { return damaged_; }
 
 private:
+    // A canvas given the application's default node looks, from which every slice's canvas takes
+    // them: the default-node files are read once for the whole map.
+    const CanvasModel& Defaults()
+    {
+        if (!defaults_) {
+            defaults_ = std::make_unique<CanvasModel>();
+            window_.LoadDefaults(*defaults_);
+        }
+        return *defaults_;
+    }
+
     // The tabs of the slices read since the last call, with their captions; the last slice's
     // tab becomes current and its canvas is shown.
     void ShowSlices()
@@ -336,6 +345,7 @@ private:
     clsfrmMain& doc_;
     SliceTabStrip& tabs_;
     MapReader reader_;
+    std::unique_ptr<CanvasModel> defaults_;
     QStringList unshown_; // the captions of the slices read whose tabs are not made yet
     QStringList unextracted_;
     QStringList damaged_;
@@ -430,10 +440,16 @@ bool Load(DocumentWindow& window)
         window.DoStatus(QString());
         window.setProgress(0);
         window.SSTab().setTheTab(0);
-        window.setCaption(sTitle + QStringLiteral(" - ") + GetFileTitle(doc.Database(), true));
+        const QString opened = doc.Database();
+        // A map read without attachments it holds must never be saved over the file that still
+        // has them: as after a load stopped part of the way, the window is untitled, so that Save
+        // asks for a name.
+        if (!loader.Damaged().isEmpty())
+            doc.setDatabase(QString());
+        window.setCaption(doc.WindowCaption());
         // The re-anchoring of the links marked the map changed: it is as the file holds it.
         doc.Dirty = false;
-        window.AddRecentFile(doc.Database());
+        window.AddRecentFile(opened);
         QStringList told;
         if (!loader.Unextracted().isEmpty())
             told << QStringLiteral("These attached files could not be extracted; they stay in the %1 file and are "
@@ -442,8 +458,9 @@ bool Load(DocumentWindow& window)
                         + loader.Unextracted().join(QStringLiteral("\r\n"));
         if (!loader.Damaged().isEmpty())
             told << QStringLiteral("These attached files are damaged in the %1 file and cannot be read. They are left out "
-                                   "of the map; '%2' keeps them as they are unless the map is saved over it:\r\n\r\n")
-                            .arg(sMapWord, doc.Database())
+                                   "of the map, which is now untitled: Save asks for a new name, and '%2' keeps them as "
+                                   "they are:\r\n\r\n")
+                            .arg(sMapWord, opened)
                         + loader.Damaged().join(QStringLiteral("\r\n"));
         if (!told.isEmpty())
             Ui::get().MsgBox(told.join(QStringLiteral("\r\n\r\n")), MsgBoxStyle::Exclamation, sTitle);

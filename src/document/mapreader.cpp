@@ -1,6 +1,7 @@
 #include "mapreader.h"
 
 #include "DocumentWindow.h"
+#include "Ui.h"
 #include "dao.h"
 #include "fontspictures.h"
 #include "maperrors.h"
@@ -15,7 +16,7 @@
 
 namespace {
 // How often, at most, the guard reads the machine's memory again and the windows are painted
-// during the node loop of a slice.
+// during the node loop of a slice, in milliseconds.
 constexpr qint64 BeatMs = 40;
 
 // The largest font size a map may hold, in points.
@@ -170,17 +171,19 @@ CanvasPicture MapReader::PictureOf(const QString& key) const
     return bytes.isEmpty() ? CanvasPicture() : CanvasPicture::fromData(bytes);
 }
 
-bool MapReader::Guard(bool fresh)
+bool MapReader::Guard(bool beforeNode)
 {
-    if (fresh || !beat_.isValid() || beat_.elapsed() >= BeatMs) {
-        allowed_ = ResourcesAllowLoading();
-        if (!fresh) {
-            if (beforePaint)
-                beforePaint();
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        }
-        beat_.start();
+    const qint64 now = Ui::get().TickCount();
+    if (probed_ && now - beat_ < BeatMs)
+        return allowed_;
+    allowed_ = ResourcesAllowLoading();
+    if (probed_ && beforeNode) {
+        if (beforePaint)
+            beforePaint();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
+    probed_ = true;
+    beat_ = now;
     return allowed_;
 }
 

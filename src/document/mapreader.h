@@ -8,7 +8,6 @@
 #include "Font.h"
 #include "OleColor.h"
 
-#include <QElapsedTimer>
 #include <QHash>
 #include <QPointF>
 #include <QString>
@@ -70,11 +69,12 @@ public:
     // The picture of a Pictures row by key; none for a key that names none.
     CanvasPicture PictureOf(const QString& key) const;
 
-    // The resource guard: false when the load must stop. The first reading of every slice is
-    // taken fresh; before every node it is taken again at most every few milliseconds, since
-    // reading the machine's memory costs more than building a node. The same beat keeps the
-    // windows painted (input waits until the load is over).
-    bool Guard(bool fresh);
+    // The resource guard: false when the load must stop. The probe is read at the first check
+    // of the load and then again at the first check after each beat of the Ui service's clock
+    // (a few milliseconds), since reading the machine's memory costs more than building a node
+    // or making an empty slice. The beat falling before a node also keeps the windows painted
+    // (input waits until the load is over).
+    bool Guard(bool beforeNode);
     void SetProgress(double percent);
     // Runs before the guard's beat lets the windows paint.
     std::function<void()> beforePaint;
@@ -94,7 +94,8 @@ private:
     QHash<QString, Font> fonts_; // by key in upper case
     bool pointsRead_ = false;
     QHash<QString, std::vector<StoredPoint>> points_; // by link key in upper case
-    QElapsedTimer beat_;
+    bool probed_ = false;
+    qint64 beat_ = 0; // when the probe was last read, by the Ui service's clock
     bool allowed_ = true;
     int progress_ = -1;
 };

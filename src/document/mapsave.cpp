@@ -474,7 +474,7 @@ bool Save(DocumentWindow& window)
         window.DoStatus(QStringLiteral("Optimizing File..."));
         Replace(written, map);
         TakeBytesFrom(doc.Attachments(), map);
-        window.setCaption(sTitle + QStringLiteral(" - ") + GetFileTitle(map, true));
+        window.setCaption(doc.WindowCaption());
         doc.Dirty = false;
         tabs.setTheTab(current);
     }

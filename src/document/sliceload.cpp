@@ -83,7 +83,7 @@ bool LoadSliceContent(MapReader& r, int slice, CanvasModel& canvas, double slice
         const dao::Field& font = rs->Fields("Font");
         const dao::Field& zOrder = rs->Fields("zOrder");
         for (; !rs->Eof(); rs->MoveNext()) {
-            if (!r.Guard(false))
+            if (!r.Guard(true))
                 return false;
             r.SetProgress(slicesRead);
             r.InRow("Nodes", row.Long(), [&] {

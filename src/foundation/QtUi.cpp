@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QUrl>
 
+#include <chrono>
 #include <optional>
 
 namespace {
@@ -362,6 +363,12 @@ bool QtUi::StartProgram(const QString& path)
 bool QtUi::OpenUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
 
 QDateTime QtUi::Now() { return QDateTime::currentDateTime(); }
+
+qint64 QtUi::TickCount()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
 
 int QtUi::MemoryLoadFromMeminfo(const QByteArray& meminfo)
 {

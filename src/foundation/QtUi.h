@@ -27,6 +27,7 @@ public:
     bool StartProgram(const QString& path) override;
     bool OpenUrl(const QUrl& url) override;
     QDateTime Now() override;
+    qint64 TickCount() override;
     int MemoryLoad() override;
     QStringList Printers() override;
 

@@ -89,6 +89,9 @@ public:
     virtual bool OpenUrl(const QUrl& url) = 0;
 
     virtual QDateTime Now() = 0;
+    // Milliseconds from some fixed start on a clock that only goes forward, whatever is done to
+    // the time of day: how often a long operation reads the probe or draws its progress.
+    virtual qint64 TickCount() = 0;
     // Share of physical memory in use, as a whole percentage.
     virtual int MemoryLoad() = 0;
     virtual QStringList Printers() = 0;

@@ -46,6 +46,9 @@ QList<frmMain*>& LoadedWindows()
 }
 
 const QString Owner = QStringLiteral("frmMain");
+// How often, at most, the status bar is drawn at once for texts it showed in the last beat and for
+// the progress bar, in milliseconds.
+constexpr qint64 StatusBeatMs = 250;
 // The caption of the one tab a new window has.
 const QString FirstTabCaption = QStringLiteral("Map 1");
 
@@ -399,7 +402,7 @@ void frmMain::Form_Load()
 
 void frmMain::ShowUntitledMap()
 {
-    setCaption(QStringLiteral("Untitled - ") + sTitle);
+    setCaption(clsSettings().WindowCaption());
     LoadDefaults(*AddFlow1(0));
     LoadCombos();
 }
@@ -469,15 +472,45 @@ void frmMain::DoResize()
     });
 }
 
+bool frmMain::StatusBarDue(const QString* text)
+{
+    const qint64 now = Ui::get().TickCount();
+    if (!m_statusDrawn || now - m_statusBeat >= StatusBeatMs) {
+        m_statusDrawn = true;
+        m_statusBeat = now;
+        m_statusBeatTexts.clear();
+    } else if (!text || m_statusBeatTexts.contains(*text)) {
+        return false;
+    }
+    if (text)
+        m_statusBeatTexts << *text;
+    return true;
+}
+
 void frmMain::DoStatus(const QString& sText)
 {
     PassUp("DoStatus", [&] {
         DOING->setText(sText);
-        staMain->repaint();
+        if (StatusBarDue(&sText))
+            staMain->repaint();
     });
 }
 
-void frmMain::setProgress(int percent) { prg1->setValue(std::clamp(percent, 0, 100)); }
+void frmMain::setProgress(int percent)
+{
+    const int value = std::clamp(percent, 0, 100);
+    if (value == prg1->value())
+        return;
+    if (StatusBarDue(nullptr)) {
+        // The bar draws itself at once where the change shows.
+        prg1->setValue(value);
+        return;
+    }
+    // The value is taken now and drawn with the window's next paint.
+    prg1->setUpdatesEnabled(false);
+    prg1->setValue(value);
+    prg1->setUpdatesEnabled(true);
+}
 
 // A window title takes "[*]" for its changed mark: the caption's own, from a file's name, is
 // doubled so that it shows.

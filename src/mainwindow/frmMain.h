@@ -310,6 +310,16 @@ private:
     bool m_busy = false;
     bool m_usesPics = false;
 
+    // The status bar is drawn at once when a beat of the Ui service's clock has passed since it
+    // was last drawn so, and for a text not drawn in the present beat; otherwise what changed is
+    // drawn with the window's next paint. The texts each slice of a long load or save writes
+    // again and again thus draw it a few times a second, not for every slice. text: the new
+    // status text, none for a change of the progress bar.
+    bool StatusBarDue(const QString* text);
+    bool m_statusDrawn = false;
+    qint64 m_statusBeat = 0;        // when the present beat began
+    QStringList m_statusBeatTexts;  // the texts drawn in it
+
     // Canvas events: the view's signals to the handlers, each run as an event handler.
     void ConnectCanvasEvents(CanvasView* view);
     // The canvas of the index, else raises 91.

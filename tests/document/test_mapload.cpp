@@ -3,8 +3,10 @@
 #include "CanvasModel.h"
 #include "HeadlessWindow.h"
 #include "MapTestKit.h"
+#include "ScopedAppDir.h"
 #include "TestMain.h"
 #include "daotest.h"
+#include "defaultnodes.h"
 #include "maperrors.h"
 #include "mapload.h"
 #include "tags.h"
@@ -118,6 +120,46 @@ private slots:
         QCOMPARE(w.loadCombos, 1);
         QVERIFY(w.refreshes >= 1);
         QVERIFY(w.menuBarDraws >= 1);
+    }
+
+    // Every slice's canvas takes the look for new nodes of the default node file and the grid
+    // look, as a canvas set up on its own does, without the files' marker nodes; the files are
+    // read once for the whole map.
+    void everySliceTakesTheDefaultNodeLook()
+    {
+        ScopedAppDir app({"template.tpl"});
+        {
+            CanvasModel file;
+            CanvasNode* n = file.Nodes().Add(0, 0, 1200, 800);
+            n->setDescription(QStringLiteral("TEMPLATE NODE"));
+            n->setHidden(true);
+            n->setShape(3);
+            n->setFillColor(RGB(1, 2, 3));
+            Font font;
+            font.Name = QStringLiteral("Courier New");
+            font.setSize(14);
+            n->setFont(font);
+            file.SaveFile(app.path(QStringLiteral("Template.nd")));
+        }
+        CanvasModel setUp;
+        LoadDefaults(setUp);
+        QCOMPARE(setUp.DefaultFillColor(), RGB(1, 2, 3));
+        HeadlessWindow w;
+        QCOMPARE(Load(w, HandMade()).Number, 0L);
+        QCOMPARE(w.canvases.size(), 2);
+        for (CanvasModel* c : w.canvases) {
+            QCOMPARE(c->DefaultShape(), 3);
+            QCOMPARE(c->DefaultFillColor(), RGB(1, 2, 3));
+            QCOMPARE(c->DefaultFont(), setUp.DefaultFont());
+            QCOMPARE(c->StyleOption(), setUp.StyleOption());
+            QCOMPARE(c->ColorOption(), setUp.ColorOption());
+            QVERIFY(!NodeTexts(*c).contains(QStringLiteral("TEMPLATE NODE")));
+            // A node made now takes that look, and so does its link.
+            CanvasNode* a = c->Nodes().Add(0, 0, 10, 10);
+            QCOMPARE(a->FillColor(), RGB(1, 2, 3));
+            QCOMPARE(c->AddLink(a, c->Nodes().Add(20, 20, 10, 10))->Font(), setUp.DefaultFont());
+        }
+        QCOMPARE(w.loadDefaults, 1);
     }
 
     // Nothing of the map the window showed before stays behind to be saved into this one.
@@ -356,29 +398,35 @@ private slots:
         QCOMPARE(FileHash(path), before);
     }
 
-    // The guard reads the probe before every slice and (every few milliseconds) before nodes:
-    // at 80 or more the load stops, says so, and leaves what it read in an untitled window.
+    // The guard reads the probe at the first check of the load and at the first check after each
+    // beat of the clock (before a slice or a node): at 80 or more the load stops, says so, and
+    // leaves what it read in an untitled window.
     void resourceGuard_data()
     {
         QTest::addColumn<int>("load");
         QTest::addColumn<QString>("risesAt"); // the status text after which the probe reads 80
         QTest::addColumn<int>("slices");
-        QTest::newRow("79") << 79 << "" << 2;
-        QTest::newRow("80 before the first slice") << 80 << "" << 1;
-        QTest::newRow("81") << 81 << "" << 1;
-        QTest::newRow("80 after the first slice") << 35 << "Loading Links..." << 1;
+        QTest::addColumn<QStringList>("first"); // the nodes of the first canvas afterwards
+        QTest::newRow("79") << 79 << "" << 2 << QStringList({"A", "B"});
+        QTest::newRow("80 before the first slice") << 80 << "" << 1 << QStringList({"old"});
+        QTest::newRow("81") << 81 << "" << 1 << QStringList({"old"});
+        QTest::newRow("80 before the first node") << 35 << "Loading Nodes..." << 1 << QStringList();
+        QTest::newRow("80 after the first slice") << 35 << "Loading Links..." << 1 << QStringList({"A", "B"});
     }
     void resourceGuard()
     {
         QFETCH(int, load);
         QFETCH(QString, risesAt);
         QFETCH(int, slices);
+        QFETCH(QStringList, first);
         TestUi().memoryLoad = load;
         HeadlessWindow w;
         w.canvases[0]->Nodes().Add(0, 0, 10, 10)->setDescription("old");
         w.onStatus = [&](const QString& s) {
-            if (s == risesAt)
+            if (s == risesAt) {
                 TestUi().memoryLoad = 80;
+                TestUi().tickCount += 1000;
+            }
         };
         const QString path = HandMade();
         bool result = false;
@@ -397,8 +445,7 @@ private slots:
             QVERIFY(w.menuBarDraws >= 1);
             QVERIFY(w.caption.isEmpty());
         }
-        if (load >= 80)
-            QCOMPARE(NodeTexts(*w.canvases[0]), QStringList({"old"}));
+        QCOMPARE(NodeTexts(*w.canvases[0]), first);
     }
 
     void aNullInARequiredColumnEndsTheLoad()

@@ -635,9 +635,9 @@ private slots:
     }
 
     // A map whose embedded value cannot be read to its end (its chain of pages is broken) loads
-    // with one box that names that file and what becomes of it; every save, over the map or under
-    // another name, writes the rest and leaves that one out, and a save under another name leaves
-    // the damaged file as it was.
+    // untitled, with one box that names that file and what becomes of it; every save, under
+    // another name or over the map when the user names it, writes the rest and leaves that one
+    // out, and a save under another name leaves the damaged file as it was.
     void aDamagedAttachmentIsLeftOutAndTheRestSaves()
     {
         const QString folder = Folder();
@@ -664,6 +664,8 @@ private slots:
                  qPrintable(boxes[0].text));
         QCOMPARE(loaded.document.Attachments().count(), 1);
         QVERIFY(!loaded.document.Dirty);
+        QCOMPARE(loaded.document.Database(), QString());
+        QCOMPARE(loaded.caption, loaded.document.WindowCaption());
 
         const QString other = folder + "/saved as.qmm";
         loaded.document.setDatabase(other);

@@ -135,6 +135,7 @@ protected slots:
     {
         TestUi().clear();
         TestUi().memoryLoad = 35;
+        TestUi().tickStep = 0;
         ClearRegistry();
     }
     void cleanup() { DeleteAllWindows(); }

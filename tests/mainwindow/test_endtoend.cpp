@@ -272,8 +272,9 @@ private slots:
     }
 
     // A map one of whose embedded files is damaged in it (its chain of pages broken) opens with
-    // one box naming that file and what becomes of it. File > Save As and File > Save then write
-    // the rest of the map without a word; Save As leaves the damaged file as it was.
+    // one box naming that file and what becomes of it, in an untitled window: a plain File > Save
+    // asks for a name and never writes over the file that still holds the damaged one. Saved
+    // under a name, the rest of the map saves without a word; the damaged file stays as it was.
     void aDamagedAttachmentLeavesTheRestSaveable()
     {
         const QString path = dir.filePath(QStringLiteral("damaged attachment.qmap"));
@@ -301,22 +302,37 @@ private slots:
         QVERIFY(w);
         TestUi().fileAnswers.enqueue(path);
         ChooseMenuItem(*w, QStringLiteral("mnuFileOpen"));
-        QCOMPARE(w->clsSettings().Database(), path);
+        QCOMPARE(w->clsSettings().Database(), QString());
+        QCOMPARE(w->Caption(), QStringLiteral("Untitled - ") + sTitle);
+        QVERIFY(!w->clsSettings().Dirty);
+        QCOMPARE(VisibleTexts(*w->CurrentCanvas()), QStringList({QStringLiteral("kept")}));
         auto boxes = TestUi().promptsOf(QStringLiteral("MsgBox"));
         QCOMPARE(boxes.size(), 1);
         QVERIFY2(boxes[0].text.contains(QStringLiteral("'bad.bin'")) && boxes[0].text.contains(QStringLiteral("left out"))
+                     && boxes[0].text.contains(QStringLiteral("untitled"))
+                     && boxes[0].text.contains(QStringLiteral("Save asks for a new name")) && boxes[0].text.contains(path)
                      && !boxes[0].text.contains(QStringLiteral("good.txt")),
                  qPrintable(boxes[0].text));
 
+        // Save asks for a name; cancelled, it writes nothing.
+        TestUi().fileAnswers.enqueue(QString());
+        ChooseMenuItem(*w, QStringLiteral("mnuFileSave"));
+        QCOMPARE(TestUi().promptsOf(QStringLiteral("Save")).size(), 1);
+        QCOMPARE(w->clsSettings().Database(), QString());
+        QCOMPARE(ReadAll(path), damaged);
         const QString other = dir.filePath(QStringLiteral("saved as.qmap"));
         TestUi().fileAnswers.enqueue(other);
-        ChooseMenuItem(*w, QStringLiteral("mnuFileSaveAs"));
+        ChooseMenuItem(*w, QStringLiteral("mnuFileSave"));
+        QCOMPARE(TestUi().promptsOf(QStringLiteral("Save")).size(), 2);
         QCOMPARE(w->clsSettings().Database(), other);
+        QCOMPARE(w->Caption(), sTitle + QStringLiteral(" - saved as.qmap"));
         QCOMPARE(ReadAll(path), damaged);
         w->CurrentCanvas()->Nodes().Add(3000, 300, 1500, 900)->setDescription(QStringLiteral("added"));
         ChooseMenuItem(*w, QStringLiteral("mnuFileSave"));
         QVERIFY(!w->clsSettings().Dirty);
+        QCOMPARE(TestUi().promptsOf(QStringLiteral("Save")).size(), 2);
         QCOMPARE(TestUi().promptsOf(QStringLiteral("MsgBox")).size(), 1);
+        QCOMPARE(ReadAll(path), damaged);
         QVERIFY(CloseWindow(w));
 
         frmMain* again = Shown(NewWindow());

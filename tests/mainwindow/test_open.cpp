@@ -32,8 +32,8 @@ class TestOpen : public MainWindowTest {
     }
 
     // A map of that many slices, captioned "Part & 0", "Part & 1"..., each with one node "On 0",
-    // "On 1"...
-    static void MakeSlicedMap(const QString& path, int slices)
+    // "On 1"... and as many more nodes as asked for, without text.
+    static void MakeSlicedMap(const QString& path, int slices, int moreNodes = 0)
     {
         frmMain* maker = NewWindow();
         for (int slice = 1; slice < slices; ++slice)
@@ -43,6 +43,8 @@ class TestOpen : public MainWindowTest {
             maker->SSTab().setTheTab(slice);
             maker->SSTab().setCaption(QStringLiteral("Part & %1").arg(slice));
             maker->AddFlow1(slice)->Nodes().Add(0, 0, 900, 600)->setDescription(QStringLiteral("On %1").arg(slice));
+            for (int n = 0; n < moreNodes; ++n)
+                maker->AddFlow1(slice)->Nodes().Add(1000 * (n + 1), 0, 900, 600);
         }
         maker->clsSettings().setDatabase(path);
         QVERIFY(DoSave(*maker));
@@ -351,12 +353,20 @@ private slots:
             }
             int MemoryLoad() override { return stop() ? 90 : 35; }
         } ui;
+        // As on a slow machine, a beat has passed at each check of the guard.
+        ui.tickStep = 60000;
         QList<Seen> seen;
         ui.asked = [&] {
             const int tab = w->SSTab().TheTab();
             seen.append({tab, w->SSTab().TabCount(), w->CanvasCount(), stack->currentWidget() == w->AddFlow1View(tab)});
         };
-        ui.stop = [&] { return stopAt > 0 && w->CanvasCount() >= stopAt; };
+        // Memory runs out once the node of slice stopAt is made.
+        ui.stop = [&] {
+            int made = 0;
+            for (int slice = 0; slice < w->CanvasCount(); ++slice)
+                made += int(VisibleTexts(*w->AddFlow1(slice)).size());
+            return stopAt > 0 && made >= stopAt;
+        };
         ui.msgBoxAnswers << int(MsgBoxResult::Yes);
         Ui* previous = &Ui::get();
         Ui::install(&ui);
@@ -429,7 +439,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(w));
         w->DoOpen(path, false);
         w->SSTab().setTheTab(current);
-        QApplication::processEvents();
+        // What the window has still to draw from before the save (the tab just selected, and on a
+        // busy machine what the load's last events brought) is drawn now: the save pumps no
+        // events, so a paint of the strip during it can only come from the save.
+        w->repaint();
         auto* stack = w->findChild<QStackedWidget*>(QStringLiteral("AddFlow1"));
         QVERIFY(stack);
         QTabBar* strip = w->SSTab().TabStrip();
@@ -464,6 +477,81 @@ private slots:
             QCOMPARE(again->SSTab().TabCaption(slice + 1), QStringLiteral("Part & %1").arg(slice));
             QCOMPARE(VisibleTexts(*again->AddFlow1(slice)), QStringList{QStringLiteral("On %1").arg(slice)});
         }
+    }
+
+    // A long open or save draws its status bar a few times, not for each text and progress each
+    // slice writes: here, where no beat of the clock falls while it runs, a text each slice
+    // writes is drawn when it first comes. Once it is over, the window shows its last text and
+    // progress. When a beat has passed at each reading of the clock, as on a slow machine, each
+    // text is drawn as it comes.
+    void statusBarDrawnAFewTimes_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("eachSlice"); // a text each slice writes
+        QTest::newRow("open") << "open" << "Loading Nodes...";
+        QTest::newRow("save") << "save" << "Saving Nodes...";
+    }
+    void statusBarDrawnAFewTimes()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, eachSlice);
+        const int slices = 30;
+        const QString path = dir.filePath(QStringLiteral("Status %1.qmap").arg(command));
+        MakeSlicedMap(path, slices, 9);
+        // The status text at each paint of the status bar's text panel, and the paints of the
+        // progress bar, while the command runs and until the window has shown its last text.
+        struct Drawn : QObject {
+            frmMain* w = nullptr;
+            QStringList texts;
+            int progress = 0;
+            bool eventFilter(QObject* o, QEvent* e) override
+            {
+                if (e->type() == QEvent::Paint) {
+                    if (o == w->DOING)
+                        texts << w->DOING->text();
+                    else
+                        ++progress;
+                }
+                return false;
+            }
+        };
+        const auto run = [&](Drawn& drawn) {
+            frmMain* w = NewWindow();
+            w->show();
+            QVERIFY(QTest::qWaitForWindowExposed(w));
+            if (command == "save")
+                w->DoOpen(path, false);
+            // The progress bar is back over its panel once the window has been laid out.
+            QTRY_VERIFY(w->prg1->isVisible());
+            w->repaint();
+            drawn.w = w;
+            w->DOING->installEventFilter(&drawn);
+            w->prg1->installEventFilter(&drawn);
+            if (command == "save")
+                QVERIFY(DoSave(*w));
+            else
+                QCOMPARE(w->DoOpen(path, false), w);
+            // What was not drawn at once is drawn with the window's next paint.
+            QTRY_VERIFY(!drawn.texts.isEmpty() && drawn.texts.last() == QString());
+            QCOMPARE(w->DOING->text(), QString());
+            QCOMPARE(w->prg1->value(), 0);
+            delete w;
+        };
+        Drawn still;
+        run(still);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(still.texts.count(eachSlice), 1);
+        QVERIFY2(still.texts.size() < slices, qPrintable(still.texts.join(QLatin1Char('|'))));
+        QVERIFY2(still.progress < slices, qPrintable(QString::number(still.progress)));
+
+        Drawn slow;
+        TestUi().tickStep = 60000;
+        run(slow);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(slow.texts.count(eachSlice) >= slices, qPrintable(slow.texts.join(QLatin1Char('|'))));
+        QVERIFY2(slow.progress >= slices, qPrintable(QString::number(slow.progress)));
     }
 
     // A damaged map gives one message naming the file and what is wrong. One that lacks a table

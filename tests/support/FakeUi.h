@@ -32,6 +32,10 @@ public:
     bool startProgramResult = true;
     bool openUrlResult = true;
     QDateTime now = QDateTime(QDate(2026, 1, 15), QTime(12, 0));
+    // The clock of beats stands still unless a test moves it, or makes each reading of it that
+    // much later than the one before.
+    qint64 tickCount = 0;
+    qint64 tickStep = 0;
     int memoryLoad = 35;
     QStringList printers;
 
@@ -49,6 +53,7 @@ public:
     bool StartProgram(const QString& path) override;
     bool OpenUrl(const QUrl& url) override;
     QDateTime Now() override { return now; }
+    qint64 TickCount() override { return tickCount += tickStep; }
     int MemoryLoad() override { return memoryLoad; }
     QStringList Printers() override { return printers; }
 

@@ -72,7 +72,11 @@ void HeadlessWindow::UnloadLastCanvas()
         delete canvases.takeLast();
 }
 
-void HeadlessWindow::LoadDefaults(CanvasModel& canvas) { ::LoadDefaults(canvas); }
+void HeadlessWindow::LoadDefaults(CanvasModel& canvas)
+{
+    ++loadDefaults;
+    ::LoadDefaults(canvas);
+}
 
 void HeadlessWindow::AddFlow1_AfterMove(int index)
 {

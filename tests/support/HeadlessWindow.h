@@ -88,6 +88,7 @@ public:
     bool busy = false;
     // How often each of these was asked for.
     int loadCombos = 0;
+    int loadDefaults = 0;
     int resizes = 0;
     int tabClicks = 0;
     int menuBarDraws = 0;

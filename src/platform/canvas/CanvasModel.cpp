@@ -1033,6 +1033,18 @@ void CanvasModel::setDefaultDrawWidth(double v)
         emit settingChanged(Setting::Defaults);
 }
 
+void CanvasModel::setDefaultsFrom(const CanvasModel& other)
+{
+    // The looks are shared: whichever canvas changes one later parts from it first.
+    if (!(*m_defaultNodeLook == *other.m_defaultNodeLook && *m_defaultLinkLook == *other.m_defaultLinkLook)) {
+        m_defaultNodeLook = other.m_defaultNodeLook;
+        m_defaultLinkLook = other.m_defaultLinkLook;
+        emit settingChanged(Setting::Defaults);
+    }
+    setStyleOption(other.StyleOption());
+    setColorOption(other.ColorOption());
+}
+
 void CanvasModel::setDefaultFont(const ::Font& font)
 {
     const ::Font v = std::get<::Font>(CoerceValue(PropType::Font, font));

@@ -188,6 +188,9 @@ public:
     void setDefaultDrawWidth(double v);
     int DefaultPicturePos() const { return m_defaultNodeLook->PicturePos; }
     void setDefaultPicturePos(int v);
+    // Takes the other canvas's look for new nodes and links and its StyleOption and ColorOption:
+    // many canvases set up as one was.
+    void setDefaultsFrom(const CanvasModel& other);
 
     enum class Setting { Background, Grid, Zoom, Options, Tag, Defaults };
     Q_ENUM(Setting)
