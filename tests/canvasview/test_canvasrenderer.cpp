@@ -975,27 +975,38 @@ private slots:
 
     // A text cut short only where blank lines follow shows all its letters without an ellipsis:
     // a node sized for "Hello there" whose text then ends with a line break, a line of spaces or
-    // a blank line draws as "Hello there" does set at the top, in every output.
+    // a blank line draws as "Hello there" does set at the top, in every output; so does one still
+    // sized to its text at every zoom, where the zoom's fonts may leave no room for the blank lines.
     void onlyBlankLinesCutOffShowNoEllipsis_data()
     {
         QTest::addColumn<QString>("output");
         QTest::addColumn<QString>("after");
+        QTest::addColumn<int>("autoSize");
+        QTest::addColumn<int>("zoom");
         const std::pair<const char*, const char*> endings[] = {
             {"a line break", "\r\n"}, {"a lone CR", "\r"}, {"a line of spaces", "\r\n    "}, {"a blank line", "\r\n\r\n"}};
         for (const char* output : {"screen", "picture", "print", "slide", "svg"})
-            for (const auto& [name, after] : endings)
-                QTest::addRow("%s, %s", output, name) << QString::fromLatin1(output) << QString::fromLatin1(after);
+            for (const auto& [name, after] : endings) {
+                QTest::addRow("%s, %s", output, name) << QString::fromLatin1(output) << QString::fromLatin1(after) << 0 << 100;
+                for (int zoom : {25, 50, 75, 150, 200})
+                    QTest::addRow("%s, %s, sized to its text, at %d %%", output, name, zoom)
+                        << QString::fromLatin1(output) << QString::fromLatin1(after) << 3 << zoom;
+            }
     }
     void onlyBlankLinesCutOffShowNoEllipsis()
     {
         QFETCH(QString, output);
         QFETCH(QString, after);
-        auto slice = [](CanvasModel& c, const QString& text, int alignment) {
+        QFETCH(int, autoSize);
+        QFETCH(int, zoom);
+        if (output == QLatin1String("print") && QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+            QFAIL("pdftoppm is missing: scripts/install-deps test installs it");
+        auto slice = [&](CanvasModel& c, const QString& text, int alignment) {
             CanvasNode* n = textink::LongTextNode(c, 1, QRectF(300, 300, 100, 100));
             n->setDescription(QStringLiteral("Hello there"));
             n->setAutoSize(3);
             n->setBounds(AutoSizedBounds(*n));
-            n->setAutoSize(0);
+            n->setAutoSize(autoSize);
             n->setDescription(text);
             n->setAlignment(alignment);
         };
@@ -1003,11 +1014,11 @@ private slots:
         CanvasModel longer, plain;
         slice(longer, QStringLiteral("Hello there") + after, 7);
         slice(plain, QStringLiteral("Hello there"), 6);
-        const Output drawn = DrawnAtZoom(longer, output, 100);
+        const Output drawn = DrawnAtZoom(longer, output, zoom);
         QVERIFY(!drawn.image.isNull());
         if (output == QLatin1String("svg"))
             QCOMPARE(drawn.texts, QStringList{QStringLiteral("Hello there")});
-        QCOMPARE(drawn.image, DrawnAtZoom(plain, output, 100).image);
+        QCOMPARE(drawn.image, DrawnAtZoom(plain, output, zoom).image);
     }
 
     // A line set flush right whose last letter reaches a little past its advance is shown whole:

@@ -212,12 +212,19 @@ bool LettersFrom(const QString& text, qsizetype index)
     return std::any_of(text.cbegin() + std::min(index, text.size()), text.cend(), [](QChar c) { return !c.isSpace(); });
 }
 
-// How many lines a stored text breaks itself into up to its last letter (0 without letters).
-int LinesToLastLetter(const QString& stored)
+// Where the text ends without the spaces and line breaks at its end.
+qsizetype LastLetterEnd(const QString& stored)
 {
     qsizetype last = stored.size();
     while (last > 0 && stored[last - 1].isSpace())
         --last;
+    return last;
+}
+
+// How many lines a stored text breaks itself into up to its last letter (0 without letters).
+int LinesToLastLetter(const QString& stored)
+{
+    const qsizetype last = LastLetterEnd(stored);
     if (last == 0)
         return 0;
     int lines = 1;
@@ -1060,18 +1067,35 @@ bool CanvasRenderer::drawWholeText(QPainter& p, const CanvasNode& node, LaidOutT
         z.font = font;
         z.horizontal = horizontal;
         z.layout = LayOutAtZoom100(text, font, horizontal, z.size, z.shift);
+        z.lettered = z.size;
+        int lines = z.layout ? z.layout->lineCount() : 0;
+        while (lines > 0) {
+            const QTextLine line = z.layout->lineAt(lines - 1);
+            const QStringView laid = QStringView(z.layout->text()).mid(line.textStart(), line.textLength());
+            if (std::any_of(laid.begin(), laid.end(), [](QChar c) { return !c.isSpace(); }))
+                break;
+            --lines;
+        }
+        z.letteredLines = lines;
+        if (z.layout && lines < z.layout->lineCount()) {
+            double width = 0;
+            for (int i = 0; i < lines; ++i)
+                width = std::max(width, z.layout->lineAt(i).naturalTextWidth());
+            const QTextLine last = lines > 0 ? z.layout->lineAt(lines - 1) : QTextLine();
+            z.lettered = last.isValid() ? QSizeF(width, last.y() + last.height()) : QSizeF();
+        }
         z.sizeBefore = QSizeF();
     }
-    if (!z.layout || z.size.isEmpty())
+    if (!z.layout || z.lettered.isEmpty())
         return false;
     // The node is sized for its text when it holds it at zoom 100. Nodes sized before now were
     // measured in the screen's font of whole pixels and its line spacing: they are taken as sized
     // too, a pixel given for their edges.
     const QSizeF room = TextRoomAtZoom100(node, node.bounds().normalized().size());
     auto holds = [&](const QSizeF& size) { return room.width() >= size.width() && room.height() >= size.height(); };
-    if (!holds(z.size)) {
+    if (!holds(z.lettered)) {
         if (z.sizeBefore.isEmpty())
-            z.sizeBefore = QFontMetricsF(ScreenFont(font)).size(0, DisplayText(text)) - QSizeF(1, 1);
+            z.sizeBefore = QFontMetricsF(ScreenFont(font)).size(0, DisplayText(text.left(LastLetterEnd(text)))) - QSizeF(1, 1);
         if (!holds(z.sizeBefore))
             return false;
     }
@@ -1079,8 +1103,10 @@ bool CanvasRenderer::drawWholeText(QPainter& p, const CanvasNode& node, LaidOutT
     // width and the box's whole pixels: the text is drawn as at zoom 100 to the zoom's scale, or a
     // little smaller where the box came out smaller, as far as into its padding.
     const double padding = 2 * NodeTextPaddingPx * factor;
-    const double scale = std::min({factor, (box.width() + padding) / z.size.width(), (box.height() + padding) / z.size.height()});
-    const QSizeF drawn = z.size * scale;
+    const double scale = std::min({factor, (box.width() + padding) / z.lettered.width(), (box.height() + padding) / z.lettered.height()});
+    // What follows the last letter is placed as far as the box has room for it.
+    const QSizeF drawn(std::min(z.size.width() * scale, std::max(box.width(), z.lettered.width() * scale)),
+                       std::min(z.size.height() * scale, std::max(box.height(), z.lettered.height() * scale)));
     // Placed as aligned, or centred where it is the larger.
     auto place = [](double room, double size, bool start, bool end) {
         return size > room || !(start || end) ? (room - size) / 2 : start ? 0 : room - size;
@@ -1090,7 +1116,7 @@ bool CanvasRenderer::drawWholeText(QPainter& p, const CanvasNode& node, LaidOutT
     p.save();
     p.translate(box.topLeft() + corner);
     p.scale(scale, scale);
-    for (int i = 0; i < z.layout->lineCount(); ++i)
+    for (int i = 0; i < z.letteredLines; ++i)
         z.layout->lineAt(i).draw(&p, QPointF(z.shift, 0));
     p.restore();
     return true;

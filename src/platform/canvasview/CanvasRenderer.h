@@ -163,6 +163,8 @@ private:
         int horizontal = 0;
         std::unique_ptr<QTextLayout> layout;
         QSizeF size;
+        int letteredLines = 0; // up to the last letter: blank lines and spaces after need no room
+        QSizeF lettered;       // of those lines
         double shift = 0;
         QSizeF sizeBefore; // as nodes were sized to their texts before now (see drawWholeText)
     };
