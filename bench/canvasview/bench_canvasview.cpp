@@ -17,6 +17,7 @@
 #include "CanvasRenderer.h"
 #include "CanvasView.h"
 #include "HeapCount.h"
+#include "OffscreenRun.h"
 #include "UndoGroup.h"
 
 #include <QApplication>
@@ -306,17 +307,6 @@ void FitViewport(CanvasView& view)
         QCoreApplication::processEvents();
     }
 }
-
-// Counts the paints a widget receives.
-struct PaintCount : QObject {
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
 
 // A view made first, then the slice loaded into its canvas, as a map is opened: the time from
 // the end of the load to the end of the view's first paint (the event loop taking note of the new
