@@ -10,7 +10,11 @@
 #include <QString>
 
 #include <sqlite3.h>
+#include <grp.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <vector>
 
 // The number of the error the call raises; 0 when it raises none.
 template <class F>
@@ -66,9 +70,69 @@ inline bool ChangeCutShort(const QString& path, const QString& statement)
     return ran && QFileInfo(path + QStringLiteral("-journal")).size() > 0;
 }
 
-// Gives the file (a link itself, not what it names) to another user; false where this process may
-// not, as where it is not the superuser's.
+// Gives the file (a link itself, not what it names) to another user (nobody, unless this process
+// is nobody's); false where this process may not, as where it is not the superuser's.
 inline bool GiveToAnotherUser(const QString& path)
 {
-    return ::lchown(QFile::encodeName(path).constData(), 65534, 65534) == 0;
+    const uid_t other = ::geteuid() == 65534 ? 65533 : 65534;
+    return ::lchown(QFile::encodeName(path).constData(), other, other) == 0;
 }
+
+// Puts beside a database file the write-ahead log of a copy of it that ran one statement: a log
+// SQLite would read, as of its own, into the file. False when no log was left.
+inline bool LeaveWriteAheadLog(const QString& path, const QString& statement)
+{
+    const QString copy = path + QStringLiteral("-copy");
+    if (!QFile::copy(path, copy))
+        return false;
+    sqlite3* db = nullptr;
+    const bool ran = sqlite3_open_v2(QFile::encodeName(copy).constData(), &db, SQLITE_OPEN_READWRITE, nullptr)
+                         == SQLITE_OK
+                     && sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr) == SQLITE_OK
+                     && sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) == SQLITE_OK
+                     && sqlite3_exec(db, statement.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    const bool moved = ran && QFile::rename(copy + QStringLiteral("-wal"), path + QStringLiteral("-wal"));
+    QFile::remove(copy);
+    QFile::remove(copy + QStringLiteral("-shm"));
+    return moved && QFileInfo(path + QStringLiteral("-wal")).size() > 0;
+}
+
+// Lets every user pass through the folder (but not list or change it), as to a folder of theirs
+// inside it.
+inline bool LetOthersPassThrough(const QString& folder)
+{
+    return QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                             | QFileDevice::ExeGroup | QFileDevice::ExeOther);
+}
+
+// While it lives, the process reaches files, and makes them, as another user (nobody's ids, with
+// no other groups), as a colleague on a shared machine would. Only the superuser may: acting()
+// tells whether it does.
+class ActingAsAnotherUser {
+public:
+    ActingAsAnotherUser()
+    {
+        if (!m_superuser)
+            return;
+        m_groups.resize(size_t(std::max(::getgroups(0, nullptr), 0)));
+        m_groups.resize(size_t(std::max(::getgroups(int(m_groups.size()), m_groups.data()), 0)));
+        m_acting = ::setgroups(0, nullptr) == 0 && ::setegid(65534) == 0 && ::seteuid(65534) == 0;
+    }
+    ~ActingAsAnotherUser()
+    {
+        if (!m_superuser)
+            return;
+        (void)::seteuid(0);
+        (void)::setegid(0);
+        (void)::setgroups(m_groups.size(), m_groups.data());
+    }
+    ActingAsAnotherUser(const ActingAsAnotherUser&) = delete;
+    ActingAsAnotherUser& operator=(const ActingAsAnotherUser&) = delete;
+    bool acting() const { return m_acting; }
+
+private:
+    const bool m_superuser = ::geteuid() == 0;
+    std::vector<gid_t> m_groups;
+    bool m_acting = false;
+};

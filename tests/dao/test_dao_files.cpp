@@ -238,6 +238,26 @@ private slots:
         QCOMPARE(ReadBytes(target), QByteArray("mine"));
     }
 
+    // A file opened only to be read cannot have its crash journal rolled back into it: the
+    // opening names the journal and what it needs, and an opening to write then rolls it back.
+    void aJournalIsRolledBackOnlyByAnOpeningToWrite()
+    {
+        const QString path = dir_.filePath(QStringLiteral("journal read only.db"));
+        MakeDatabase(path, 2);
+        QVERIFY(ChangeCutShort(path, QStringLiteral("UPDATE T SET Name = 'changed'")));
+        const QString journal = path + QStringLiteral("-journal");
+        const QByteArray before = ReadBytes(path);
+        const AppError e = ErrorOf([&] { Names(*dao::OpenDatabase(path, true)); });
+        QCOMPARE(e.Number, dao::Err::CannotOpen);
+        const QString says = QStringLiteral("'%1': its journal '%2' holds a change cut short that must first be rolled "
+                                            "back into the file, which needs the file opened for writing.")
+                                 .arg(path, journal);
+        QVERIFY2(e.Description.contains(says), qPrintable(e.Description));
+        QCOMPARE(ReadBytes(path), before);
+        QCOMPARE(Names(*dao::OpenDatabase(path)), QStringList({"row 0", "row 1"}));
+        QVERIFY(!QFileInfo::exists(journal));
+    }
+
     void compactDatabaseOfADamagedFileLeavesNothingBehind()
     {
         const QString source = dir_.filePath(QStringLiteral("damaged.db"));

@@ -22,12 +22,16 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -149,6 +153,34 @@ private:
     bool m_waited = false;
     bool m_done = false;
     std::thread m_watcher;
+};
+
+// A Unix socket bound to a name, open while it lives.
+class UnixSocket {
+public:
+    explicit UnixSocket(const QString& path)
+    {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = QFile::encodeName(path);
+        if (size_t(name.size()) >= sizeof address.sun_path)
+            return;
+        std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+        m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        m_made = m_fd >= 0 && ::bind(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~UnixSocket()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    UnixSocket(const UnixSocket&) = delete;
+    UnixSocket& operator=(const UnixSocket&) = delete;
+    bool made() const { return m_made; }
+
+private:
+    int m_fd = -1;
+    bool m_made = false;
 };
 
 // The change a crash cuts short in the tests of journals: the file holds it, the journal beside
@@ -305,23 +337,31 @@ private slots:
     }
 
     // SQLite reads a journal it finds beside a file back into the file, at the opening or at any
-    // later read. It is given only a regular file of the file's owner, which it rolls back as
-    // after a crash; a named pipe (it would wait on it for ever), a link, or another user's
-    // journal (put in a shared folder, it would rewrite the file) is refused, named, and left as
-    // it is, and the file keeps its bytes.
-    void aJournalIsRolledBackOnlyWhenItIsTheOwnersFile_data()
+    // later read. It is given only a regular file of the file's owner or of the user, with no
+    // other name, which it rolls back as after a crash; a named pipe (it would wait on it for
+    // ever), a socket, a link, another file's journal linked there, another user's journal (put
+    // in a shared folder, it would rewrite the file) or any write-ahead log (the file is never
+    // kept in that mode, so one there is another file's) is refused, named, and left as it is,
+    // and the file keeps its bytes.
+    void aJournalIsRolledBackOnlyWhenItIsTheOwnersOrTheUsers_data()
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("journal");
         QTest::addColumn<QString>("says");
         for (const char* file : {"map", "blank map"}) {
             QTest::addRow("%s, named pipe", file) << file << "named pipe" << "is a named pipe, not a file";
+            QTest::addRow("%s, socket", file) << file << "socket" << "is a socket, not a file";
             QTest::addRow("%s, link", file) << file << "link" << "is a link";
+            QTest::addRow("%s, another file's journal linked there", file)
+                << file << "hard link" << "has more than one link";
             QTest::addRow("%s, another user's journal", file) << file << "another user's" << "belongs to another user";
+            QTest::addRow("%s, write-ahead log", file) << file << "write-ahead log" << "beside it is not its own";
             QTest::addRow("%s, own journal of a crash", file) << file << "own" << "";
+            QTest::addRow("%s, own journal of a crash beside another user's file", file)
+                << file << "own, file another user's" << "";
         }
     }
-    void aJournalIsRolledBackOnlyWhenItIsTheOwnersFile()
+    void aJournalIsRolledBackOnlyWhenItIsTheOwnersOrTheUsers()
     {
         QFETCH(QString, file);
         QFETCH(QString, journal);
@@ -334,16 +374,33 @@ private slots:
             app.emplace(std::initializer_list<const char*>{"template.tpl"});
             path = BlankMapPath();
         }
+        const QString other = path + QStringLiteral("-other");
+        QVERIFY(QFile::copy(path, other));
         QVERIFY(ChangeCutShort(path, CutShortChange));
-        const QString beside = path + QStringLiteral("-journal");
+        QString beside = path + QStringLiteral("-journal");
         std::optional<NamedPipe> pipe;
+        std::optional<UnixSocket> socket;
         if (journal == "named pipe") {
             QVERIFY(QFile::remove(beside));
             QVERIFY(pipe.emplace(beside).made());
+        } else if (journal == "socket") {
+            QVERIFY(QFile::remove(beside));
+            QVERIFY(socket.emplace(beside).made());
         } else if (journal == "link") {
             QVERIFY(QFile::rename(beside, path + QStringLiteral("-kept")));
             QVERIFY(QFile::link(path + QStringLiteral("-kept"), beside));
+        } else if (journal == "hard link") {
+            QVERIFY(ChangeCutShort(other, CutShortChange));
+            QVERIFY(QFile::remove(beside));
+            const QByteArray journalOfOther = QFile::encodeName(other + QStringLiteral("-journal"));
+            QCOMPARE(::link(journalOfOther.constData(), QFile::encodeName(beside).constData()), 0);
+        } else if (journal == "write-ahead log") {
+            QVERIFY(QFile::remove(beside));
+            beside = path + QStringLiteral("-wal");
+            QVERIFY(LeaveWriteAheadLog(path, QStringLiteral("UPDATE [Levels] SET [Level] = 'Logged'")));
         } else if (journal == "another user's" && !GiveToAnotherUser(beside)) {
+            QSKIP("Only the superuser can give a file to another user.");
+        } else if (journal == "own, file another user's" && !GiveToAnotherUser(path)) {
             QSKIP("Only the superuser can give a file to another user.");
         }
         const QByteArray before = HashOf(path);
@@ -358,7 +415,7 @@ private slots:
                 ForEachBlankMapRow("Levels", [&](dao::Recordset& rs) { levels << rs.Fields("Level").Text(); });
             }
         });
-        if (journal == "own") {
+        if (says.isEmpty()) {
             QCOMPARE(e.Number, 0L);
             QVERIFY2(levels.contains("Done") && !levels.contains("Finished"), qPrintable(levels.join(',')));
             QVERIFY(!QFileInfo::exists(beside));
@@ -370,6 +427,72 @@ private slots:
         QVERIFY(levels.isEmpty());
         QCOMPARE(HashOf(path), before);
         QVERIFY(QFileInfo(beside).isSymLink() || QFileInfo::exists(beside));
+    }
+
+    // A journal that can be trusted but not rolled back here (the file or the journal may not be
+    // written, or the journal not removed from its folder, as where another user left it) is
+    // named with what rolling it back needs, and neither it nor the file is changed: a file
+    // rolled back whose journal stays would be rolled back again over later changes.
+    void aJournalThatCannotBeRolledBackSaysWhatItNeeds_data()
+    {
+        QTest::addColumn<QString>("journal");
+        QTest::addColumn<QString>("needs");
+        QTest::newRow("own journal in a folder the user cannot write") << "folder" << "folder";
+        QTest::newRow("own journal beside an own file that may not be written") << "read-only" << "file";
+        QTest::newRow("own journal that may not be written") << "read-only journal" << "journal";
+        QTest::newRow("a colleague's journal beside their file") << "colleague's" << "owner";
+        QTest::newRow("a colleague's journal in a shared folder") << "shared folder" << "owner";
+    }
+    void aJournalThatCannotBeRolledBackSaysWhatItNeeds()
+    {
+        QFETCH(QString, journal);
+        QFETCH(QString, needs);
+        // A folder that the other user may pass through, to one of the row's own.
+        QTemporaryDir shared;
+        QVERIFY(LetOthersPassThrough(shared.path()));
+        const QString folder = shared.filePath(QStringLiteral("folder"));
+        QString path = folder + QStringLiteral("/map.qmm");
+        QVERIFY(QDir().mkpath(folder));
+        CreateBlankMap(path);
+        QVERIFY(ChangeCutShort(path, CutShortChange));
+        const QString beside = path + QStringLiteral("-journal");
+        const auto mode = [](const QString& name, mode_t bits) {
+            return ::chmod(QFile::encodeName(name).constData(), bits) == 0;
+        };
+        // The user is the other one; the colleague, this one.
+        if (journal == "folder") {
+            QVERIFY(mode(folder, 0755));
+            if (!GiveToAnotherUser(path) || !GiveToAnotherUser(beside))
+                QSKIP("Only the superuser can give a file to another user.");
+        } else if (journal.startsWith("read-only")) {
+            QVERIFY(mode(journal == "read-only" ? path : beside, 0444));
+            if (!GiveToAnotherUser(folder) || !GiveToAnotherUser(path) || !GiveToAnotherUser(beside))
+                QSKIP("Only the superuser can give a file to another user.");
+        } else if (journal == "colleague's") {
+            QVERIFY(mode(folder, 0777) && mode(path, 0644) && mode(beside, 0644));
+        } else {
+            QVERIFY(mode(folder, 01777) && mode(path, 0666) && mode(beside, 0666));
+        }
+        const QByteArray before = HashOf(path);
+
+        AppError e;
+        {
+            const ActingAsAnotherUser other;
+            if (!other.acting())
+                QSKIP("Only the superuser can act as another user.");
+            e = ErrorOf([&] { OpenMapDatabase(path, false).reset(); });
+        }
+        QCOMPARE(e.Number, dao::Err::CannotOpen);
+        const QString needed = needs == "folder" ? QStringLiteral("write access to its folder '%1'").arg(folder)
+                               : needs == "file"    ? QStringLiteral("write access to '%1'").arg(path)
+                               : needs == "journal" ? QStringLiteral("read and write access to '%1'").arg(beside)
+                                                    : QStringLiteral("the file's owner to open it");
+        const QString says = QStringLiteral("'%1' holds a change cut short that must first be rolled back into the "
+                                            "file, which needs %2.")
+                                 .arg(beside, needed);
+        QVERIFY2(e.Description.contains(path) && e.Description.contains(says), qPrintable(e.Description));
+        QCOMPARE(HashOf(path), before);
+        QVERIFY(QFileInfo::exists(beside));
     }
 
     // SQLite looks for a journal at every read, not only at the opening: one put beside the file

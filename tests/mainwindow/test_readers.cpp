@@ -198,9 +198,11 @@ private slots:
     }
 
     // A journal left beside a map, or beside the blank map every new window reads, is read back
-    // into the file only when it is a regular file of the file's owner. A named pipe there, or
-    // another user's journal, is refused at once with a box that names it; the file keeps its bytes.
-    void aJournalThatIsNotTheOwnersIsRefusedWithABox_data()
+    // into the file only when it is a regular file of the file's owner or of the user. A named
+    // pipe there, or another user's journal, is refused at once with a box that names it; so is a
+    // colleague's journal, which only its owner can roll back, with a box that says so. The file
+    // keeps its bytes.
+    void aJournalThatMayNotBeRolledBackIsRefusedWithABox_data()
     {
         QTest::addColumn<QString>("way");
         QTest::addColumn<QString>("journal");
@@ -209,14 +211,24 @@ private slots:
             QTest::addRow("%s, named pipe", way) << way << "named pipe" << "is a named pipe, not a file";
             QTest::addRow("%s, another user's journal", way) << way << "another user's" << "belongs to another user";
         }
+        QTest::newRow("File > Open, a colleague's journal")
+            << "File > Open" << "colleague's"
+            << "holds a change cut short that must first be rolled back into the file, which needs the file's owner to "
+               "open it.";
     }
-    void aJournalThatIsNotTheOwnersIsRefusedWithABox()
+    void aJournalThatMayNotBeRolledBackIsRefusedWithABox()
     {
         QFETCH(QString, way);
         QFETCH(QString, journal);
         QFETCH(QString, says);
         std::optional<TempAppFolder> app;
         QString path = dir.filePath(QStringLiteral("journal %1.qmap").arg(journal));
+        // The colleague's map is in a folder the user may pass through.
+        QTemporaryDir shared;
+        if (journal == "colleague's") {
+            QVERIFY(LetOthersPassThrough(shared.path()));
+            path = shared.filePath(QStringLiteral("plan.qmap"));
+        }
         if (way == "new window") {
             app.emplace();
             path = AppFile(QStringLiteral("template.tpl"));
@@ -230,7 +242,7 @@ private slots:
         if (journal == "named pipe") {
             QVERIFY(QFile::remove(beside));
             QVERIFY(pipe.emplace(beside).made());
-        } else if (!GiveToAnotherUser(beside)) {
+        } else if (journal == "another user's" && !GiveToAnotherUser(beside)) {
             QSKIP("Only the superuser can give a file to another user.");
         }
         const QByteArray before = ReadBytes(path);
@@ -239,7 +251,12 @@ private slots:
         frmMain* w = NewWindow();
         if (way == "File > Open") {
             TestUi().fileAnswers.enqueue(path);
+            // The user opening the colleague's map is another user.
+            std::optional<ActingAsAnotherUser> user;
+            if (journal == "colleague's" && !user.emplace().acting())
+                QSKIP("Only the superuser can act as another user.");
             ChooseMenuItem(*w, QStringLiteral("mnuFileOpen"));
+            user.reset();
             QCOMPARE(w->clsSettings().Database(), QString());
         }
         const QList<FakeUi::Prompt> boxes = TestUi().promptsOf(QStringLiteral("MsgBox"));

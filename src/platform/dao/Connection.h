@@ -36,8 +36,8 @@ Value ColumnValue(sqlite3_stmt* stmt, int column);
 // Raises the engine error that an SQLite result code stands for.
 [[noreturn]] void RaiseSqlite(sqlite3* db, int rc, const char* source);
 
-// The watch that refuses SQLite a journal beside an opened file unless it is a regular file of
-// the file's owner, kept while the file is open (DBEngine.cpp).
+// The watch that refuses SQLite a journal beside an opened file unless it is one it may roll
+// back (DBEngine.cpp), kept while the file is open.
 struct JournalWatch;
 // Raises 3051 for file, naming the journal, when SQLite was refused one on this thread since the
 // last call: why it could not go on.

@@ -26,6 +26,7 @@ namespace detail {
 struct JournalWatch {
     std::string path;
     uid_t owner;
+    bool writable; // opened to be written: SQLite can roll a journal back into it
 };
 }
 
@@ -52,8 +53,10 @@ using OpenCall = int (*)(const char*, int, int);
 OpenCall g_systemOpen = nullptr;
 
 // What SQLite keeps beside a database file and, finding it there, reads back into the file: the
-// journal of a transaction cut short, and the write-ahead log.
-constexpr const char* kJournalSuffixes[] = {"-journal", "-wal"};
+// journal of a transaction cut short, and the write-ahead log, which it never keeps here (no file
+// is put in that mode).
+constexpr char kJournal[] = "-journal";
+constexpr char kWriteAheadLog[] = "-wal";
 
 // The files opened and checked here, while their connections live: SQLite opens a journal beside
 // one whenever a read finds it there, at the opening or long after.
@@ -64,9 +67,9 @@ std::vector<const JournalWatch*> g_watched;
 thread_local QString t_refusedJournal;
 
 // Watches the journals beside the file at path (as SQLite opens it) until the result goes.
-std::shared_ptr<JournalWatch> WatchJournals(const std::string& path, uid_t owner)
+std::shared_ptr<JournalWatch> WatchJournals(const std::string& path, uid_t owner, bool writable)
 {
-    std::shared_ptr<JournalWatch> watch(new JournalWatch{path, owner}, [](JournalWatch* gone) {
+    std::shared_ptr<JournalWatch> watch(new JournalWatch{path, owner, writable}, [](JournalWatch* gone) {
         {
             const std::lock_guard lock(g_watchedLock);
             g_watched.erase(std::find(g_watched.begin(), g_watched.end(), gone));
@@ -78,42 +81,115 @@ std::shared_ptr<JournalWatch> WatchJournals(const std::string& path, uid_t owner
     return watch;
 }
 
-// The owners a journal at path must have: that of each watched file it lies beside.
-std::vector<uid_t> OwnersOfJournal(const std::string& path)
+// The watched files that a file at path lies beside, as their journal or their write-ahead log.
+struct Beside {
+    std::vector<JournalWatch> files;
+    bool writeAheadLog = false;
+};
+Beside WatchedFilesBeside(const std::string& path)
 {
-    std::vector<uid_t> owners;
+    Beside beside;
     const std::lock_guard lock(g_watchedLock);
     for (const JournalWatch* watch : g_watched)
-        for (const char* suffix : kJournalSuffixes)
-            if (path == watch->path + suffix)
-                owners.push_back(watch->owner);
-    return owners;
+        for (const char* suffix : {kJournal, kWriteAheadLog})
+            if (path == watch->path + suffix) {
+                beside.files.push_back(*watch);
+                beside.writeAheadLog = suffix == kWriteAheadLog;
+            }
+    return beside;
+}
+
+bool MayWrite(const std::string& path) { return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0; }
+
+// What rolling back the journal at path (a regular file, open as fd, or -1 where it could not be
+// opened) into the file it lies beside needs that this user lacks: the file and the journal
+// written, then the journal removed from its folder. Empty when nothing is lacking, or when it
+// holds no change cut short (it begins with a zero), which SQLite leaves as it is.
+QString WhatRollingBackNeeds(const std::string& path, int fd, const struct stat& journal, const JournalWatch& file)
+{
+    char first = 0;
+    if (fd >= 0 && (journal.st_size == 0 || ::pread(fd, &first, 1, 0) != 1 || first == 0))
+        return {};
+    const uid_t user = ::geteuid();
+    const QString owners = QStringLiteral("the file's owner to open it");
+    const QString name = QFile::decodeName(path.c_str());
+    if (!MayWrite(file.path)) {
+        const QString fileName = QFile::decodeName(file.path.c_str());
+        return file.owner != user ? owners : QStringLiteral("write access to '%1'").arg(fileName);
+    }
+    if (!file.writable)
+        return QStringLiteral("the file opened for writing");
+    if (::faccessat(AT_FDCWD, path.c_str(), R_OK | W_OK, AT_EACCESS) != 0)
+        return journal.st_uid != user ? owners : QStringLiteral("read and write access to '%1'").arg(name);
+    const std::string folder = path.substr(0, path.rfind('/') + 1);
+    struct stat st {};
+    if (!MayWrite(folder) || ::stat(folder.c_str(), &st) != 0)
+        return QStringLiteral("write access to its folder '%1'").arg(QFileInfo(name).absolutePath());
+    // In a folder such as /tmp only a file's owner (or the folder's) may remove it.
+    if ((st.st_mode & S_ISVTX) && user != 0 && journal.st_uid != user && st.st_uid != user)
+        return owners;
+    return {};
+}
+
+// Why a regular file found at path, beside the watched files, may not be rolled back into them
+// (fd: the file opened, or -1 where it could not be); empty when it may. It must be the file's
+// owner's or this user's, and no other file's: one with another name may be another file's journal.
+QString JournalRefusal(const std::string& path, int fd, const struct stat& st, const std::vector<JournalWatch>& files)
+{
+    if (st.st_nlink > 1)
+        return QStringLiteral("has more than one link (it may be another file's journal)");
+    const uid_t user = ::geteuid();
+    for (const JournalWatch& file : files)
+        if (st.st_uid != file.owner && st.st_uid != user)
+            return QStringLiteral("belongs to another user");
+    for (const JournalWatch& file : files)
+        if (const QString needs = WhatRollingBackNeeds(path, fd, st, file); !needs.isEmpty())
+            return QStringLiteral(
+                       "holds a change cut short that must first be rolled back into the file, which needs %1")
+                .arg(needs);
+    return {};
 }
 
 // SQLite's own opening of a journal beside a watched file. One it makes is its own; one found
-// there must be a regular file of the file's owner, opened without following a link or waiting on
-// a pipe, and checked on that descriptor: anything else is refused, so that it is neither read nor
-// rolled into the file, and named for the error SQLite then gives.
-int OpenJournal(const char* path, int flags, int mode, const std::vector<uid_t>& owners)
+// there must be a regular file of the file's owner or of this user with no other name, opened
+// without following a link or waiting on a pipe, checked on that descriptor, and one that can be
+// rolled back here: anything else is refused, so that it is neither read nor rolled into the
+// file, and named for the error SQLite then gives. A write-ahead log is always refused.
+int OpenJournal(const char* path, int flags, int mode, const Beside& beside)
 {
+    const QString name = QFile::decodeName(path);
+    if (beside.writeAheadLog) {
+        t_refusedJournal =
+            QStringLiteral("the write-ahead log '%1' beside it is not its own (the file is never written in that mode)")
+                .arg(name);
+        errno = EACCES;
+        return -1;
+    }
     if (flags & O_CREAT) {
         const int made = g_systemOpen(path, flags | O_EXCL, mode);
         if (made >= 0 || errno != EEXIST)
             return made;
     }
     const int fd = g_systemOpen(path, (flags & ~O_CREAT) | O_NOFOLLOW | O_NONBLOCK, mode);
-    if (fd < 0 && errno != ELOOP)
+    const int openError = fd < 0 ? errno : 0;
+    if (openError == ENOENT)
         return fd;
+    const auto cannotBeRead = [](int error) {
+        return QStringLiteral("cannot be read (%1)").arg(QString::fromLocal8Bit(std::strerror(error)));
+    };
+    // What could not be opened (a socket, a journal this user may not read) is told by its entry.
     struct stat st {};
     QString why;
-    if (fd < 0)
+    if (openError == ELOOP)
         why = QStringLiteral("is a link");
-    else if (::fstat(fd, &st) != 0)
-        why = QStringLiteral("cannot be read (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
+    else if ((fd >= 0 ? ::fstat(fd, &st) : ::lstat(path, &st)) != 0)
+        why = cannotBeRead(errno);
     else if (!S_ISREG(st.st_mode))
         why = QStringLiteral("is %1, not a file").arg(KindOfEntry(st.st_mode));
-    else if (std::any_of(owners.begin(), owners.end(), [&](uid_t owner) { return owner != st.st_uid; }))
-        why = QStringLiteral("belongs to another user");
+    else
+        why = JournalRefusal(path, fd, st, beside.files);
+    if (why.isEmpty() && fd < 0)
+        why = cannotBeRead(openError);
     if (why.isEmpty()) {
         if (!(flags & O_NONBLOCK))
             ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -121,7 +197,7 @@ int OpenJournal(const char* path, int flags, int mode, const std::vector<uid_t>&
     }
     if (fd >= 0)
         ::close(fd);
-    t_refusedJournal = QStringLiteral("its journal '%1' %2").arg(QFile::decodeName(path), why);
+    t_refusedJournal = QStringLiteral("its journal '%1' %2").arg(name, why);
     errno = EACCES;
     return -1;
 }
@@ -137,8 +213,8 @@ int OpenCheckedFile(const char* path, int flags, int mode)
     // Anything else SQLite opens (/dev/null to keep the standard descriptors taken, temporary
     // files) is its own, but for the journals beside the files checked.
     if (!checked || checked->path != path) {
-        const std::vector<uid_t> owners = OwnersOfJournal(path);
-        return owners.empty() ? g_systemOpen(path, flags, mode) : OpenJournal(path, flags, mode, owners);
+        const Beside beside = WatchedFilesBeside(path);
+        return beside.files.empty() ? g_systemOpen(path, flags, mode) : OpenJournal(path, flags, mode, beside);
     }
     if (!checked->replaced) {
         const int fd = g_systemOpen(path, flags | O_NONBLOCK, mode);
@@ -149,7 +225,7 @@ int OpenCheckedFile(const char* path, int flags, int mode)
             if (!(flags & O_NONBLOCK))
                 ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
             if (!checked->journals)
-                checked->journals = WatchJournals(path, checked->owner);
+                checked->journals = WatchJournals(path, checked->owner, (flags & O_ACCMODE) != O_RDONLY);
             return fd;
         }
         ::close(fd);
