@@ -9,6 +9,7 @@
 #include "../dao/daotest.h"
 #include "../timeline/TemplateTestKit.h"
 #include "NamedPipe.h"
+#include "ProcessIo.h"
 #include "files.h"
 #include "frmAttachment.h"
 #include "frmNodeDialog.h"
