@@ -17,7 +17,7 @@
 #include "CanvasRenderer.h"
 #include "CanvasView.h"
 #include "HeapCount.h"
-#include "OffscreenRun.h"
+#include "PaintCount.h"
 #include "UndoGroup.h"
 
 #include <QApplication>

@@ -12,6 +12,7 @@
 #include "NodeTextEditor.h"
 #include "NodeTexts.h"
 #include "OffscreenRun.h"
+#include "PaintCount.h"
 #include "QtUi.h"
 #include "StepTimes.h"
 #include "frmNodeDialog.h"

@@ -576,7 +576,7 @@ private slots:
         CanvasNode* n = kit::Box(f.c, 1500, 1500, 1500, 600);
         NodeTextEditor* editor = f.pressF2(n, "One\r\ntwo\r\nthree\r\nfour\r\nfive\r\nsix\r\nseven\r\neight");
         QVERIFY(editor && editor->isVisible());
-        QTRY_VERIFY(editor->verticalScrollBar()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(editor->verticalScrollBar()->isVisible(), PatienceMs);
         QVERIFY(!editor->grab().isNull());
         QVERIFY(editor->viewport()->rect().contains(editor->cursorRect()));
         const QPoint bottom(4, editor->viewport()->height() - 4);
@@ -798,11 +798,12 @@ private slots:
         auto drawn = [&](const CanvasNode* n) {
             return (QRegion(QRect(f.at(n->bounds().topLeft()), f.at(n->bounds().bottomRight()))) - log.painted).isEmpty();
         };
-        QTRY_VERIFY(drawn(a) && drawn(b));
+        QTRY_VERIFY_WITH_TIMEOUT(drawn(a) && drawn(b), PatienceMs);
         auto drawnAfter = [&](auto&& change) {
             log.painted = QRegion();
             change();
-            return QTest::qWaitFor([&] { return !log.painted.isEmpty(); }) ? log.painted.boundingRect() : QRect();
+            return QTest::qWaitFor([&] { return !log.painted.isEmpty(); }, PatienceMs) ? log.painted.boundingRect()
+                                                                                       : QRect();
         };
         const QRect aBox(f.at(a->bounds().topLeft()), f.at(a->bounds().bottomRight()));
         const QRect near = aBox.adjusted(-16, -16, 16, 16);
@@ -849,7 +850,7 @@ private slots:
         qInfo("The view: %s", qPrintable(path));
         // A few pixels: fills beside the texts, the grid on empty canvas, the selection's colour
         // around the selected node only.
-        QTRY_VERIFY(!f.port()->grab().isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(!f.port()->grab().isNull(), PatienceMs);
         const QImage shot = f.port()->grab().toImage();
         auto beside = [&](const CanvasNode* n) { return f.at(QPointF(n->bounds().left() + 120, n->bounds().center().y())); };
         QVERIFY(kit::Near(shot.pixelColor(beside(a)), QColor(221, 235, 247), 12));
@@ -1017,12 +1018,12 @@ private slots:
             }
         } count;
         f.port()->installEventFilter(&count);
-        QTRY_VERIFY(count.paints > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(count.paints > 0, PatienceMs);
         for (const QPoint step : {QPoint(0, 7), QPoint(3, 11), QPoint(-5, -9), QPoint(13, 0), QPoint(0, -17), QPoint(-2, 4)}) {
             const int before = count.paints;
             f.view.horizontalScrollBar()->setValue(f.view.horizontalScrollBar()->value() + step.x());
             f.view.verticalScrollBar()->setValue(f.view.verticalScrollBar()->value() + step.y());
-            QTRY_VERIFY(count.paints > before);
+            QTRY_VERIFY_WITH_TIMEOUT(count.paints > before, PatienceMs);
             // The screen's pixels, as the window's last paints left them.
             const QRect port(f.port()->mapTo(&f.view, QPoint(0, 0)), f.port()->size());
             const QImage shown = f.view.screen()->grabWindow(f.view.winId()).toImage().copy(port);

@@ -308,7 +308,7 @@ private slots:
         if (!xmllint.isEmpty()) {
             QProcess lint;
             lint.start(xmllint, {QStringLiteral("--noout"), path});
-            QVERIFY(lint.waitForFinished(30000));
+            QVERIFY(lint.waitForFinished(PatienceMs));
             QVERIFY2(lint.exitStatus() == QProcess::NormalExit && lint.exitCode() == 0,
                      lint.readAllStandardError().constData());
         }

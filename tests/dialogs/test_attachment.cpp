@@ -71,7 +71,8 @@ private slots:
                 auto* dlg = qobject_cast<frmAttachment*>(w);
                 QVERIFY(dlg);
                 ran = true;
-                QTRY_COMPARE(TestUi().promptsOf(QStringLiteral("Open")).size(), pickerOpened ? 1 : 0);
+                QTRY_COMPARE_WITH_TIMEOUT(TestUi().promptsOf(QStringLiteral("Open")).size(), pickerOpened ? 1 : 0,
+                                          PatienceMs);
                 QCOMPARE(dlg->chkEmbed->isChecked(), !startFile.isEmpty() && startEmbed);
                 dlg->chkEmbed->setChecked(!dlg->chkEmbed->isChecked());
                 okEnabled = dlg->cmdOK->isEnabled();
@@ -108,7 +109,7 @@ private slots:
         cfrmAttachment q;
         TestUi().fileAnswers << path << QString();
         Ask(q, [&](frmAttachment& dlg) {
-            QTRY_COMPARE(dlg.FilePath(), path);
+            QTRY_COMPARE_WITH_TIMEOUT(dlg.FilePath(), path, PatienceMs);
             QVERIFY(dlg.lblFilename->text() != path);
             QVERIFY(dlg.lblFilename->text().contains(QStringLiteral("...")));
             QVERIFY(dlg.lblFilename->text().endsWith(QStringLiteral("figures and tables for the meeting.xlsx")));

@@ -79,7 +79,7 @@ void CommitEdit(frmListEditor& dlg, int row, const QString& text)
     editor->setText(text);
     QTest::keyClick(editor, Qt::Key_Return);
     // The view commits and closes the editor a moment later.
-    QTRY_VERIFY(!dlg.lvwColor->indexWidget(dlg.lvwColor->model()->index(row, 0)));
+    QTRY_VERIFY_WITH_TIMEOUT(!dlg.lvwColor->indexWidget(dlg.lvwColor->model()->index(row, 0)), PatienceMs);
 }
 
 void SelectRow(frmListEditor& dlg, int row) { dlg.lvwColor->setCurrentItem(dlg.lvwColor->topLevelItem(row)); }

@@ -536,7 +536,7 @@ private slots:
         ModalDriver add([&](QWidget* w) {
             auto* dlg = qobject_cast<frmAttachment*>(w);
             QVERIFY(dlg);
-            QTRY_COMPARE(dlg->FilePath(), QStringLiteral("/data/three.txt"));
+            QTRY_COMPARE_WITH_TIMEOUT(dlg->FilePath(), QStringLiteral("/data/three.txt"), PatienceMs);
             dlg->chkEmbed->setChecked(true);
             dlg->cmdOK->click();
         });
@@ -737,13 +737,13 @@ private slots:
             ModalDriver drive([&](QWidget*) {
                 d.SSIndexTab1->setCurrentIndex(1);
                 d.txtText->setFocus();
-                QTRY_VERIFY(d.txtText->hasFocus());
+                QTRY_VERIFY_WITH_TIMEOUT(d.txtText->hasFocus(), PatienceMs);
                 QVERIFY(!d.OKButton->isDefault());
                 QTest::keyClick(d.txtText, Qt::Key_End, Qt::ControlModifier);
                 QTest::keyClick(d.txtText, Qt::Key_Return);
                 QTest::keyClicks(d.txtText, QStringLiteral("next"));
                 d.cboShape->setFocus();
-                QTRY_VERIFY(d.OKButton->isDefault());
+                QTRY_VERIFY_WITH_TIMEOUT(d.OKButton->isDefault(), PatienceMs);
                 QTest::keyClick(&d, Qt::Key_Return);
             });
             QCOMPARE(d.exec(), int(QDialog::Accepted));

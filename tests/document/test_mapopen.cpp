@@ -19,8 +19,6 @@
 #include <QTemporaryDir>
 
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -90,69 +88,6 @@ private:
     QByteArray m_a, m_b;
     std::atomic<bool> m_done{false};
     std::thread m_swapper;
-};
-
-// Watches opens made one after another near a named pipe. An open that waits on the pipe would
-// hold the test for ever: when none has come back for a minute, far longer than any open takes
-// however busy the machine, the pipe is opened for writing, which frees the open, and the test
-// fails instead of hanging.
-class PipeWatchdog {
-public:
-    // names: where the pipe may be.
-    explicit PipeWatchdog(const QStringList& names)
-    {
-        for (const QString& name : names)
-            m_names << QFile::encodeName(name);
-        m_watcher = std::thread([this] {
-            std::unique_lock lock(m_lock);
-            while (!m_done) {
-                const quint64 seen = m_opens;
-                if (m_wake.wait_for(lock, m_waited ? std::chrono::milliseconds(100) : std::chrono::minutes(1),
-                                    [&] { return m_done || m_opens != seen; }))
-                    continue;
-                m_waited = true;
-                for (const QByteArray& name : m_names)
-                    if (const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC); fd >= 0)
-                        ::close(fd);
-            }
-        });
-    }
-    ~PipeWatchdog()
-    {
-        {
-            const std::lock_guard lock(m_lock);
-            m_done = true;
-        }
-        m_wake.notify_all();
-        m_watcher.join();
-    }
-    PipeWatchdog(const PipeWatchdog&) = delete;
-    PipeWatchdog& operator=(const PipeWatchdog&) = delete;
-
-    // An open came back.
-    void opened()
-    {
-        {
-            const std::lock_guard lock(m_lock);
-            ++m_opens;
-        }
-        m_wake.notify_all();
-    }
-    // Whether an open waited on the pipe until it was freed.
-    bool waited()
-    {
-        const std::lock_guard lock(m_lock);
-        return m_waited;
-    }
-
-private:
-    QList<QByteArray> m_names;
-    std::mutex m_lock;
-    std::condition_variable m_wake;
-    quint64 m_opens = 0;
-    bool m_waited = false;
-    bool m_done = false;
-    std::thread m_watcher;
 };
 
 // A Unix socket bound to a name, open while it lives.
@@ -310,10 +245,10 @@ private slots:
         const QString path = dir_.filePath(QStringLiteral("swapped-%1.qmm").arg(readOnly));
         const QString other = path + QStringLiteral("-pipe");
         CreateBlankMap(path);
-        QCOMPARE(::mkfifo(QFile::encodeName(other).constData(), 0600), 0);
+        NamedPipe watchdog({other, path});
+        QVERIFY(watchdog.made());
         int met = 0;
         QStringList refused;
-        PipeWatchdog watchdog({path, other});
         {
             const Swapping swapping(path, other);
             for (int i = 0; met < 5 && refused.isEmpty() && !watchdog.waited() && i < 200000; ++i) {
@@ -532,11 +467,11 @@ private slots:
         const QString other = path + QStringLiteral("-pipe");
         if (!GiveToAnotherUser(journal))
             QSKIP("Only the superuser can give a file to another user.");
-        QCOMPARE(::mkfifo(QFile::encodeName(other).constData(), 0600), 0);
+        NamedPipe watchdog({other, journal});
+        QVERIFY(watchdog.made());
         const QByteArray before = HashOf(path);
         int pipes = 0, foreign = 0;
         QStringList otherwise;
-        PipeWatchdog watchdog({journal, other});
         {
             const Swapping swapping(journal, other);
             for (int i = 0; (pipes < 5 || foreign < 5) && otherwise.isEmpty() && !watchdog.waited() && i < 200000; ++i) {

@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -25,22 +26,26 @@
 #include <QToolBar>
 #include <QUuid>
 
+#include <optional>
+#include <utility>
+
 using namespace printkit;
 
 namespace {
 const QString QueueA = QStringLiteral("QM_PDF_A");
 const QString QueueB = QStringLiteral("QM_PDF_B");
 
-// The completed jobs of a queue, as lpstat names them ("QM_PDF_A-12").
-QStringList CompletedJobs(const QString& queue)
+// The jobs of a queue, as lpstat names them ("QM_PDF_A-12"): which, "completed" or "all".
+QStringList Jobs(const QString& queue, const QString& which)
 {
     QStringList jobs;
-    const Run run = Tool(QStringLiteral("lpstat"), {QStringLiteral("-W"), QStringLiteral("completed"),
-                                                   QStringLiteral("-o"), queue});
+    const Run run = Tool(QStringLiteral("lpstat"), {QStringLiteral("-W"), which, QStringLiteral("-o"), queue});
     for (const QString& line : run.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         jobs << line.section(QLatin1Char(' '), 0, 0);
     return jobs;
 }
+
+QStringList CompletedJobs(const QString& queue) { return Jobs(queue, QStringLiteral("completed")); }
 
 QString SystemDefault() { return Tool(QStringLiteral("lpstat"), {QStringLiteral("-d")}).output; }
 
@@ -56,6 +61,32 @@ QString NewJob(const QString& queue, const QStringList& before)
         QTest::qWait(200);
     }
     return {};
+}
+
+// Every job of a queue, done or not.
+QStringList AllJobs(const QString& queue) { return Jobs(queue, QStringLiteral("all")); }
+
+// Waits until every job handed to CUPS so far has gone through the queue, which does its jobs in
+// the order they came: a job sent now, the text file marker, is done. Returns the queue's jobs
+// then, done or not, but that one; none if it was not done within the tests' patience.
+std::optional<QStringList> SettledJobs(const QString& queue, const QString& marker)
+{
+    const Run sent = Tool(QStringLiteral("lp"), {QStringLiteral("-d"), queue, QStringLiteral("-t"),
+                                                sTitle + QStringLiteral(" (settled)"), marker});
+    const QString job =
+        QRegularExpression(QStringLiteral("request id is (\\S+)")).match(sent.output).captured(1);
+    if (job.isEmpty())
+        return std::nullopt;
+    QElapsedTimer clock;
+    clock.start();
+    while (!CompletedJobs(queue).contains(job)) {
+        if (clock.elapsed() > PatienceMs)
+            return std::nullopt;
+        QTest::qWait(200);
+    }
+    QStringList jobs = AllJobs(queue);
+    jobs.removeAll(job);
+    return jobs;
 }
 
 // The PDF cups-pdf wrote for a job: in the queue's folder, its name ending in the job's number.
@@ -78,7 +109,8 @@ class TestPrintCups : public QObject {
 private slots:
     void initTestCase()
     {
-        const QString missing = MissingTool({"lpstat", "pdfinfo", "pdftoppm", "pdfimages", "pdffonts", "pdftotext"});
+        const QString missing =
+            MissingTool({"lp", "lpstat", "pdfinfo", "pdftoppm", "pdfimages", "pdffonts", "pdftotext"});
         QVERIFY2(missing.isEmpty(), qPrintable(missing + QStringLiteral(" is missing: scripts/install-deps test installs it")));
         const QStringList queues = QPrinterInfo::availablePrinterNames();
         QVERIFY2(queues.contains(QueueA) && queues.contains(QueueB),
@@ -138,7 +170,7 @@ private slots:
                                                   [] { return QString(); });
         CurrentPrinter().setOutputFileName(QString());
         CurrentPrinter().setPrinterName(QueueA);
-        const QStringList aBefore = CompletedJobs(QueueA), bBefore = CompletedJobs(QueueB);
+        const QStringList aBefore = AllJobs(QueueA), bBefore = AllJobs(QueueB);
         HeadlessWindow window;
         CanvasModel* canvas = window.canvases.first();
         BuildTwoPagesWide(*canvas);
@@ -146,11 +178,20 @@ private slots:
         QCOMPARE(e.Number, 482L);
         QVERIFY2(e.Description.startsWith(QStringLiteral("Printer error: there is no default printer")),
                  qPrintable(e.Description));
-        // A job would be queued by the time the print returns: Qt hands it to CUPS as it ends.
-        for (const QString& queue : {QueueA, QueueB})
-            QCOMPARE(Tool(QStringLiteral("lpstat"), {QStringLiteral("-o"), queue}).output, QString());
-        QCOMPARE(CompletedJobs(QueueA), aBefore);
-        QCOMPARE(CompletedJobs(QueueB), bBefore);
+        // Once whatever the print left to be done is done, neither queue has a new job.
+        QCoreApplication::sendPostedEvents();
+        QFile marker(dir.filePath(QStringLiteral("settled.txt")));
+        QVERIFY(marker.open(QIODevice::WriteOnly) && marker.write("settled\n") > 0);
+        marker.close();
+        for (const auto& [queue, before] : {std::pair{QueueA, aBefore}, std::pair{QueueB, bBefore}}) {
+            const std::optional<QStringList> jobs = SettledJobs(queue, marker.fileName());
+            QVERIFY2(jobs, qPrintable(queue + QStringLiteral(" did not finish a job of the test's")));
+            QStringList queued;
+            for (const QString& job : *jobs)
+                if (!before.contains(job))
+                    queued << job;
+            QVERIFY2(queued.isEmpty(), qPrintable(queued.join(QStringLiteral(", "))));
+        }
         PrinterProfile::instance().setQueueSource([] { return QPrinterInfo::availablePrinterNames(); },
                                                   [] { return QPrinterInfo::defaultPrinterName(); });
     }

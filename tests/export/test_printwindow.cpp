@@ -298,7 +298,7 @@ private slots:
         QCOMPARE(Panel(w, QStringLiteral("HPAGE")), QStringLiteral("Horizontal Pages: 2"));
         QCOMPARE(Panel(w, QStringLiteral("VPAGE")), QStringLiteral("Vertical Pages: 1"));
         // Activation: a zoom of 0 selects "100%", which sets the zoom.
-        QTRY_COMPARE(w->cboZoom->currentText(), QStringLiteral("100%"));
+        QTRY_COMPARE_WITH_TIMEOUT(w->cboZoom->currentText(), QStringLiteral("100%"), PatienceMs);
         QCOMPARE(w->PrnFlow1->Zoom(), 100);
         QVERIFY(!Button(w, QStringLiteral("FIT"))->isChecked());
         w->cboZoom->setCurrentIndex(w->cboZoom->findData(50));
@@ -375,7 +375,7 @@ private slots:
         DoPrintPreview(canvas);
         frmPrint* w = frmPrint::Loaded();
         w->resize(1000, 700);
-        QTRY_COMPARE(w->cboZoom->currentText(), QStringLiteral("100%"));
+        QTRY_COMPARE_WITH_TIMEOUT(w->cboZoom->currentText(), QStringLiteral("100%"), PatienceMs);
         QCOMPARE(Panel(w, QStringLiteral("PAGE")), QStringLiteral("Pages: 1/16"));
 
         Button(w, QStringLiteral("NEXT"))->trigger();
@@ -696,7 +696,7 @@ private slots:
         HeadlessWindow window;
         frmPrint* w = PreviewFixture(window);
         w->resize(1000, 520);
-        QTRY_COMPARE(w->cboZoom->currentText(), QStringLiteral("100%"));
+        QTRY_COMPARE_WITH_TIMEOUT(w->cboZoom->currentText(), QStringLiteral("100%"), PatienceMs);
         w->cboZoom->setCurrentIndex(w->cboZoom->findData(40));
         QCoreApplication::processEvents();
         const QImage shot = w->grab().toImage();

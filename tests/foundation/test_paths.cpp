@@ -465,8 +465,8 @@ private slots:
 
         QCOMPARE(QtUi().OpenFile(file), program);
         if (program) {
-            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(opened), 30000);
-            QTRY_COMPARE_WITH_TIMEOUT(Bytes(opened), QFile::encodeName(file), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(opened), PatienceMs);
+            QTRY_COMPARE_WITH_TIMEOUT(Bytes(opened), QFile::encodeName(file), PatienceMs);
         }
     }
 };

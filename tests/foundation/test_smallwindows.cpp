@@ -130,7 +130,7 @@ private slots:
         QCOMPARE(progress->parentWidget(), panel);
         QCOMPARE(cProgressOnStatusBar::Panel(&bar, QStringLiteral("PROGRESS")), panel);
         bar.show();
-        QTRY_COMPARE(panel->width(), 150);
+        QTRY_COMPARE_WITH_TIMEOUT(panel->width(), 150, PatienceMs);
         // 40 twips in from the left and top, 30 from the right and bottom.
         QCOMPARE(progress->geometry(), QRect(3, 3, 150 - 3 - 2, panel->height() - 3 - 2));
     }
@@ -228,7 +228,7 @@ private slots:
         window.show();
         QApplication::setActiveWindow(&window);
         edit->setFocus();
-        QTRY_COMPARE(GetEditFocus(), edit);
+        QTRY_COMPARE_WITH_TIMEOUT(GetEditFocus(), edit, PatienceMs);
         QCOMPARE(GetClass(GetEditFocus()), QStringLiteral("QLineEdit"));
         QCOMPARE(GetClass(nullptr), QString());
     }

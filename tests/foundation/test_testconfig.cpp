@@ -67,7 +67,7 @@ private slots:
             run.setProcessEnvironment(env);
             run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
             run.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(WriteSetting)});
-            QVERIFY(run.waitForStarted());
+            QVERIFY(run.waitForStarted(PatienceMs));
         }
         // Both are running, each has written its setting.
         for (int i = 0; i < 2; ++i) {

@@ -314,7 +314,8 @@ private slots:
         canvas.Nodes().Add(0, 0, 1500, 900);
         canvas.Nodes().Add(13500, 9000, 1500, 900);
         CanvasView* view = w->AddFlow1View(0);
-        QTRY_VERIFY(view->horizontalScrollBar()->isVisible() && view->verticalScrollBar()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(view->horizontalScrollBar()->isVisible() && view->verticalScrollBar()->isVisible(),
+                                 PatienceMs);
         const double bar = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent) * 15.0;
         const int zoom = ZoomForPages(canvas.ExtentWidth(), canvas.ExtentHeight(), view->width() * 15.0 - bar,
                                       view->height() * 15.0 - bar, 1);

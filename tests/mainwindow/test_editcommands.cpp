@@ -111,7 +111,7 @@ private slots:
             : focus == QLatin1String("tabs")               ? static_cast<QWidget*>(w->SSTab_ctl)
                                                            : static_cast<QWidget*>(field);
         target->setFocus();
-        QTRY_VERIFY(target->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(target->hasFocus(), PatienceMs);
 
         RunCommand(*w, key);
 

@@ -304,7 +304,7 @@ private slots:
         QSignalSpy closed(list, &CheckListCombo::CloseUp);
         list->showPopup();
         QAbstractItemView* view = list->view();
-        QTRY_VERIFY(view->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(view->isVisible(), PatienceMs);
         const QPoint row = view->visualRect(list->model()->index(1, 0)).center();
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, row);
         QVERIFY(view->isVisible());
@@ -315,7 +315,7 @@ private slots:
         QVERIFY(!onSecond->Hidden());
 
         list->hidePopup();
-        QTRY_COMPARE(closed.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(closed.size(), 1, PatienceMs);
         QVERIFY(onFirst->Hidden());
         QVERIFY(onSecond->Hidden());
         QVERIFY(toDay->Hidden());
@@ -325,26 +325,26 @@ private slots:
 
         // Space ticks the current row again; closing shows the nodes again.
         list->showPopup();
-        QTRY_VERIFY(view->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(view->isVisible(), PatienceMs);
         view->setCurrentIndex(list->model()->index(1, 0));
         QTest::keyClick(view, Qt::Key_Space);
         QVERIFY(view->isVisible());
         QCOMPARE(list->text(), QStringLiteral("People,Places"));
         QTest::keyClick(view, Qt::Key_Escape);
-        QTRY_COMPARE(closed.size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(closed.size(), 2, PatienceMs);
         QVERIFY(!onFirst->Hidden());
         QVERIFY(!onSecond->Hidden());
 
         // The slice behind catches up with the filter when it is shown.
         list->showPopup();
-        QTRY_VERIFY(view->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(view->isVisible(), PatienceMs);
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, row);
         list->hidePopup();
-        QTRY_COMPARE(closed.size(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(closed.size(), 3, PatienceMs);
         w->SSTab().setTheTab(1);
         QCOMPARE(w->AddFlow1View(1)->NodeAtPoint(300, 300), nullptr);
         onSecond->setHidden(false);
-        QTRY_COMPARE(w->AddFlow1View(1)->NodeAtPoint(300, 300), onSecond);
+        QTRY_COMPARE_WITH_TIMEOUT(w->AddFlow1View(1)->NodeAtPoint(300, 300), onSecond, PatienceMs);
     }
 };
 

@@ -156,14 +156,14 @@ private slots:
             QSKIP("Qt's SVG plugins are not installed where Debian puts them");
         QProcess owner;
         owner.start(QStringLiteral("dpkg-query"), {QStringLiteral("-S"), path});
-        QVERIFY(owner.waitForFinished() && owner.exitCode() == 0);
+        QVERIFY(owner.waitForFinished(PatienceMs) && owner.exitCode() == 0);
         const QString package = QString::fromLocal8Bit(owner.readAllStandardOutput()).section(QLatin1Char(':'), 0, 0);
         QVERIFY(!package.isEmpty());
 
         QProcess runSet;
         runSet.start(QStringLiteral(QM_TEST_SOURCE_DIR "/../../scripts/install-deps"),
                      {QStringLiteral("run"), QStringLiteral("--list")});
-        QVERIFY(runSet.waitForFinished() && runSet.exitCode() == 0);
+        QVERIFY(runSet.waitForFinished(PatienceMs) && runSet.exitCode() == 0);
         const QStringList packages = QString::fromLocal8Bit(runSet.readAllStandardOutput()).split(QLatin1Char('\n'));
         QVERIFY2(packages.contains(package), qPrintable(package + QStringLiteral(" is not in the run set")));
     }
@@ -212,7 +212,7 @@ private slots:
         QVERIFY(!splash.isNull() && !print.isNull() && !toc.isNull());
 
         QVERIFY(FireTimer(*pics->tmrEnd));
-        QTRY_VERIFY(splash.isNull() && print.isNull() && toc.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(splash.isNull() && print.isNull() && toc.isNull(), PatienceMs);
         QVERIFY(!pics->tmrEnd->isActive());
         QCOMPARE(frmPics::Loaded(), pics.data());
         QCOMPARE(pics->ilsMain.Icon(QStringLiteral("BOLD")).cacheKey(), bold.cacheKey());
@@ -295,7 +295,7 @@ private slots:
         second.reset();
         QVERIFY(pics);
         QVERIFY(FireTimer(*pics->tmrEnd));
-        QTRY_VERIFY(pics.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(pics.isNull(), PatienceMs);
         QVERIFY(!frmPics::Loaded());
     }
 

@@ -263,7 +263,7 @@ private slots:
         first->show();
         QVERIFY(QTest::qWaitForWindowExposed(first));
         first->setGeometry(60, 40, 700, 500);
-        QTRY_COMPARE(first->size(), QSize(700, 500));
+        QTRY_COMPARE_WITH_TIMEOUT(first->size(), QSize(700, 500), PatienceMs);
         const QPoint at = first->pos();
         QVERIFY(CloseWindow(first));
         for (const auto& [name, value] : {std::pair{"WindowState", 0}, std::pair{"Left", at.x() * 15},

@@ -151,7 +151,7 @@ private slots:
         frmMain* w = NewWindow();
         w->show();
         // The templates bar fills itself, under its own hourglass, once the window is up.
-        QTRY_VERIFY(!w->tmrBar->isActive());
+        QTRY_VERIFY_WITH_TIMEOUT(!w->tmrBar->isActive(), PatienceMs);
         CanvasModel& canvas = *w->CurrentCanvas();
         CanvasNode* a = canvas.Nodes().Add(500, 500, 1500, 800);
         CanvasNode* b = canvas.Nodes().Add(4000, 500, 1500, 800);
@@ -179,7 +179,7 @@ private slots:
         FileServices::get().ExportPresentation = [&](frmMain&, const QString&) { hourglass = Hourglass(); };
         frmMain* w = NewWindow();
         w->show();
-        QTRY_VERIFY(!w->tmrBar->isActive());
+        QTRY_VERIFY_WITH_TIMEOUT(!w->tmrBar->isActive(), PatienceMs);
         ProgramUi ui;
         ModalWatch watch({dir.filePath(QStringLiteral("slides.pptx"))});
         RunCommand(*w, QStringLiteral("mnuFileExport"));

@@ -522,7 +522,7 @@ private slots:
             if (command == "save")
                 w->DoOpen(path, false);
             // The progress bar is back over its panel once the window has been laid out.
-            QTRY_VERIFY(w->prg1->isVisible());
+            QTRY_VERIFY_WITH_TIMEOUT(w->prg1->isVisible(), PatienceMs);
             w->repaint();
             drawn.w = w;
             w->DOING->installEventFilter(&drawn);
@@ -532,7 +532,7 @@ private slots:
             else
                 QCOMPARE(w->DoOpen(path, false), w);
             // What was not drawn at once is drawn with the window's next paint.
-            QTRY_VERIFY(!drawn.texts.isEmpty() && drawn.texts.last() == QString());
+            QTRY_VERIFY_WITH_TIMEOUT(!drawn.texts.isEmpty() && drawn.texts.last() == QString(), PatienceMs);
             QCOMPARE(w->DOING->text(), QString());
             QCOMPARE(w->prg1->value(), 0);
             delete w;

@@ -9,6 +9,7 @@
 #include "../dao/daotest.h"
 #include "../timeline/TemplateTestKit.h"
 #include "NamedPipe.h"
+#include "ProcessIo.h"
 #include "files.h"
 #include "frmAttachment.h"
 #include "frmNodeDialog.h"
@@ -111,7 +112,7 @@ private slots:
             delete w;
             w = NewWindow();
             // Listed as a flat template, then taken over by the special file.
-            QTRY_VERIFY((listed = BarItem(*w, path)));
+            QTRY_VERIFY_WITH_TIMEOUT((listed = BarItem(*w, path)), PatienceMs);
             QCOMPARE(listed->data(TemplatesBarRole::Tag).toString(), QStringLiteral("Flat"));
         }
         makeSpecial();

@@ -95,7 +95,7 @@ class TestTempFolder : public QObject {
         program.setProcessEnvironment(ProgramEnvironment());
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         program.start(command, arguments);
-        QVERIFY(program.waitForStarted());
+        QVERIFY(program.waitForStarted(PatienceMs));
         for (int i = 0; i < 2400 && folder.isEmpty() && program.state() == QProcess::Running; ++i) {
             for (const QString& name : TempFolders(temp.path()))
                 if (!before.contains(name) && !ExtractedCopy(temp.filePath(name)).isEmpty())
@@ -187,7 +187,8 @@ private slots:
         sandboxed.kill();
         QVERIFY(sandboxed.waitForFinished(120000));
         // The program, killed with its namespace, lets its lock go as it ends.
-        QTRY_VERIFY2_WITH_TIMEOUT((InstallTempFolderCleanup(), !QFileInfo::exists(folder)), qPrintable(folder), 30000);
+        QTRY_VERIFY2_WITH_TIMEOUT((InstallTempFolderCleanup(), !QFileInfo::exists(folder)), qPrintable(folder),
+                                  PatienceMs);
         QVERIFY(QFile::exists(own + "in use.txt"));
     }
 

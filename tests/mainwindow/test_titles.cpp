@@ -21,7 +21,7 @@ QString NameOnX(const QWidget* window)
     QProcess xprop;
     xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window->winId()),
                                           QStringLiteral("_NET_WM_NAME")});
-    if (!xprop.waitForFinished(20000))
+    if (!xprop.waitForFinished(PatienceMs))
         return QStringLiteral("(xprop did not answer)");
     const QString out = QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
     const qsizetype first = out.indexOf(QLatin1Char('"'));

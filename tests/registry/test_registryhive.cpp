@@ -1,5 +1,6 @@
 #include "FailureHelpers.h"
 #include "NamedPipe.h"
+#include "ProcessIo.h"
 #include "RegistryHive.h"
 #include "TestMain.h"
 

@@ -1,9 +1,10 @@
 #pragma once
 // A named pipe for the tests of readers, made at the given paths' first and removed with the
-// object, and the count of bytes the process has read. A reader must never wait on the pipe for
-// a writer: one that does is let go after the tests' patience, far longer than any refusal takes
-// however busy the machine, by opening the pipe for writing, and waited() then says so, so that
-// the test fails instead of hanging. A device read without end shows in the bytes read.
+// object. A reader must never wait on the pipe for a writer: one that does is let go after the
+// tests' patience, far longer than any refusal takes however busy the machine, by opening the
+// pipe for writing, and waited() then says so, so that the test fails instead of hanging. A test
+// that opens again and again near the pipe says so after each open (opened()), and the patience
+// runs from the last.
 #include "TestClock.h"
 
 #include <QFile>
@@ -30,15 +31,23 @@ public:
         m_made = ::mkfifo(m_paths.first().constData(), 0600) == 0;
         m_watchdog = std::thread([this] {
             std::unique_lock lock(m_lock);
+            for (quint64 seen = m_opens;; seen = m_opens) {
+                if (!m_wake.wait_for(lock, std::chrono::milliseconds(PatienceMs),
+                                     [&] { return m_done || m_opens != seen; }))
+                    break;
+                if (m_done)
+                    return;
+            }
             const auto done = [this] { return m_done; };
-            if (m_wake.wait_for(lock, std::chrono::milliseconds(PatienceMs), done))
-                return;
-            // Opening for writing without waiting succeeds only while someone has the pipe open to
-            // read, which a reader that refuses it does for no more than a moment.
+            // Opening the pipe for writing without waiting succeeds only while someone has it open
+            // to read, which a reader that refuses it does for no more than a moment. (A name may
+            // hold another file meanwhile.)
             while (!m_wake.wait_for(lock, std::chrono::milliseconds(100), done))
                 for (const QByteArray& path : m_paths)
                     if (const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC); fd >= 0) {
-                        m_waited = true;
+                        struct stat st {};
+                        if (::fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode))
+                            m_waited = true;
                         ::close(fd);
                     }
         });
@@ -58,6 +67,15 @@ public:
     NamedPipe& operator=(const NamedPipe&) = delete;
 
     bool made() const { return m_made; }
+    // An open near the pipe came back.
+    void opened()
+    {
+        {
+            const std::lock_guard lock(m_lock);
+            ++m_opens;
+        }
+        m_wake.notify_all();
+    }
     // Whether a reader waited on the pipe until it was let go.
     bool waited() const { return m_waited; }
 
@@ -67,19 +85,7 @@ private:
     std::mutex m_lock;
     std::condition_variable m_wake;
     bool m_done = false;
+    quint64 m_opens = 0;
     std::atomic<bool> m_waited{false};
     std::thread m_watchdog;
 };
-
-// The bytes this process has read from files, pipes and devices since it started (-1 where the
-// system does not say).
-inline qint64 BytesRead()
-{
-    QFile io(QStringLiteral("/proc/self/io"));
-    if (!io.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : io.readAll().split('\n'))
-        if (line.startsWith("rchar:"))
-            return line.mid(6).trimmed().toLongLong();
-    return -1;
-}

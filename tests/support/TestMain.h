@@ -2,6 +2,7 @@
 // QM_TEST_MAIN(TestClass): a QtTest main for a headless widget test with the locale pinned
 // to en_US and a FakeUi installed, so that no prompt can block a test.
 #include "FakeUi.h"
+#include "TestClock.h"
 
 #include <QApplication>
 #include <QDir>

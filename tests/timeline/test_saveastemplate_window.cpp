@@ -84,7 +84,7 @@ private slots:
         frmMain* second = NewWindow();
         QListWidget* bar = RadBar(*first->RB, first->RB->currentIndex());
         QVERIFY(bar);
-        QTRY_VERIFY(bar->count() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(bar->count() > 0, PatienceMs);
         QListWidgetItem* item = nullptr;
         for (int i = 0; i < bar->count() && !item; ++i)
             if (bar->item(i)->data(TemplatesBarRole::Key).toString().endsWith(QLatin1Char('.') + sTemplateExt))
@@ -121,7 +121,7 @@ private slots:
         const QString path = app.path(QStringLiteral("Templates/Saved Plan.") + sTemplateExt);
         QVERIFY(FileExists(path));
 
-        QTRY_VERIFY(Listed(*second->RB, path));
+        QTRY_VERIFY_WITH_TIMEOUT(Listed(*second->RB, path), PatienceMs);
         QListWidgetItem* item = Listed(*second->RB, path);
         QCOMPARE(item->data(TemplatesBarRole::Tag).toString(), QString());
 
