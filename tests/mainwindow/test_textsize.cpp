@@ -1,5 +1,6 @@
 // A node set to "Adjust Node Size to Text" takes its text's size whenever the user changes its
-// text, font or margins, by any route, within the same undo step; sizes read from a file stand.
+// text, font or margins, by any route, within the same undo step; sizes read from a file stand,
+// and the hidden marker nodes never take a size of their own.
 #include "CanvasModel.h"
 #include "CanvasRenderer.h"
 #include "CanvasView.h"
@@ -8,10 +9,16 @@
 #include "NodeTextBox.h"
 #include "NodeCollection.h"
 #include "frmNodeDialog.h"
+#include "frmTimelineSetup.h"
+#include "timelinenodes.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+
+#include <optional>
 
 namespace {
 
@@ -244,6 +251,71 @@ private slots:
         QCOMPARE(n->bounds(), StoredBox);
         RunCommand(*w, QStringLiteral("mnuEditRedo"));
         QCOMPARE(n->bounds(), fitted);
+    }
+
+    // The hidden marker nodes are made at 0 x 0 and never take their text's size, whatever Auto
+    // Size new nodes have: the setup dialog opens on a marker never configured with its first
+    // sample, a cancelled setup leaves the marker as it was made, and dating a node on a slice
+    // without a timeline gives the month nodes the dialog's first size.
+    void markersKeepTheirSize_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<int>("autoSize"); // of new nodes
+        for (const char* route : {"timeline setup", "default node", "dating a node"})
+            for (int autoSize : {0, 3})
+                QTest::addRow("%s, new nodes at AutoSize %d", route, autoSize) << QString::fromLatin1(route) << autoSize;
+    }
+    void markersKeepTheirSize()
+    {
+        QFETCH(QString, route);
+        QFETCH(int, autoSize);
+        Window win;
+        QVERIFY(win.w);
+        frmMain& w = *win.w;
+        CanvasModel& c = win.c();
+        c.Nodes().Clear(); // a slice without default nodes
+        c.setDefaultAutoSize(autoSize);
+        c.ClearUndo();
+        const bool timeline = route != QLatin1String("default node");
+        QSizeF givenMarker(-1, -1), sample(-1, -1);
+        const auto cancelSetup = [&](QWidget* modal) {
+            auto* setup = qobject_cast<frmTimelineSetup*>(modal);
+            QVERIFY(setup);
+            givenMarker = setup->oTemplateNode->bounds().size();
+            sample = setup->SampleNode()->bounds().size();
+            setup->CancelButton->click();
+        };
+        if (route == QLatin1String("dating a node")) {
+            CanvasNode* n = c.Nodes().Add(3000, 3000, 1500, 900);
+            n->setDescription(QStringLiteral("meeting"));
+            TestUi().msgBoxAnswers << MsgBoxResult::Yes;
+            std::optional<ModalDriver> setupDriver;
+            InNodeProperties(w, n, [&](frmNodeDialog& d) {
+                if (!d.chkDate->isChecked())
+                    d.chkDate->click();
+                d.SSDateCombo1->setDate(QDate(2004, 3, 5));
+                setupDriver.emplace(cancelSetup);
+            });
+            QVERIFY(setupDriver && setupDriver->ran());
+            QCOMPARE(TestUi().promptsOf(QStringLiteral("MsgBox")).size(), 1);
+        } else {
+            ModalDriver driver(cancelSetup);
+            ChooseMenuItem(w, timeline ? QStringLiteral("mnuViewTimelineSetup") : QStringLiteral("mnuViewDefaultNode"));
+            QVERIFY(driver.ran());
+        }
+        QCOMPARE(givenMarker, QSizeF(0, 0));
+        QCOMPARE(sample, QSizeF(1200, 1200));
+        const CanvasNode* marker = timeline ? LocateTimeLineTemplateNode(c, false) : LocateTemplateNode(c, false);
+        QVERIFY(marker);
+        if (route == QLatin1String("dating a node")) {
+            // Cancelled, the setup stores its first settings: the sample's size.
+            QCOMPARE(marker->bounds().size(), sample);
+            const CanvasNode* month = LocateTimelineNode(c, MonthText(QDate(2004, 3, 1)), false, nullptr);
+            QVERIFY(month);
+            QCOMPARE(month->bounds().size(), sample);
+        } else {
+            QCOMPARE(marker->bounds().size(), QSizeF(0, 0));
+        }
     }
 };
 
