@@ -1,6 +1,6 @@
 // A node set to "Adjust Node Size to Text" takes its text's size whenever the user changes its
-// text, font or margins, by any route, within the same undo step; sizes read from a file stand,
-// and the hidden marker nodes never take a size of their own.
+// text, font, margins, shape or border width, by any route, within the same undo step; sizes read
+// from a file stand, and the hidden marker nodes never take a size of their own.
 #include "CanvasModel.h"
 #include "CanvasRenderer.h"
 #include "CanvasView.h"
@@ -62,12 +62,13 @@ struct Shown {
     QRectF bounds;
     QString text;
     ::Font font;
-    int xMargin, yMargin, autoSize;
+    int xMargin, yMargin, autoSize, shape;
+    double drawWidth;
     bool operator==(const Shown&) const = default;
 };
 Shown ShownOf(const CanvasNode& n)
 {
-    return {n.bounds(), n.Description(), n.Font(), n.xTextMargin(), n.yTextMargin(), n.AutoSize()};
+    return {n.bounds(), n.Description(), n.Font(), n.xTextMargin(), n.yTextMargin(), n.AutoSize(), n.Shape(), n.DrawWidth()};
 }
 
 // A selected node with a text and a second text, at the size its text takes when it follows it.
@@ -112,15 +113,16 @@ class TestTextSize : public MainWindowTest {
     Q_OBJECT
 
 private slots:
-    // Each route that changes a node's text, font, margins or Auto Size: a node at AutoSize 3
+    // Each route that changes a node's text, font, margins, Auto Size, shape or border width: a node at AutoSize 3
     // takes the size its text now needs, any other keeps its box; one Undo takes the change and
     // the size back together.
     void everyRouteFollowsTheText_data()
     {
         QTest::addColumn<QString>("route");
         QTest::addColumn<int>("autoSize"); // the node's AutoSize after the route
-        const char* routes[] = {"font size box", "bold button",   "second texts shown", "typed in place",
-                                "dialog text",   "dialog font",   "dialog margins",     "dialog auto size"};
+        const char* routes[] = {"font size box",  "bold button",    "second texts shown", "typed in place",
+                                "dialog text",    "dialog font",    "dialog margins",     "dialog auto size",
+                                "dialog shape",   "dialog draw width"};
         for (const char* route : routes) {
             // The Auto Size list starts the node at 0: it sets the other value there itself.
             const int other = qstrcmp(route, "dialog auto size") == 0 ? 1 : 0;
@@ -162,6 +164,10 @@ private slots:
                 } else if (route == QLatin1String("dialog margins")) {
                     SelectValue(d.cboXMargin, 30);
                     SelectValue(d.cboYMargin, 20);
+                } else if (route == QLatin1String("dialog shape")) {
+                    SelectValue(d.cboShape, n->Shape() == 0 ? 1 : 0);
+                } else if (route == QLatin1String("dialog draw width")) {
+                    SelectValue(d.cboDrawWidth, qRound(n->DrawWidth()) == 5 ? 8 : 5);
                 } else {
                     SelectValue(d.cboAutoSize, autoSize);
                 }

@@ -51,11 +51,11 @@ void MergeAt(std::vector<T>& v, std::vector<std::pair<int, T>> add)
     v.swap(out);
 }
 
-// What a node sized to its text is measured by.
+// What a node sized to its text is measured by: the text, and the room its shape and border leave.
 bool SizesText(NodeProp p)
 {
     return p == NodeProp::Description || p == NodeProp::Font || p == NodeProp::xTextMargin
-        || p == NodeProp::yTextMargin || p == NodeProp::AutoSize;
+        || p == NodeProp::yTextMargin || p == NodeProp::AutoSize || p == NodeProp::Shape || p == NodeProp::DrawWidth;
 }
 
 // Whether the node follows its text once p takes the value v.
