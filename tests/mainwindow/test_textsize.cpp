@@ -1,6 +1,7 @@
 // A node set to "Adjust Node Size to Text" takes its text's size whenever the user changes its
 // text, font, margins, shape or border width, by any route, within the same undo step; sizes read
-// from a file stand, and the hidden marker nodes never take a size of their own.
+// from a file stand, the second texts shown give every box back when they go, and the hidden
+// marker nodes never take a size of their own.
 #include "CanvasModel.h"
 #include "CanvasRenderer.h"
 #include "CanvasView.h"
@@ -13,8 +14,10 @@
 #include "timelinenodes.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -93,6 +96,30 @@ void StoreTextNode(CanvasModel& c)
     n->setDescription(QStringLiteral("Kept as stored"));
     n->setAutoSize(3);
     n->setBounds(StoredBox);
+}
+
+// A node at AutoSize 3 with a second text, kept at a box of the given size.
+CanvasNode* StoredTwoTextNode(CanvasModel& c, const QSizeF& size)
+{
+    CanvasNode* n = c.Nodes().Add(600, 450, size.width(), size.height());
+    n->setDescription(QStringLiteral("Quarterly plan"));
+    n->setEvent(QStringLiteral("Owner: the finance team, with the board"));
+    n->setAutoSize(3);
+    n->setBounds(QRectF(QPointF(600, 450), size));
+    c.clearSelection();
+    n->setIsSelected(true);
+    c.ClearUndo();
+    return n;
+}
+
+// The node the canvas items on the clipboard hold.
+CanvasNode* ClipboardNode(CanvasModel& scratch)
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (!data || !data->hasFormat(QString::fromLatin1(CanvasModel::MimeType)))
+        return nullptr;
+    scratch.loadFromBytes(data->data(QString::fromLatin1(CanvasModel::MimeType)));
+    return scratch.nodeCount() == 1 ? scratch.nodeAt(0) : nullptr;
 }
 
 // The one visible node of the canvas.
@@ -257,6 +284,90 @@ private slots:
         QCOMPARE(n->bounds(), StoredBox);
         RunCommand(*w, QStringLiteral("mnuEditRedo"));
         QCOMPARE(n->bounds(), fitted);
+    }
+
+    // The second texts shown are a way of looking: a node that follows its text grows to show its
+    // second text while they show, and gets the box it had back when they go, whatever takes them
+    // away for a moment; what a save, a copy or a cut writes is the node as it is without them.
+    // Undo and redo walk between the two looks only.
+    void secondTextsShownGiveTheBoxBack_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QSizeF>("stored");
+        for (const char* route : {"press and release", "save", "copy", "cut", "node properties"}) {
+            QTest::addRow("%s, box larger than the text", route) << QString::fromLatin1(route) << QSizeF(4500, 2250);
+            QTest::addRow("%s, box smaller than the text", route) << QString::fromLatin1(route) << QSizeF(600, 300);
+        }
+    }
+    void secondTextsShownGiveTheBoxBack()
+    {
+        QFETCH(QString, route);
+        QFETCH(QSizeF, stored);
+        QTemporaryDir dir;
+        Window win;
+        QVERIFY(win.w);
+        frmMain& w = *win.w;
+        CanvasModel& c = win.c();
+        CanvasNode* n = StoredTwoTextNode(c, stored);
+        const QString text = n->Description();
+        const QRectF box = n->bounds();
+        QAction* display = w.ToolbarButton(w.tlbFormat, QStringLiteral("DISPLAY"));
+
+        display->trigger();
+        const QString both = n->Description();
+        const QRectF shown = n->bounds();
+        QVERIFY(both != text);
+        // Grown where the second text needs room, nowhere smaller.
+        QCOMPARE(shown, QRectF(box.topLeft(), box.size().expandedTo(AutoSizedBounds(*n).size())));
+
+        if (route == QLatin1String("save")) {
+            const QString path = dir.filePath(QStringLiteral("pressed.qmap"));
+            w.clsSettings().setDatabase(path);
+            QVERIFY(DoSave(w));
+            // Read from a copy: the map itself is open in the window.
+            const QString copy = dir.filePath(QStringLiteral("read.qmap"));
+            QVERIFY(QFile::copy(path, copy));
+            frmMain* reader = NewWindow();
+            QCOMPARE(reader->DoOpen(copy, false), reader);
+            const CanvasNode* saved = OnlyNode(*reader->CurrentCanvas());
+            QVERIFY(saved);
+            QCOMPARE(saved->bounds(), box);
+            QCOMPARE(saved->Description(), text);
+        } else if (route == QLatin1String("copy") || route == QLatin1String("cut")) {
+            win.view().setFocus();
+            RunCommand(w, route == QLatin1String("copy") ? QStringLiteral("mnuEditCopy") : QStringLiteral("mnuEditCut"));
+            CanvasModel scratch;
+            const CanvasNode* copied = ClipboardNode(scratch);
+            QVERIFY(copied);
+            QCOMPARE(copied->bounds().size(), box.size());
+            QCOMPARE(copied->Description(), text);
+            if (route == QLatin1String("cut"))
+                return;
+        } else if (route == QLatin1String("node properties")) {
+            QRectF inDialog;
+            InNodeProperties(w, n, [&](frmNodeDialog&) { inDialog = n->bounds(); });
+            QCOMPARE(inDialog, box);
+        }
+        QCOMPARE(n->Description(), both);
+        QCOMPARE(n->bounds(), shown);
+
+        display->trigger();
+        QCOMPARE(n->Description(), text);
+        QCOMPARE(n->bounds(), box);
+
+        const auto oneOfTheLooks = [&] {
+            return (n->Description() == text && n->bounds() == box) || (n->Description() == both && n->bounds() == shown);
+        };
+        while (c.undoStack()->canUndo()) {
+            RunCommand(w, QStringLiteral("mnuEditUndo"));
+            QVERIFY(oneOfTheLooks());
+        }
+        QCOMPARE(n->bounds(), box);
+        while (c.undoStack()->canRedo()) {
+            RunCommand(w, QStringLiteral("mnuEditRedo"));
+            QVERIFY(oneOfTheLooks());
+        }
+        QCOMPARE(n->bounds(), box);
     }
 
     // The hidden marker nodes are made at 0 x 0 and never take their text's size, whatever Auto
