@@ -171,6 +171,8 @@ private:
         QString key;
         QString text;     // the node's text before the press
         QString appended; // what the press appended to it
+        QSizeF size;      // the node's size before the press
+        QSizeF shown;     // and after it
     };
     QList<ShownSecondText> m_secondTexts;
 

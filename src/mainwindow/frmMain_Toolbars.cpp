@@ -190,9 +190,9 @@ void frmMain::tlbFormat_ButtonMenuClick(QAction* item)
     }
 }
 
-// Each node of the canvas with a second text shows it below its text. What the press appended
-// is remembered by canvas and key, so that the release can take it off again wherever the node
-// is by then.
+// Each node of the canvas with a second text shows it below its text; a node sized to its text
+// grows to hold it. What the press appended, and the size it found, are remembered by canvas and
+// key, so that the release can take them off again wherever the node is by then.
 void frmMain::ShowSecondTexts(CanvasModel& canvas)
 {
     HideSecondTexts();
@@ -201,15 +201,18 @@ void frmMain::ShowSecondTexts(CanvasModel& canvas)
             continue;
         if (node->Key().isEmpty())
             node->setKey(GetGUID());
-        m_secondTexts.append({&canvas, node->Key(), node->Description(), CrLf + node->Event()});
-        node->setDescription(node->Description() + CrLf + node->Event());
+        const QString text = node->Description(), appended = CrLf + node->Event();
+        const QSizeF size = node->bounds().size();
+        canvas.showText(node, text + appended);
+        m_secondTexts.append({&canvas, node->Key(), text, appended, size, node->bounds().size()});
     }
 }
 
-// Takes off what the press appended, on every slice it changed. A node whose text was edited
-// meanwhile keeps every typed character: typed into the first part, the text loses only the
-// appended second text; typed into the second part, that part becomes the node's second text;
-// anything else (the line break itself removed, the press undone) stays as it is.
+// Takes off what the press appended, on every slice it changed, and gives each node the size it
+// had unless it was sized meanwhile. A node whose text was edited meanwhile keeps every typed
+// character: typed into the first part, the text loses only the appended second text; typed into
+// the second part, that part becomes the node's second text; anything else (the line break itself
+// removed, the press undone) stays as it is.
 void frmMain::HideSecondTexts()
 {
     const QList<ShownSecondText> shown = std::exchange(m_secondTexts, {});
@@ -224,11 +227,15 @@ void frmMain::HideSecondTexts()
             steps.emplace(s.canvas.data(), BeginAction(*s.canvas));
         const QString text = node->Description();
         if (text.endsWith(s.appended)) {
-            node->setDescription(text.chopped(s.appended.size()));
+            s.canvas->showText(node, text.chopped(s.appended.size()));
         } else if (text.startsWith(s.text + CrLf)) {
             node->setEvent(text.mid(s.text.size() + CrLf.size()));
-            node->setDescription(s.text);
+            s.canvas->showText(node, s.text);
+        } else {
+            continue;
         }
+        if (node->bounds().size() == s.shown)
+            node->setBounds(QRectF(node->bounds().topLeft(), s.size));
     }
 }
 

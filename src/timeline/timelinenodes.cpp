@@ -2,13 +2,18 @@
 
 #include "AppError.h"
 #include "CanvasModel.h"
+#include "UndoGroup.h"
 #include "dates.h"
 #include "keys.h"
 #include "tags.h"
 
 namespace {
+// A marker and a date node are made as one step, so that the step closes on a node the user never
+// selects: a node sized to its text would otherwise take its text's size, and a marker of width 0
+// is a timeline not yet configured.
 void CreateMarker(CanvasModel& canvas, const QString& text)
 {
+    UndoGroup step(canvas, 0);
     CanvasNode* node = canvas.Nodes().Add(0, 0, 0, 0);
     node->setDescription(text);
     node->setHidden(true);
@@ -145,6 +150,7 @@ CanvasNode* FindByDate(CanvasModel& canvas, const QString& dateText, const Timel
 
 CanvasNode* AddDateNode(CanvasModel& canvas, const QString& text, bool hidden, TimelineDateIndex* index)
 {
+    UndoGroup step(canvas, 0); // as a marker is made
     CanvasNode* node = canvas.Nodes().Add(0, 0, 0, 0);
     node->setMarked(true);
     node->setDescription(text);

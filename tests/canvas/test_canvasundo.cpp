@@ -207,10 +207,10 @@ private slots:
         QCOMPARE(c.Nodes().Item("A")->FillColor(), RGB(255, 255, 255));
     }
 
-    // A node at AutoSize 3 whose text, font or margins change takes the size the installed fit
-    // gives when the step closes, measured once with what the step left, inside the step; what the
-    // step made or takes back, a node that cannot be selected and changes not recorded keep their
-    // boxes. Undo and redo replay the sizes without measuring.
+    // A node at AutoSize 3 whose text, font, margins, shape or border width change takes the size
+    // the installed fit gives when the step closes, measured once with what the step left, inside
+    // the step; what the step made or takes back, a node that cannot be selected and changes not
+    // recorded keep their boxes. Undo and redo replay the sizes without measuring.
     void aNodeSizedToItsTextTakesItsSizeWithTheStep_data()
     {
         QTest::addColumn<QString>("change");
@@ -218,6 +218,8 @@ private slots:
         QTest::newRow("text, no group") << "text" << true;
         QTest::newRow("font and margins in nested groups") << "font and margins" << true;
         QTest::newRow("AutoSize set to 3") << "auto size" << true;
+        QTest::newRow("shape") << "shape" << true;
+        QTest::newRow("border width") << "draw width" << true;
         QTest::newRow("a colour") << "colour" << false;
         QTest::newRow("AutoSize other than 3") << "auto size 2" << false;
         QTest::newRow("text in a group rolled back") << "rolled back" << false;
@@ -257,6 +259,10 @@ private slots:
             a->setAutoSize(3);
         } else if (change == QLatin1String("auto size 2")) {
             a->setAutoSize(2);
+        } else if (change == QLatin1String("shape")) {
+            a->setShape(a->Shape() == 0 ? 1 : 0);
+        } else if (change == QLatin1String("draw width")) {
+            a->setDrawWidth(a->DrawWidth() + 4);
         } else if (change == QLatin1String("colour")) {
             a->setFillColor(RGB(1, 2, 3));
         } else if (change == QLatin1String("rolled back")) {

@@ -51,17 +51,20 @@ void MergeAt(std::vector<T>& v, std::vector<std::pair<int, T>> add)
     v.swap(out);
 }
 
-// What a node sized to its text is measured by.
+// What a node sized to its text is measured by: the text, and the room its shape and border leave.
 bool SizesText(NodeProp p)
 {
     return p == NodeProp::Description || p == NodeProp::Font || p == NodeProp::xTextMargin
-        || p == NodeProp::yTextMargin || p == NodeProp::AutoSize;
+        || p == NodeProp::yTextMargin || p == NodeProp::AutoSize || p == NodeProp::Shape || p == NodeProp::DrawWidth;
 }
 
-// Whether the node follows its text once p takes the value v.
+// Whether the node follows its text: the hidden, unselectable nodes of the timeline never do.
+bool FollowsText(const CanvasNode& node, int autoSize) { return node.Selectable() && autoSize == 3; }
+bool FollowsText(const CanvasNode& node) { return FollowsText(node, node.AutoSize()); }
+// The same once p takes the value v.
 bool FollowsText(const CanvasNode& node, NodeProp p, const CanvasValue& v)
 {
-    return node.Selectable() && (p == NodeProp::AutoSize ? std::get<int>(v) : node.AutoSize()) == 3;
+    return FollowsText(node, p == NodeProp::AutoSize ? std::get<int>(v) : node.AutoSize());
 }
 
 }
@@ -569,7 +572,7 @@ void CanvasModel::change(Item* item, Prop p, const CanvasValue& v)
             followNode(item, box);
             return;
         }
-        if (m_textFit && recording() && SizesText(p) && FollowsText(*item, p, v)) {
+        if (m_textFit && recording() && !m_showingText && SizesText(p) && FollowsText(*item, p, v)) {
             UndoGroup step(*this, 0); // the change and the size it gives, one step
             record(std::make_unique<PropChange<Item, Prop>>(item, p, std::move(before), v));
             apply(item, p, v);
@@ -624,13 +627,33 @@ void CanvasModel::fitChangedTexts()
         return;
     for (const TextChange& change : changes) {
         const std::shared_ptr<CanvasNode> node = change.node.lock();
-        if (!node || node->m_model != this || made.contains(node.get()) || !node->Selectable() || node->AutoSize() != 3)
+        if (!node || node->m_model != this || made.contains(node.get()) || !FollowsText(*node))
             continue;
         try {
             changeBounds(node.get(), m_textFit(*node));
         } catch (const AppError&) {
             // A size beyond what a box can hold leaves the node as it is; the step closes still.
         }
+    }
+}
+
+void CanvasModel::showText(CanvasNode* node, const QString& text)
+{
+    UndoGroup step(*this, 0); // the text and the room it takes, one step
+    {
+        const QScopedValueRollback<bool> shown(m_showingText, true);
+        node->setDescription(text);
+    }
+    if (!m_textFit || !recording() || !FollowsText(*node))
+        return;
+    const QRectF box = node->bounds().normalized();
+    const QSizeF needs = m_textFit(*node).size();
+    if (needs.width() <= box.width() && needs.height() <= box.height())
+        return;
+    try {
+        changeBounds(node, QRectF(box.topLeft(), box.size().expandedTo(needs)));
+    } catch (const AppError&) {
+        // As in a fit: a size beyond what a box can hold leaves the node as it is.
     }
 }
 

@@ -119,6 +119,11 @@ public:
     // the view installs the measure it draws by; without one, nodes keep their sizes.
     using TextFit = QRectF (*)(const CanvasNode& node);
     void setTextFit(TextFit fit) { m_textFit = fit; }
+    // Sets the node's text as a way of looking at it rather than as a change to it (its second
+    // text shown below it): a node sized to its text grows where the text needs more room and
+    // otherwise keeps its box, so that the box it had can be given back. One undo step, or part
+    // of the open one.
+    void showText(CanvasNode* node, const QString& text);
 
     // --- Canvas files ---
     // Writes every node and link, hidden ones too, replacing the file; a symbolic link at the
@@ -323,6 +328,7 @@ private:
     std::vector<std::shared_ptr<CanvasItem>> m_kept;
 
     TextFit m_textFit = nullptr;
+    bool m_showingText = false;
     // The nodes whose text changed in the open step, with the number of changes the step held
     // before (a rollback to fewer forgets them), and the nodes the step made.
     struct TextChange {
