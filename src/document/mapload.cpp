@@ -19,7 +19,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 
 #include <cerrno>
 #include <cstdlib>
@@ -325,16 +324,7 @@ private:
     // attachments of one name never share a file.
     static QString ExtractedCopyPath(const QString& name)
     {
-        QString temp;
-        try {
-            temp = TempPath();
-        } catch (...) {
-            const QString system = TempFolderRoot();
-            if (!QFileInfo(system).isDir())
-                Raise(ErrNo::PathNotFound, QStringLiteral("Path not found: %1").arg(system));
-            Raise(ErrNo::PathFileAccess,
-                  QStringLiteral("Path/File access error: no private temporary folder could be made in %1").arg(system));
-        }
+        const QString temp = TempPath();
         QByteArray folder = QFile::encodeName(temp + QStringLiteral("attachment-XXXXXX"));
         if (!::mkdtemp(folder.data()))
             RaiseSystemError(errno, QFile::decodeName(folder), false);

@@ -320,8 +320,16 @@ bool QtUi::ShowPrinter(QWidget* owner, long)
     QPrintDialog dlg(&chosen, OwnerOf(owner));
     if (dlg.exec() != QDialog::Accepted)
         return false;
+    // "Print to File (PDF)" names no printer: the printer writes the PDF file the user named.
+    const bool toFile = chosen.outputFormat() == QPrinter::PdfFormat && !chosen.outputFileName().isEmpty();
+    if (toFile) {
+        current.setOutputFormat(QPrinter::PdfFormat);
+        current.setOutputFileName(chosen.outputFileName());
+    } else if (!current.outputFileName().isEmpty()) {
+        current.setOutputFileName(QString());
+    }
     const QString name = chosen.printerName().toUpper();
-    if (name != current.printerName().toUpper()) {
+    if (!toFile && name != current.printerName().toUpper()) {
         QString match;
         for (const QString& installed : QPrinterInfo::availablePrinterNames())
             if (installed.toUpper() == name)

@@ -14,6 +14,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -93,9 +94,27 @@ QString StartTimeOf(qint64 pid)
     return fields.size() > 19 ? QString::fromLatin1(fields[19]) : QString();
 }
 
-// The folder's path for the signal handler, filled before anything is put in the folder.
-char g_tempFolder[4096];
-volatile sig_atomic_t g_tempFolderKnown = 0;
+// The folder's path for the signal handler, which may run on any thread, from the moment the
+// folder is made: a new path is written into the buffer not in use and only then becomes the one
+// (1 or 2; 0 for none).
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads it");
+char g_tempFolder[2][4096];
+std::atomic<int> g_tempFolderKnown{0};
+
+// False when the path is too long for the signal handler to hold.
+bool TellSignalHandler(const QByteArray& path)
+{
+    if (path.size() >= qsizetype(sizeof g_tempFolder[0]))
+        return false;
+    const int spare = g_tempFolderKnown.load() == 1 ? 2 : 1;
+    std::memcpy(g_tempFolder[spare - 1], path.constData(), size_t(path.size()) + 1);
+    g_tempFolderKnown.store(spare);
+    return true;
+}
+
+// The signal that ends the run, set by the first to come; 0 before.
+std::atomic<int> g_ending{0};
+constexpr int EndingSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 // The path of an entry below the folder a walk began in ("attachment-x/notes.txt").
 struct WalkPath {
@@ -172,14 +191,30 @@ void RemoveFolder(const char* path)
 }
 
 // SIGTERM, SIGINT or SIGHUP: the private folder goes, then the signal ends the process as it
-// would have without the handler.
+// would have without the handler. The handling thread blocks the three, but another thread may
+// take a second one meanwhile (Ctrl+C twice, or timeout signalling the process and its group):
+// that one waits for the first to end the process.
 void EndOnSignal(int signal)
 {
+    int none = 0;
+    if (!g_ending.compare_exchange_strong(none, signal)) {
+        for (;;)
+            ::pause();
+    }
     const int saved = errno;
-    if (g_tempFolderKnown)
-        RemoveFolder(g_tempFolder);
+    if (const int known = g_tempFolderKnown.load())
+        RemoveFolder(g_tempFolder[known - 1]);
+    // The default action back: this signal, blocked until the handler returns, and any other
+    // that came meanwhile, end the process.
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    for (int s : EndingSignals) {
+        struct sigaction now {};
+        if (::sigaction(s, nullptr, &now) == 0 && now.sa_handler == EndOnSignal)
+            ::sigaction(s, &fallback, nullptr);
+    }
     errno = saved;
-    // SA_RESETHAND put the default action back: the signal ends the process.
     ::raise(signal);
 }
 
@@ -187,45 +222,68 @@ void EndOnSignal(int signal)
 // when the process ends, or on a signal that ends it (InstallTempFolderCleanup). The process holds
 // a lock on the folder for as long as it runs: a start-up sweeps only folders whose lock it can
 // take. The folder is made and locked under a passing name, which no sweep looks at, and only then
-// takes its own name, by a rename that never replaces what holds that name: no sweep ever finds
+// takes its own name, by a rename that never replaces another run's folder: no sweep ever finds
 // the name without the lock.
 class PrivateFolder {
 public:
-    PrivateFolder()
+    PrivateFolder() : m_root(TempFolderRoot())
     {
-        const QByteArray temp = QFile::encodeName(TempFolderRoot()) + '/';
+        const QByteArray temp = QFile::encodeName(m_root) + '/';
         QByteArray passing = temp + ".quillmere-new-XXXXXX";
-        if (!::mkdtemp(passing.data()))
+        if (!::mkdtemp(passing.data())) {
+            m_failure = errno;
             return;
+        }
+        // Known to the signal handler from now on, under each of its names.
+        if (!TellSignalHandler(passing)) {
+            ::rmdir(passing.constData());
+            m_failure = ENAMETOOLONG;
+            return;
+        }
         // Never closed: the lock goes with the process.
         const int fd = ::open(passing.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            m_failure = errno;
             if (fd >= 0)
                 ::close(fd);
             ::rmdir(passing.constData());
+            g_tempFolderKnown.store(0);
             return;
         }
         const QString stem = QStringLiteral("quillmere-%1-%2-").arg(getpid()).arg(StartTimeOf(getpid()));
+        bool replaces = false;
         for (int attempt = 0; attempt < 100; ++attempt) {
             const QByteArray name = temp + QFile::encodeName(stem + RandomNameLetters(6));
-            if (name.size() >= qsizetype(sizeof g_tempFolder))
+            if (name.size() >= qsizetype(sizeof g_tempFolder[0])) {
+                m_failure = ENAMETOOLONG;
                 break;
-            if (::renameat2(AT_FDCWD, passing.constData(), AT_FDCWD, name.constData(), RENAME_NOREPLACE) == 0) {
+            }
+            if (replaces ? ::rename(passing.constData(), name.constData()) == 0
+                         : ::renameat2(AT_FDCWD, passing.constData(), AT_FDCWD, name.constData(), RENAME_NOREPLACE) == 0) {
                 keep(name);
                 return;
             }
-            if (errno == EEXIST)
+            m_failure = errno;
+            if (!replaces && (errno == EINVAL || errno == ENOSYS)) {
+                // A file system that cannot rename without replacing. A plain rename replaces
+                // nothing but an empty folder, and a run's folder made this way is never empty:
+                // its notes are made first.
+                const FileDescriptor notes(
+                    ::openat(fd, NotesName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+                if (notes.fd < 0) {
+                    m_failure = errno;
+                    break;
+                }
+                replaces = true;
                 continue;
-            // A file system that cannot rename without replacing: the folder keeps its passing
-            // name, safe from every sweep, though no later start tidies it should the run be killed.
-            if (errno == EINVAL || errno == ENOSYS)
-                keep(passing);
-            break;
+            }
+            // The name is taken: by a folder (not empty), a file or a link.
+            if (errno != EEXIST && errno != ENOTEMPTY && errno != ENOTDIR)
+                break;
         }
-        if (isValid())
-            return;
         ::close(fd);
         RemoveFolder(passing.constData());
+        g_tempFolderKnown.store(0);
     }
     ~PrivateFolder()
     {
@@ -237,16 +295,23 @@ public:
 
     bool isValid() const { return !m_path.isEmpty(); }
     QString path() const { return m_path; }
+    // Why the folder could not be made: where, and the system's reason.
+    QString failure() const
+    {
+        return QStringLiteral("Path/File access error: no private temporary folder could be made in '%1' (%2)")
+            .arg(m_root, QString::fromLocal8Bit(std::strerror(m_failure)));
+    }
 
 private:
     void keep(const QByteArray& name)
     {
+        TellSignalHandler(name);
         m_path = QFile::decodeName(name);
-        std::memcpy(g_tempFolder, name.constData(), size_t(name.size()) + 1);
-        g_tempFolderKnown = 1;
     }
 
+    QString m_root;
     QString m_path;
+    int m_failure = 0;
 };
 
 PrivateFolder& PrivateTemp()
@@ -412,12 +477,10 @@ void InstallTempFolderCleanup()
 
     struct sigaction action {};
     action.sa_handler = EndOnSignal;
-    action.sa_flags = SA_RESETHAND;
     sigemptyset(&action.sa_mask);
-    constexpr int Ending[] = {SIGTERM, SIGINT, SIGHUP};
-    for (int s : Ending)
+    for (int s : EndingSignals)
         sigaddset(&action.sa_mask, s);
-    for (int s : Ending) {
+    for (int s : EndingSignals) {
         // A signal ignored when the program started (nohup) stays ignored.
         struct sigaction before {};
         if (sigaction(s, nullptr, &before) == 0 && before.sa_handler != SIG_IGN)
@@ -430,7 +493,7 @@ QString TempPath()
     return PassUp("TempPath", [] {
         const PrivateFolder& dir = PrivateTemp();
         if (!dir.isValid())
-            RaiseFileError(ErrNo::PathFileAccess);
+            Raise(ErrNo::PathFileAccess, dir.failure());
         return AddBackslash(dir.path(), QStringLiteral("/"));
     });
 }

@@ -41,7 +41,8 @@ public:
     const QString path;
 };
 // The process's private temporary folder (mode 0700, made on first use, removed at exit),
-// with a trailing "/".
+// with a trailing "/". Where none can be made, error 75 names the folder it was to be made in
+// and the system's reason.
 QString TempPath();
 // The folder the private temporary folders are made in, the only one the start-up sweep looks
 // in: TMPDIR (a link followed) when it names a folder this user may make entries in; else /tmp,

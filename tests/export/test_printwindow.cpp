@@ -1,12 +1,15 @@
 // The print window: its settings in the registry, the zoom that fits a number of pages and the
 // fitting loop, the preview and print commands, the toolbar, printing from the preview through
-// the print dialog, and the window going while its canvas, its slice or the dialog are in use.
+// the print dialog (the real one too, over the CUPS queues of scripts/setup-print-queues), and
+// the window going while its canvas, its slice or the dialog are in use.
 #include "CanvasModel.h"
 #include "FailureHelpers.h"
 #include "HeadlessWindow.h"
+#include "ModalDriver.h"
 #include "PrinterProfile.h"
 #include "PrintTestKit.h"
 #include "PrnFlow.h"
+#include "QtUi.h"
 #include "TestMain.h"
 #include "frmPrint.h"
 #include "printcommands.h"
@@ -20,9 +23,13 @@
 #include <QDir>
 #include <QGraphicsView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -30,6 +37,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
+#include <QUuid>
+
+#include <optional>
 
 using namespace printkit;
 
@@ -97,6 +107,27 @@ int TopEdgeLength(const QImage& page)
 
 // The slice's scale on paper, from the first page of the two-pages-wide slice.
 double PrintedScale(const QList<QImage>& pages) { return pages.isEmpty() ? 0 : TopEdgeLength(pages.first()) * 10 / 2500.0; }
+
+// The names of the print jobs CUPS holds or has held, on every queue; nothing when CUPS cannot
+// be asked. The request is written into the folder.
+std::optional<QStringList> JobTitles(const QString& folder)
+{
+    const QString request = folder + QStringLiteral("/get-jobs.test");
+    QFile file(request);
+    if (!file.open(QIODevice::WriteOnly)
+        || file.write("{ OPERATION Get-Jobs GROUP operation-attributes-tag\n"
+                      "  ATTR charset attributes-charset utf-8 ATTR naturalLanguage attributes-natural-language en\n"
+                      "  ATTR uri printer-uri $uri ATTR name requesting-user-name $user ATTR keyword which-jobs all\n"
+                      "  ATTR keyword requested-attributes job-name STATUS successful-ok DISPLAY job-name }\n")
+            < 0)
+        return std::nullopt;
+    file.close();
+    const Run run = Tool(QStringLiteral("ipptool"), {QStringLiteral("-c"), QStringLiteral("ipp://localhost/"), request});
+    if (run.exitCode != 0)
+        return std::nullopt;
+    // A heading line, then one name a line.
+    return run.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(1);
+}
 
 // Lets windows that were let go be destroyed.
 void Settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
@@ -550,6 +581,107 @@ private slots:
         QVERIFY2(info.output.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n"))), qPrintable(info.output));
         QVERIFY2(info.output.contains(QStringLiteral("792 x 612 pts")), qPrintable(info.output));
         QVERIFY2(info.output.contains(QRegularExpression(QStringLiteral("Title:\\s+Quillmere Test\\n"))), qPrintable(info.output));
+    }
+
+    // "PRINT" through the print dialog itself, on the CUPS queues: the print goes where the dialog
+    // says. "Print to File (PDF)" writes the PDF to the file named, and nothing reaches a printer;
+    // a printer chosen prints there, also after a print to a file. The printers' prints are caught
+    // on their way to the queue (written to a file instead), so that no other test sees a job.
+    void printGoesWhereTheDialogSays_data()
+    {
+        QTest::addColumn<QString>("before"); // the application printer's choice: queue A, or "file"
+        QTest::addColumn<QString>("choice"); // in the dialog
+        QTest::newRow("Print to File (PDF)") << "QM_PDF_A" << "file";
+        QTest::newRow("a printer") << "QM_PDF_A" << "QM_PDF_B";
+        QTest::newRow("a printer, after a print to a file") << "file" << "QM_PDF_B";
+    }
+    void printGoesWhereTheDialogSays()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, choice);
+        const QString missing = MissingTool({"ipptool", "pdfinfo", "pdftotext"});
+        QVERIFY2(missing.isEmpty(), qPrintable(missing + QStringLiteral(" is missing: scripts/install-deps test installs it")));
+        const QString queueA = QStringLiteral("QM_PDF_A");
+        QVERIFY2(QPrinterInfo::availablePrinterNames().contains(queueA)
+                     && QPrinterInfo::availablePrinterNames().contains(QStringLiteral("QM_PDF_B")),
+                 "the queues QM_PDF_A and QM_PDF_B are missing: scripts/install-deps test sets them up");
+        PrinterProfile::instance().setQueueSource([] { return QPrinterInfo::availablePrinterNames(); },
+                                                  [queueA] { return queueA; });
+        const QString earlier = dir.filePath(QStringLiteral("earlier.pdf"));
+        const QString chosen = dir.filePath(QStringLiteral("chosen.pdf"));
+        QFile::remove(earlier);
+        QFile::remove(chosen);
+        QPrinter& app = CurrentPrinter();
+        const auto restore = qScopeGuard([&, title = sTitle] {
+            sTitle = title;
+            app.setOutputFileName(appPdf);
+        });
+        app.setOutputFileName(QString());
+        app.setPrinterName(queueA);
+        if (before == QLatin1String("file"))
+            app.setOutputFileName(earlier);
+        sTitle = QStringLiteral("Quillmere print ") + QUuid::createUuid().toString(QUuid::Id128).left(8);
+
+        QtUi dialogs;
+        Ui::install(&dialogs);
+        const auto fake = qScopeGuard([] { Ui::install(&TestUi()); });
+        HeadlessWindow window;
+        frmPrint* w = PreviewFixture(window);
+        struct Target {
+            QString device;
+            QPrinter::OutputFormat format;
+            QString printer;
+            QString file;
+        };
+        QList<Target> targets;
+        const QString caught = dir.filePath(QStringLiteral("caught.pdf"));
+        w->PrnFlow1->setPrinterFor([&](const QString& device) {
+            std::shared_ptr<QPrinter> target = PrintTargetFor(device);
+            targets << Target{device, target->outputFormat(), target->printerName(), target->outputFileName()};
+            if (target->outputFormat() == QPrinter::NativeFormat && choice != QLatin1String("file")) {
+                target = std::make_shared<QPrinter>(QPrinter::HighResolution);
+                target->setOutputFileName(caught);
+            }
+            return target;
+        });
+        ModalDriver driver([&](QWidget* shown) {
+            auto* dialog = qobject_cast<QPrintDialog*>(shown);
+            QVERIFY(dialog);
+            auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
+            QVERIFY(printers);
+            if (choice == QLatin1String("file")) {
+                printers->setCurrentIndex(printers->findText(QStringLiteral("Print to File (PDF)")));
+                auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+                QVERIFY(name);
+                name->setText(chosen);
+            } else {
+                printers->setCurrentIndex(printers->findText(choice));
+            }
+            dialog->accept();
+        });
+        Button(w, QStringLiteral("PRINT"))->trigger();
+        QVERIFY(driver.ran() && !driver.timedOut());
+        QCOMPARE(frmPrint::Loaded(), nullptr);
+        QCOMPARE(targets.size(), 1);
+        QVERIFY(!QFile::exists(earlier));
+        if (choice == QLatin1String("file")) {
+            QCOMPARE(PrinterProfile::instance().DefaultPrinterName(), queueA);
+            QCOMPARE(targets[0].format, QPrinter::PdfFormat);
+            QCOMPARE(targets[0].file, chosen);
+            const Run info = Tool(QStringLiteral("pdfinfo"), {chosen});
+            QVERIFY2(info.output.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))), qPrintable(info.output));
+            const QString text = Tool(QStringLiteral("pdftotext"), {chosen, QStringLiteral("-")}).output;
+            QVERIFY2(text.contains(QStringLiteral("West")) && text.contains(QStringLiteral("East")), qPrintable(text));
+            const std::optional<QStringList> jobs = JobTitles(dir.path());
+            QVERIFY2(jobs, "CUPS did not list its jobs (ipptool)");
+            QVERIFY2(!jobs->contains(sTitle), qPrintable(sTitle));
+        } else {
+            QCOMPARE(targets[0].device, choice);
+            QCOMPARE(targets[0].format, QPrinter::NativeFormat);
+            QCOMPARE(targets[0].printer, choice);
+            QCOMPARE(targets[0].file, QString());
+            QVERIFY(!QFile::exists(chosen));
+        }
     }
 
     // The shared resource form may destroy the window while the print dialog is open: nothing is

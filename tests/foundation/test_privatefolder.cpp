@@ -1,7 +1,9 @@
 // Where a run makes its private temporary folder, and what a start's sweep may remove, each run a
 // child process of its own, made as the program makes it: this process makes no private folder.
-// A TMPDIR that cannot serve gives way to /tmp, and the sweep looks nowhere else; a folder being
-// made is never seen without its lock, so a sweep at the same time never removes it.
+// A TMPDIR that cannot serve gives way to /tmp, and the sweep looks nowhere else; where no folder
+// can be made, the error names where. A folder being made is never seen without its lock, so a
+// sweep at the same time never removes it, also where the file system cannot rename without
+// replacing. A run ended by a signal, or by two, leaves nothing behind.
 #include "AppError.h"
 #include "TestMain.h"
 #include "files.h"
@@ -14,13 +16,25 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <cstddef>
+#include <cstring>
 #include <functional>
+#include <thread>
 
+#include <fcntl.h>
 #include <grp.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <poll.h>
 #include <pwd.h>
+#include <sched.h>
+#include <sys/inotify.h>
 #include <sys/mman.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -92,6 +106,17 @@ void Tell(int fd, const QByteArray& text)
     }
 }
 
+// The first line a child tells through the pipe (without its "\n"); the pipe is closed after.
+QByteArray LineFrom(int fd)
+{
+    QByteArray line;
+    char c;
+    while (::read(fd, &c, 1) == 1 && c != '\n')
+        line += c;
+    ::close(fd);
+    return line;
+}
+
 // The private folder of a run, made in a child: its path, or the error it raised.
 QByteArray RunsFolder()
 {
@@ -100,6 +125,45 @@ QByteArray RunsFolder()
     } catch (const AppError& e) {
         return "error: " + e.Description.toUtf8();
     }
+}
+
+// TMPDIR names the folder while the object lives.
+class TmpdirAs {
+public:
+    explicit TmpdirAs(const QString& folder)
+        : m_was(qgetenv("TMPDIR")), m_wasSet(qEnvironmentVariableIsSet("TMPDIR"))
+    {
+        qputenv("TMPDIR", QFile::encodeName(folder));
+    }
+    ~TmpdirAs() { m_wasSet ? qputenv("TMPDIR", m_was) : qunsetenv("TMPDIR"); }
+    TmpdirAs(const TmpdirAs&) = delete;
+    TmpdirAs& operator=(const TmpdirAs&) = delete;
+
+private:
+    QByteArray m_was;
+    bool m_wasSet;
+};
+
+// From now on, in this process, the system refuses to rename without replacing (renameat2 with
+// RENAME_NOREPLACE), as some file systems do.
+bool RefuseRenamingWithoutReplacing()
+{
+    sock_filter code[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_renameat2, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[4])),
+        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, RENAME_NOREPLACE, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EINVAL),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program{sizeof code / sizeof code[0], code};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// Everything the folder holds, hidden entries too.
+QStringList Entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
 } // namespace
@@ -166,18 +230,43 @@ private slots:
         QVERIFY(QFileInfo(path).isDir());
     }
 
+    // TMPDIR missing and /tmp read-only (in a mount namespace of the child's own): the error says
+    // which folder no private folder could be made in, and why.
+    void theErrorNamesWhereNoFolderCouldBeMade()
+    {
+        QTemporaryDir scratch;
+        const QByteArray said = InChild([&](int out) {
+            if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 || ::mount("/tmp", "/tmp", nullptr, MS_BIND, nullptr) != 0
+                || ::mount(nullptr, "/tmp", nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
+                Tell(out, QByteArray("no mount namespace: ") + std::strerror(errno));
+                return;
+            }
+            qputenv("TMPDIR", QFile::encodeName(scratch.filePath("missing")));
+            Tell(out, RunsFolder());
+        });
+        if (said.startsWith("no mount namespace"))
+            QSKIP(said.constData());
+        QCOMPARE(said, QByteArray("error: Path/File access error: no private temporary folder could be made in '/tmp' "
+                                  "(Read-only file system)"));
+    }
+
     // Runs start one after another while two processes sweep the same temporary folder without
     // a break: a run's folder, once made, is still there when every sweep that could have seen it
-    // is over. Each run then ends without removing its folder, which a later sweep takes.
+    // is over. Each run then ends without removing its folder, which a later sweep takes: nothing
+    // is left. So too where the system refuses to rename without replacing.
+    void aSweepNeverRemovesTheFolderOfARunStartingMeanwhile_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("renamed without replacing") << false;
+        QTest::newRow("renaming without replacing refused") << true;
+    }
     void aSweepNeverRemovesTheFolderOfARunStartingMeanwhile()
     {
+        QFETCH(bool, refused);
         constexpr int Runs = 300;
         constexpr int Sweepers = 2;
         QTemporaryDir temp;
-        const QByteArray tmpdir = qgetenv("TMPDIR");
-        const bool tmpdirSet = qEnvironmentVariableIsSet("TMPDIR");
-        qputenv("TMPDIR", QFile::encodeName(temp.path()));
-        const auto restore = qScopeGuard([&] { tmpdirSet ? qputenv("TMPDIR", tmpdir) : qunsetenv("TMPDIR"); });
+        const TmpdirAs tmpdir(temp.path());
 
         struct Shared {
             std::atomic<bool> stop;
@@ -215,7 +304,7 @@ private slots:
             if (child == 0) {
                 ::close(made[0]);
                 ::close(end[1]);
-                Tell(made[1], RunsFolder() + '\n');
+                Tell(made[1], (refused && !RefuseRenamingWithoutReplacing() ? "no seccomp filter" : RunsFolder()) + '\n');
                 char c;
                 while (::read(end[0], &c, 1) < 0 && errno == EINTR) {
                 }
@@ -223,11 +312,7 @@ private slots:
             }
             ::close(made[1]);
             ::close(end[0]);
-            QByteArray path;
-            char c;
-            while (::read(made[0], &c, 1) == 1 && c != '\n')
-                path += c;
-            ::close(made[0]);
+            const QByteArray path = LineFrom(made[0]);
             // Every sweep that began before the folder had its name is over once each sweeper
             // has ended a pass that began after.
             long seen[Sweepers];
@@ -250,6 +335,77 @@ private slots:
                                               .arg(removed)
                                               .arg(Runs)
                                               .arg(firstRemoved)));
+        QCOMPARE(InChild([](int) { InstallTempFolderCleanup(); }), QByteArray());
+        const QStringList left = Entries(temp.path());
+        QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("%1 left, the first %2").arg(left.size()).arg(left.value(0))));
+    }
+
+    // A second signal while the first one's clean-up runs (Ctrl+C twice, or timeout, which
+    // signals the run and then its group): it waits for the clean-up, and the folder goes with all
+    // it holds. Each run has a second thread, as the program has, free to take the second signal,
+    // which comes once the first has begun removing files.
+    void aSecondSignalWaitsForTheFolderToGo_data()
+    {
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("second");
+        QTest::newRow("SIGTERM twice (timeout)") << SIGTERM << SIGTERM;
+        QTest::newRow("SIGINT twice (Ctrl+C twice)") << SIGINT << SIGINT;
+        QTest::newRow("SIGHUP, then SIGTERM") << SIGHUP << SIGTERM;
+    }
+    void aSecondSignalWaitsForTheFolderToGo()
+    {
+        QFETCH(int, first);
+        QFETCH(int, second);
+        constexpr int Runs = 16;
+        constexpr int Files = 2000;
+        QTemporaryDir temp;
+        const TmpdirAs tmpdir(temp.path());
+        QStringList left;
+        for (int run = 0; run < Runs; ++run) {
+            int made[2];
+            QVERIFY(::pipe(made) == 0);
+            const pid_t child = ::fork();
+            if (child == 0) {
+                ::close(made[0]);
+                InstallTempFolderCleanup();
+                const QByteArray path = RunsFolder();
+                for (int i = 0; i < Files && path.startsWith('/'); ++i)
+                    ::close(::open((path + "file-" + QByteArray::number(i)).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+                std::thread([] {
+                    for (;;)
+                        ::pause();
+                }).detach();
+                Tell(made[1], path + '\n');
+                for (;;)
+                    ::pause();
+            }
+            QVERIFY(child > 0);
+            ::close(made[1]);
+            const QByteArray path = LineFrom(made[0]);
+            const int watch = ::inotify_init1(IN_CLOEXEC);
+            const int process = int(::syscall(SYS_pidfd_open, child, 0));
+            const bool watched = watch >= 0 && process >= 0 && ::inotify_add_watch(watch, path.constData(), IN_DELETE) >= 0;
+            ::kill(child, first);
+            // The clean-up has begun once a file is gone (or the run is over).
+            pollfd begun[2] = {{watch, POLLIN, 0}, {process, POLLIN, 0}};
+            while (watched && ::poll(begun, 2, -1) < 0 && errno == EINTR) {
+            }
+            ::kill(child, second);
+            int status = 0;
+            ::waitpid(child, &status, 0);
+            ::close(watch);
+            ::close(process);
+            QVERIFY2(path.startsWith('/'), path.constData());
+            QVERIFY(watched);
+            QVERIFY2(WIFSIGNALED(status) && (WTERMSIG(status) == first || WTERMSIG(status) == second),
+                     qPrintable(QString::number(status)));
+            if (QFileInfo::exists(QFile::decodeName(path)))
+                left << QStringLiteral("%1 (%2 entries)").arg(QFile::decodeName(path)).arg(Entries(QFile::decodeName(path)).size());
+        }
+        QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("%1 of %2 runs left their folder: %3")
+                                                .arg(left.size())
+                                                .arg(Runs)
+                                                .arg(left.join(QStringLiteral(", ")))));
     }
 };
 

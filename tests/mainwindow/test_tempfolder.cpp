@@ -2,11 +2,14 @@
 // folder, and a start sweeps only the folders of runs that are gone (a killed run's), also across
 // process-id namespaces; a swept folder keeps the extracted files the user changed and the files
 // the user added, and the sweep never follows a link. SIGTERM, SIGINT and SIGHUP remove the
-// program's own folder, with the attachments extracted there, and end it.
+// program's own folder, with the attachments extracted there, and end it. Where no private folder
+// can be made, start-up says so in one box that names where.
 #include "AppFolder.h"
 #include "MainWindowTestKit.h"
+#include "TestClock.h"
 #include "files.h"
 #include "keys.h"
+#include "startup.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -76,6 +79,24 @@ QByteArray BytesOf(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+constexpr char StartAndTell[] = "--start-and-tell-the-boxes";
+
+// Starts as the program does, with the tests' dialog service, until the templates bar is filled,
+// and prints each box shown, one line "title|text" each (its line breaks written "\r" and "\n").
+int StartAndTellTheBoxes()
+{
+    StartupClock = [now = 0.0]() mutable { return now += 0.25; };
+    Main();
+    if (frmMain* first = FirstMainWindow())
+        FireTimer(*first->tmrBar);
+    QCoreApplication::processEvents();
+    for (const FakeUi::Prompt& box : TestUi().promptsOf(QStringLiteral("MsgBox")))
+        std::printf("%s|%s\n", qPrintable(box.title), qPrintable(QString(box.text).replace('\r', QStringLiteral("\\r")).replace('\n', QStringLiteral("\\n"))));
+    std::fflush(stdout);
+    DeleteAllWindows();
+    return 0;
 }
 
 } // namespace
@@ -164,6 +185,28 @@ private slots:
         QVERIFY2(!QFileInfo::exists(folder), qPrintable(folder));
         QVERIFY(QFile::exists(own + "in use.txt"));
         QFile::remove(link);
+    }
+
+    // TMPDIR missing and /tmp read-only (in a mount namespace of the start's own): no private
+    // folder can be made, and start-up says so once, in one box that names the folder.
+    void noPrivateFolderIsToldOnceNamingWhere()
+    {
+        QProcess start;
+        QProcessEnvironment env = ProgramEnvironment();
+        env.insert("TMPDIR", dir.filePath("missing"));
+        start.setProcessEnvironment(env);
+        start.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        start.start(QStringLiteral("unshare"), {"-Urm", "sh", "-c", "mount --bind -o ro /tmp /tmp || exit 97; exec \"$0\" \"$1\"",
+                                                QCoreApplication::applicationFilePath(), QString::fromLatin1(StartAndTell)});
+        QVERIFY(start.waitForFinished(PatienceMs));
+        if (start.exitCode() == 97 || (start.exitCode() != 0 && QProcess::execute("unshare", {"-Urm", "true"}) != 0))
+            QSKIP("This system lets no user make a mount namespace (unshare -Urm).");
+        QCOMPARE(start.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(start.exitCode(), 0);
+        const QStringList boxes = QString::fromUtf8(start.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(boxes,
+                 QStringList{QStringLiteral("Error in frmMain: Sub tmrBar_Timer|Path/File access error: no private temporary "
+                                            "folder could be made in '/tmp' (Read-only file system)\\r\\r(Error #75)")});
     }
 
     // A program in a process-id namespace of its own, as a sandboxed launch runs, over the same
@@ -312,5 +355,15 @@ private slots:
     }
 };
 
-QM_TEST_MAIN(TestTempFolder)
+int main(int argc, char** argv)
+{
+    UseTestEnvironment();
+    QApplication app(argc, argv);
+    PrepareTestProcess();
+    if (argc == 2 && qstrcmp(argv[1], StartAndTell) == 0)
+        return StartAndTellTheBoxes();
+    TestTempFolder tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
 #include "test_tempfolder.moc"
