@@ -12,7 +12,9 @@ class clsfrmMain {
 public:
     // Starts untitled and unchanged, with the default groups and levels of the blank map and no
     // hyperlinks or attachments; raises when the blank map cannot be read.
-    clsfrmMain() = default;
+    clsfrmMain() : clsfrmMain(true) {}
+    // The same, or with no groups and levels at all: reads nothing.
+    explicit clsfrmMain(bool withDefaults) : levels_(withDefaults), groups_(withDefaults) {}
 
     // The map file's full path; the empty text while the map is untitled.
     QString Database() const { return database_; }
