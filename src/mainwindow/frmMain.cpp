@@ -411,6 +411,7 @@ void frmMain::LoadMap()
 {
     try {
         DoLoad(*this);
+        ScrollSlicesHome();
     } catch (...) {
         const AppError e = CurrentError();
         try {
