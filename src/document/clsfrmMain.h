@@ -7,6 +7,7 @@
 #include "cLevels.h"
 
 #include <QString>
+#include <QStringList>
 
 class clsfrmMain {
 public:
@@ -26,6 +27,14 @@ public:
 
     // True while the map has changes not yet saved.
     bool Dirty = false;
+
+    // The file the map was read from with damaged attachments left out, and the names of those
+    // attachments: replacing that file with the map loses them. Empty when nothing was left out.
+    QString PartlyReadFrom;
+    QStringList LeftOut;
+    // True when path names the file the map was read from with attachments left out (compared in
+    // full form, links followed).
+    bool LeftOutOf(const QString& path) const;
 
     // Made with the document state, never replaced, only emptied and refilled.
     cLevels& Levels() { return levels_; }
