@@ -719,7 +719,10 @@ private slots:
         QVERIFY(QFile::copy(map, other));
         const QString link = folder + "/link.qmm";
         QVERIFY(QFile::link(map, link));
-        const QString target = chosen == "map" ? map : chosen == "link" ? link : chosen == "other" ? other : folder + "/new.qmm";
+        const QString target = chosen == "map"     ? map
+                               : chosen == "link"  ? link
+                               : chosen == "other" ? other
+                                                   : folder + "/new.qmm";
         const QByteArray before = FileHash(target);
 
         HeadlessWindow loaded;
@@ -742,7 +745,8 @@ private slots:
             else
                 QVERIFY2(boxes[0].text.contains(target) && boxes[0].text.contains("'bad.bin'")
                              && boxes[0].text.contains("left out") && boxes[0].text.contains("loses")
-                             && !boxes[0].text.contains("good.txt") && boxes[0].text.endsWith("Do you want to replace it?"),
+                             && !boxes[0].text.contains("good.txt")
+                             && boxes[0].text.endsWith("Do you want to replace it?"),
                          qPrintable(boxes[0].text));
         }
         QCOMPARE(FileHash(target) == before, !yes);

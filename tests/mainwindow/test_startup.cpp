@@ -157,7 +157,8 @@ private slots:
         QVERIFY(open && !open->icon().isNull());
         QCOMPARE(open->text(), QStringLiteral("Open Map"));
         QCOMPARE(w->clsSettings().Database(), withMap ? map : QString());
-        QCOMPARE(w->Caption(), withMap ? QStringLiteral("Quillmere - plan.qmap") : QStringLiteral("Untitled - Quillmere"));
+        QCOMPARE(w->Caption(),
+                 withMap ? QStringLiteral("Quillmere - plan.qmap") : QStringLiteral("Untitled - Quillmere"));
         if (!withMap)
             QCOMPARE(w->clsSettings().Groups().count(), 0);
 
