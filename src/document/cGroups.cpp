@@ -5,7 +5,11 @@
 
 #include <QStringList>
 
-cGroups::cGroups() { LoadDefaults(); }
+cGroups::cGroups(bool withDefaults)
+{
+    if (withDefaults)
+        LoadDefaults();
+}
 
 cGroups::ItemPtr cGroups::FirstSelectedGroup() const
 {

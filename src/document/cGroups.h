@@ -8,7 +8,9 @@
 class cGroups : public KeyedCollection<cGroup> {
 public:
     // Starts with the default groups of the blank map.
-    cGroups();
+    cGroups() : cGroups(true) {}
+    // Starts with them, or empty.
+    explicit cGroups(bool withDefaults);
 
     // The first group, in order, that is Selected; nullptr when none is.
     ItemPtr FirstSelectedGroup() const;

@@ -3,7 +3,11 @@
 #include "blankmap.h"
 #include "dao.h"
 
-cLevels::cLevels() { LoadDefaults(); }
+cLevels::cLevels(bool withDefaults)
+{
+    if (withDefaults)
+        LoadDefaults();
+}
 
 cLevels::ItemPtr cLevels::FirstSelectedLevel() const
 {

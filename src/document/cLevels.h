@@ -6,7 +6,9 @@
 class cLevels : public KeyedCollection<cLevel> {
 public:
     // Starts with the default levels of the blank map.
-    cLevels();
+    cLevels() : cLevels(true) {}
+    // Starts with them, or empty.
+    explicit cLevels(bool withDefaults);
 
     // The first level, in order, that is Selected; nullptr when none is.
     ItemPtr FirstSelectedLevel() const;

@@ -202,6 +202,8 @@ public:
     // The embedded files that could not be extracted, and those that cannot be read, one line each.
     const QStringList& Unextracted() const { return unextracted_; }
     const QStringList& Damaged() const { return damaged_; }
+    // The names of the embedded files that cannot be read.
+    const QStringList& DamagedNames() const { return damagedNames_; }
 
 private:
     // A canvas given the application's default node looks, from which every slice's canvas takes
@@ -299,6 +301,7 @@ private:
             }
             if (why.Number == dao::Err::Damaged) {
                 damaged_ << QStringLiteral("'%1': %2").arg(name, why.Description);
+                damagedNames_ << name;
                 return false;
             }
             unextracted_ << QStringLiteral("'%1': %2").arg(name, why.Description);
@@ -339,6 +342,7 @@ private:
     QStringList unshown_; // the captions of the slices read whose tabs are not made yet
     QStringList unextracted_;
     QStringList damaged_;
+    QStringList damagedNames_;
     // The map file, open for as long as an attachment takes its bytes from there.
     std::shared_ptr<dao::Database> source_;
 };
@@ -372,6 +376,8 @@ void LoadCanvasFile(DocumentWindow& window, const QString& path)
     KeepFirstCanvas(window);
     clsfrmMain& doc = window.clsSettings();
     doc.setDatabase(QString());
+    doc.PartlyReadFrom.clear();
+    doc.LeftOut.clear();
     doc.Hyperlinks().Clear();
     doc.Attachments().Clear();
     CanvasModel& canvas = *window.AddFlow1(0);
@@ -436,6 +442,8 @@ bool Load(DocumentWindow& window)
         // asks for a name.
         if (!loader.Damaged().isEmpty())
             doc.setDatabase(QString());
+        doc.PartlyReadFrom = loader.Damaged().isEmpty() ? QString() : opened;
+        doc.LeftOut = loader.DamagedNames();
         window.setCaption(doc.WindowCaption());
         // The re-anchoring of the links marked the map changed: it is as the file holds it.
         doc.Dirty = false;

@@ -126,7 +126,7 @@ void UpgradeSchema(dao::Database& db)
 
 QString LastPath() { return sLastPath; }
 
-QString GetMapFile(bool save)
+QString GetMapFile(bool save, bool askToReplace)
 {
     return PassUp("GetMapFile", [&] {
         if (sLastPath.isEmpty())
@@ -136,7 +136,8 @@ QString GetMapFile(bool save)
         const QString chosen =
             save ? ShowSaveFileDialog(filter, sMapExt, sLastPath,
                                       FileDialogFlags::Explorer | FileDialogFlags::PathMustExist
-                                          | FileDialogFlags::HideReadOnly | FileDialogFlags::OverwritePrompt,
+                                          | FileDialogFlags::HideReadOnly
+                                          | (askToReplace ? FileDialogFlags::OverwritePrompt : 0),
                                       nullptr, filterIndex)
                  : ShowOpenFileDialog(filter, sMapExt, sLastPath,
                                       FileDialogFlags::Explorer | FileDialogFlags::FileMustExist

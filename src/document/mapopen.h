@@ -15,7 +15,8 @@ QString LastPath();
 
 // Asks for a map file with the save dialog (save true) or the open dialog, starting in the
 // folder chosen last (the documents folder the first time). The chosen path, or "" on cancel.
-QString GetMapFile(bool save);
+// The save dialog asks before a file is replaced, unless the caller asks itself.
+QString GetMapFile(bool save, bool askToReplace = true);
 
 // Removes what killed saves of the map file left beside it: their new files, which no live save
 // holds any more (ReplaceFile.h), and the journals SQLite kept beside those.

@@ -5,6 +5,7 @@
 #include "DocumentWindow.h"
 #include "Ui.h"
 #include "clsfrmMain.h"
+#include "commondialogs.h"
 #include "dao.h"
 #include "dbutils.h"
 #include "errnumbers.h"
@@ -421,12 +422,31 @@ void TakeBytesFrom(cAttachments& attachments, const QString& map)
     }
 }
 
+// The name for an untitled map, from the save dialog; "" when none was chosen. Replacing the file
+// the map was read from with attachments left out loses them: the question for that name says
+// so, and names them.
+QString ChooseMapFile(const clsfrmMain& doc)
+{
+    if (doc.PartlyReadFrom.isEmpty())
+        return GetMapFile(true);
+    const QString chosen = GetMapFile(true, false);
+    if (chosen.isEmpty() || !FileExists(chosen))
+        return chosen;
+    QString loses;
+    if (doc.LeftOutOf(chosen))
+        loses = QStringLiteral("It is the %1 file this map was read from, and it still holds these attached files, "
+                               "which are damaged there and were left out of the map. Replacing it with the map loses "
+                               "them:\r\n\r\n'%2'")
+                    .arg(sMapWord, doc.LeftOut.join(QStringLiteral("'\r\n'")));
+    return ConfirmReplace(chosen, loses) ? chosen : QString();
+}
+
 bool Save(DocumentWindow& window)
 {
     clsfrmMain& doc = window.clsSettings();
     SliceTabStrip& tabs = window.SSTab();
     if (doc.Database().isEmpty()) {
-        const QString chosen = GetMapFile(true);
+        const QString chosen = ChooseMapFile(doc);
         if (chosen.isEmpty())
             return false;
         doc.setDatabase(chosen);
@@ -474,6 +494,11 @@ bool Save(DocumentWindow& window)
         window.DoStatus(QStringLiteral("Optimizing File..."));
         Replace(written, map);
         TakeBytesFrom(doc.Attachments(), map);
+        // The file holds what was left out no more.
+        if (doc.LeftOutOf(map)) {
+            doc.PartlyReadFrom.clear();
+            doc.LeftOut.clear();
+        }
         window.setCaption(doc.WindowCaption());
         doc.Dirty = false;
         tabs.setTheTab(current);

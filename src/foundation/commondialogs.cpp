@@ -63,10 +63,15 @@ QString ShowSaveFileDialog(const QString& filter, const QString& defaultExt, con
 
 bool ShowPrinter(QWidget* owner, long flags) { return Ui::get().ShowPrinter(owner, flags); }
 
-bool ConfirmReplace(const QString& path)
+bool ConfirmReplace(const QString& path, const QString& loses)
 {
-    return Ui::get().MsgBox(QStringLiteral("The file '") + path
-                                + QStringLiteral("' already exists.\r\nDo you want to replace it?"),
-                            MsgBoxStyle::YesNo + MsgBoxStyle::Question + MsgBoxStyle::DefaultButton2, sTitle)
+    const QString exists = QStringLiteral("The file '") + path + QStringLiteral("' already exists.");
+    const QString ask = QStringLiteral("Do you want to replace it?");
+    if (loses.isEmpty())
+        return Ui::get().MsgBox(exists + QStringLiteral("\r\n") + ask,
+                                MsgBoxStyle::YesNo + MsgBoxStyle::Question + MsgBoxStyle::DefaultButton2, sTitle)
+            == MsgBoxResult::Yes;
+    return Ui::get().MsgBox(exists + QLatin1Char(' ') + loses + QStringLiteral("\r\n\r\n") + ask,
+                            MsgBoxStyle::YesNo + MsgBoxStyle::Exclamation + MsgBoxStyle::DefaultButton2, sTitle)
         == MsgBoxResult::Yes;
 }

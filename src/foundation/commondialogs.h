@@ -28,8 +28,9 @@ QString ShowSaveFileDialog(const QString& filter, const QString& defaultExt, con
                            QWidget* owner, int& filterIndex, const QString& title = {});
 
 // Asks before replacing a file that a save dialog did not confirm (the file written is not the one
-// chosen, or the name was not chosen in a dialog at all). True when the answer is Yes.
-bool ConfirmReplace(const QString& path);
+// chosen, the name was not chosen in a dialog at all, or the replacing loses something the file
+// holds, which `loses` then says). True when the answer is Yes.
+bool ConfirmReplace(const QString& path, const QString& loses = {});
 
 // True on OK, after the chosen printer became the current printer (CurrentPrinter) with the
 // chosen settings; false on cancel, the current printer left as it was.

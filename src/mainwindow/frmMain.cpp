@@ -351,7 +351,7 @@ void frmMain::Initialize()
         m_usesPics = true;
         SSTab().setTabCount(1);
         setWindowIcon(ProgramIcon());
-        m_settings = std::make_unique<clsfrmMain>();
+        m_settings = NewDocumentState(true);
         for (const QString& key : {QStringLiteral("OPEN"), QStringLiteral("SAVE")})
             if (QAction* button = ToolbarButton(tlbMain, key)) {
                 button->setText(button->text().replace(QStringLiteral("@MAP"), sMapWord));
@@ -411,6 +411,7 @@ void frmMain::LoadMap()
 {
     try {
         DoLoad(*this);
+        ScrollSlicesHome();
     } catch (...) {
         const AppError e = CurrentError();
         try {
@@ -436,9 +437,21 @@ void frmMain::ClearMap()
     SSTab().setTabCount(1);
     SSTab_ctl->setTabText(0, FirstTabCaption);
     SSTab_ctl->setTabData(0, QVariant());
-    m_settings = std::make_unique<clsfrmMain>();
+    // The failed load's box is the one shown.
+    m_settings = NewDocumentState(false);
     ShowUntitledMap();
     SSTab().setTheTab(0);
+}
+
+std::unique_ptr<clsfrmMain> frmMain::NewDocumentState(bool showWhyNoDefaults)
+{
+    try {
+        return std::make_unique<clsfrmMain>();
+    } catch (const AppError& e) {
+        if (showWhyNoDefaults)
+            ShowErrorBox(e, Owner, QStringLiteral("Form_Load"));
+        return std::make_unique<clsfrmMain>(false);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

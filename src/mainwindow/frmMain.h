@@ -266,6 +266,13 @@ private:
     // Drops the map the window holds, with its slices and document state, for an empty untitled
     // one.
     void ClearMap();
+    // Every slice's view at its top-left corner: a map opens so, whatever its zooms and wherever
+    // the views were scrolled before.
+    void ScrollSlicesHome();
+    // A new document state. A blank map that cannot be read (its journal refused, say) costs only
+    // its default groups and levels, so that the window is whole: the reason is shown in the
+    // window's loading box when asked.
+    std::unique_ptr<clsfrmMain> NewDocumentState(bool showWhyNoDefaults);
     void Form_Resize();
     void tmrResize_Timer();
     void Form_QueryUnload(bool& cancel);

@@ -71,6 +71,15 @@ void frmMain::UnloadLastCanvas()
     delete canvas;
 }
 
+void frmMain::ScrollSlicesHome()
+{
+    for (CanvasView* view : m_views)
+        if (view->ScrollX() != 0 || view->ScrollY() != 0) {
+            view->setScrollX(0);
+            view->setScrollY(0);
+        }
+}
+
 CanvasModel* frmMain::CurrentCanvas() { return AddFlow1(SSTab().TheTab()); }
 
 QSizeF frmMain::CanvasSize(const CanvasModel& canvas)

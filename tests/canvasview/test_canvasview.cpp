@@ -742,6 +742,38 @@ private slots:
         QCOMPARE(f.view.ScrollX(), 1000.0);
     }
 
+    // A zoom keeps the middle of the view where it was, as far as the bars scroll: where the
+    // diagram is all in view at the new zoom, nothing is scrolled and no bar moves the view.
+    void aZoomScrollsNoFurtherThanTheBars_data()
+    {
+        QTest::addColumn<QRectF>("node");
+        QTest::addColumn<int>("zoom");
+        QTest::addColumn<bool>("middleKept");
+        QTest::newRow("all in view at 150 %") << QRectF(150, 150, 1500, 900) << 150 << false;
+        QTest::newRow("all in view at 200 %") << QRectF(150, 150, 1500, 900) << 200 << false;
+        QTest::newRow("larger than the view at 150 %") << QRectF(1500, 1500, 60000, 40000) << 150 << true;
+        QTest::newRow("larger than the view at 200 %") << QRectF(1500, 1500, 60000, 40000) << 200 << true;
+    }
+    void aZoomScrollsNoFurtherThanTheBars()
+    {
+        QFETCH(QRectF, node);
+        QFETCH(int, zoom);
+        QFETCH(bool, middleKept);
+        Fixture f;
+        kit::Box(f.c, node.left(), node.top(), node.width(), node.height());
+        const QPointF middle(f.port()->width() / 2.0, f.port()->height() / 2.0);
+        const QPointF before = f.view.toDiagram(middle);
+        f.c.setxZoom(zoom);
+        f.c.setyZoom(zoom);
+        if (middleKept) {
+            QCOMPARE(f.view.toDiagram(middle), before);
+            return;
+        }
+        QCOMPARE(f.view.toDiagram(QPointF(0, 0)), QPointF(0, 0));
+        for (QScrollBar* bar : {f.view.horizontalScrollBar(), f.view.verticalScrollBar()})
+            QCOMPARE(bar->maximum(), 0);
+    }
+
     // ensureVisible scrolls the least that shows the node whole, from a view scrolled to
     // (6000, 3000); a node larger than the view shows its top left corner.
     void ensureVisible_data()

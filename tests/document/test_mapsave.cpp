@@ -315,6 +315,19 @@ class TestMapSave : public QObject {
         QVERIFY(DoSave(w));
     }
 
+    // A map of one node with two embedded files, good.txt and bad.bin, saved as map; then the
+    // file's chain of pages that holds bad.bin is broken, so that it cannot be read to its end.
+    void MapWithADamagedAttachment(const QString& folder, const QString& map)
+    {
+        HeadlessWindow w;
+        CanvasNode* n = AddNode(*w.canvases[0], "node", 0);
+        Attach(w.document, n, folder + "/good.txt", true, "good bytes");
+        Attach(w.document, n, folder + "/bad.bin", true, QByteArray(40000, 'D'));
+        w.document.setDatabase(map);
+        QVERIFY(DoSave(w));
+        QVERIFY(BreakOverflowChain(map, 'D'));
+    }
+
 private slots:
     void initTestCase() { sTitle = QStringLiteral("Quillmere"); }
     void init()
@@ -642,15 +655,9 @@ private slots:
     {
         const QString folder = Folder();
         const QString map = folder + "/damaged.qmm";
-        {
-            HeadlessWindow w;
-            CanvasNode* n = AddNode(*w.canvases[0], "node", 0);
-            Attach(w.document, n, folder + "/good.txt", true, "good bytes");
-            Attach(w.document, n, folder + "/bad.bin", true, QByteArray(40000, 'D'));
-            w.document.setDatabase(map);
-            QVERIFY(DoSave(w));
-        }
-        QVERIFY(BreakOverflowChain(map, 'D'));
+        MapWithADamagedAttachment(folder, map);
+        if (QTest::currentTestFailed())
+            return;
         const QByteArray damaged = FileHash(map);
 
         HeadlessWindow loaded;
@@ -683,6 +690,77 @@ private slots:
             QCOMPARE(ReadBytes(again.document.Attachments()[1]->Filename), QByteArray("good bytes"));
         }
         QCOMPARE(TestUi().promptsOf("MsgBox").size(), 1);
+    }
+
+    // Saving a map read with a damaged attachment left out: where the name chosen is the file it
+    // was read from (by any path), the question says that replacing it loses that attachment and
+    // names it, and No keeps the file's bytes; any other file that exists gets the plain question.
+    void replacingTheFileADamagedMapCameFromSaysWhatIsLost_data()
+    {
+        QTest::addColumn<QString>("chosen"); // "map", "link" to the map, "other" file, "new" name
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("the file it came from, No") << "map" << false;
+        QTest::newRow("the file it came from, Yes") << "map" << true;
+        QTest::newRow("a link to it, No") << "link" << false;
+        QTest::newRow("another file, No") << "other" << false;
+        QTest::newRow("another file, Yes") << "other" << true;
+        QTest::newRow("a new name") << "new" << true;
+    }
+    void replacingTheFileADamagedMapCameFromSaysWhatIsLost()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(bool, yes);
+        const QString folder = Folder();
+        const QString map = folder + "/damaged.qmm";
+        MapWithADamagedAttachment(folder, map);
+        if (QTest::currentTestFailed())
+            return;
+        const QString other = folder + "/other.qmm";
+        QVERIFY(QFile::copy(map, other));
+        const QString link = folder + "/link.qmm";
+        QVERIFY(QFile::link(map, link));
+        const QString target = chosen == "map"     ? map
+                               : chosen == "link"  ? link
+                               : chosen == "other" ? other
+                                                   : folder + "/new.qmm";
+        const QByteArray before = FileHash(target);
+
+        HeadlessWindow loaded;
+        loaded.document.setDatabase(map);
+        QVERIFY(DoLoad(loaded));
+        TestUi().clear();
+        TestUi().fileAnswers << target;
+        TestUi().msgBoxAnswers << (yes ? MsgBoxResult::Yes : MsgBoxResult::No);
+        QCOMPARE(DoSave(loaded), yes);
+
+        const auto boxes = TestUi().promptsOf("MsgBox");
+        if (chosen == "new") {
+            QCOMPARE(boxes.size(), 0);
+        } else {
+            QCOMPARE(boxes.size(), 1);
+            // The save dialog left the question to the save.
+            QVERIFY(!(TestUi().promptsOf("Save").value(0).style & FileDialogFlags::OverwritePrompt));
+            if (chosen == "other")
+                QCOMPARE(boxes[0].text, "The file '" + target + "' already exists.\r\nDo you want to replace it?");
+            else
+                QVERIFY2(boxes[0].text.contains(target) && boxes[0].text.contains("'bad.bin'")
+                             && boxes[0].text.contains("left out") && boxes[0].text.contains("loses")
+                             && !boxes[0].text.contains("good.txt")
+                             && boxes[0].text.endsWith("Do you want to replace it?"),
+                         qPrintable(boxes[0].text));
+        }
+        QCOMPARE(FileHash(target) == before, !yes);
+        QCOMPARE(loaded.document.Database(), yes ? target : QString());
+        if (yes && chosen == "map") {
+            // The file holds nothing more that the map lacks: saving over it again, the dialog asks
+            // its plain question.
+            TestUi().clear();
+            TestUi().fileAnswers << map;
+            loaded.document.setDatabase(QString());
+            QVERIFY(DoSave(loaded));
+            QVERIFY(TestUi().promptsOf("Save").value(0).style & FileDialogFlags::OverwritePrompt);
+            QVERIFY(TestUi().promptsOf("MsgBox").isEmpty());
+        }
     }
 
     // An embedded file is read as any file a user names: a named pipe or a device is refused at

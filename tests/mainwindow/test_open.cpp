@@ -10,6 +10,7 @@
 
 #include <QLabel>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QSet>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -415,6 +416,55 @@ private slots:
                 QCOMPARE(seen[0].canvases, recovery + 1);
                 QVERIFY(seen[0].shown);
             }
+        }
+    }
+
+    // Every slice opens at its top-left corner at the zoom it was saved with, wherever the
+    // window's view was scrolled before; where everything is in view, the bars scroll nothing.
+    void aSliceOpensAtItsTopLeftCorner_data()
+    {
+        QTest::addColumn<int>("zoom");
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<bool>("large"); // a diagram larger than the view, else one all in view
+        for (int zoom : {100, 150, 200})
+            for (int tab : {0, 1})
+                QTest::addRow("%d %%, %s tab", zoom, tab ? "second" : "first") << zoom << tab << true;
+        QTest::newRow("all in view, 150 %, first tab") << 150 << 0 << false;
+        QTest::newRow("all in view, 150 %, second tab") << 150 << 1 << false;
+        QTest::newRow("all in view, 200 %, second tab") << 200 << 1 << false;
+    }
+    void aSliceOpensAtItsTopLeftCorner()
+    {
+        QFETCH(int, zoom);
+        QFETCH(int, tab);
+        QFETCH(bool, large);
+        const QString path = dir.filePath(QStringLiteral("Corner %1.qmap").arg(QTest::currentDataTag()));
+        MakeSlicedMap(path, 2);
+        {
+            auto db = dao::OpenDatabase(path);
+            db->Execute(QStringLiteral("UPDATE [Slices] SET [xZoom]=%1, [yZoom]=%1").arg(zoom));
+            if (large)
+                db->Execute(QStringLiteral("UPDATE [Nodes] SET [Width]=60000, [Height]=40000"));
+            db->Close();
+        }
+        frmMain* w = NewWindow();
+        w->resize(1000, 700);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        // The untitled map was scrolled before the map is opened into its window.
+        w->AddFlow1View(0)->setScrollX(3000);
+        w->AddFlow1View(0)->setScrollY(1500);
+        w->DoOpen(path, false);
+        w->SSTab().setTheTab(tab);
+        CanvasView* view = w->AddFlow1View(tab);
+        QVERIFY(QTest::qWaitForWindowExposed(view));
+        QCOMPARE(view->zoomX(), double(zoom));
+        QCOMPARE(view->zoomY(), double(zoom));
+        QCOMPARE(view->toDiagram(QPointF(0, 0)), QPointF(0, 0));
+        // The thumbs at the start; where there is nothing more to see, they cannot move.
+        for (QScrollBar* bar : {view->horizontalScrollBar(), view->verticalScrollBar()}) {
+            QCOMPARE(bar->value(), 0);
+            QCOMPARE(bar->maximum() > 0, large);
         }
     }
 

@@ -13,6 +13,9 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QToolBar>
+
+#include <sys/stat.h>
 
 namespace {
 void StoreDontStartup(const QString& value)
@@ -101,6 +104,69 @@ private slots:
         if (openedIn == 1)
             QCOMPARE(windows.last()->clsSettings().Database(), map);
         QVERIFY(TestUi().prompts.isEmpty());
+    }
+
+    // A blank map whose journal is refused costs a window no more than the groups and levels it
+    // gives: start-up shows one box naming the journal, then a whole window, which opens the map
+    // of the command line, and File > Open works.
+    void aRefusedJournalOfTheBlankMapLeavesAWholeWindow_data()
+    {
+        QTest::addColumn<QString>("journal");
+        QTest::addColumn<bool>("withMap");
+        for (const char* kind : {"named pipe", "link"})
+            for (bool withMap : {true, false})
+                QTest::addRow("%s, %s", kind, withMap ? "a map on the command line" : "no command line")
+                    << QString::fromLatin1(kind) << withMap;
+    }
+
+    void aRefusedJournalOfTheBlankMapLeavesAWholeWindow()
+    {
+        QFETCH(QString, journal);
+        QFETCH(bool, withMap);
+        TempAppFolder app;
+        QTemporaryDir dir;
+        const QString map = dir.filePath(QStringLiteral("plan.qmap"));
+        const QString other = dir.filePath(QStringLiteral("other.qmap"));
+        MakeMap(map);
+        MakeMap(other);
+        const QString journalPath = app.path(QStringLiteral("template.tpl-journal"));
+        if (journal == QLatin1String("named pipe")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(journalPath).constData(), 0600), 0);
+        } else {
+            WriteFile(dir.filePath(QStringLiteral("elsewhere")), "journal bytes");
+            QVERIFY(QFile::link(dir.filePath(QStringLiteral("elsewhere")), journalPath));
+        }
+        TestUi().clear();
+
+        const auto savedClock = StartupClock;
+        StartupClock = SteppingClock{100, 0.25};
+        SetCommand(withMap ? map : QString());
+        Main();
+        SetCommand(QString());
+        StartupClock = savedClock;
+
+        const QList<FakeUi::Prompt> boxes = TestUi().promptsOf(QStringLiteral("MsgBox"));
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes.first().title, QStringLiteral("Error in frmMain: Sub Form_Load"));
+        QVERIFY2(boxes.first().text.contains(QStringLiteral("template.tpl-journal")), qPrintable(boxes.first().text));
+        frmMain* w = FirstMainWindow();
+        QVERIFY(w && w->isVisible());
+        // Whole: its menus built, its toolbar buttons with their pictures and words.
+        QVERIFY(w->SmartMenuXP1a.MenuItems.Key2ID(QStringLiteral("mnuFileOpen")) != 0);
+        QAction* open = w->ToolbarButton(w->tlbMain, QStringLiteral("OPEN"));
+        QVERIFY(open && !open->icon().isNull());
+        QCOMPARE(open->text(), QStringLiteral("Open Map"));
+        QCOMPARE(w->clsSettings().Database(), withMap ? map : QString());
+        QCOMPARE(w->Caption(),
+                 withMap ? QStringLiteral("Quillmere - plan.qmap") : QStringLiteral("Untitled - Quillmere"));
+        if (!withMap)
+            QCOMPARE(w->clsSettings().Groups().count(), 0);
+
+        TestUi().clear();
+        TestUi().fileAnswers << other;
+        ChooseMenuItem(*w, QStringLiteral("mnuFileOpen"));
+        QVERIFY(TestUi().promptsOf(QStringLiteral("MsgBox")).isEmpty());
+        QCOMPARE(w->clsSettings().Database(), other);
     }
 
     void startupPromptEnabled_data()

@@ -399,30 +399,43 @@ void CanvasView::updateZoom()
     if (zx == 0 && zy == 0) {
         m_scroll = QPointF();
     } else if (oldX != m_zoomX || oldY != m_zoomY) {
-        // Zooming keeps the middle of the view where it was.
+        // Zooming keeps the middle of the view where it was, as far as the bars scroll: where
+        // everything is in view, nothing is scrolled.
         const QPointF half(viewport()->width() / 2.0 * twipsPerPixelX(), viewport()->height() / 2.0 * twipsPerPixelY());
-        m_scroll = QPointF(Bounded(centre.x() - half.x(), 0, FurthestScroll), Bounded(centre.y() - half.y(), 0, FurthestScroll));
+        const QPoint room = scrollRoom();
+        m_scroll = QPointF(Bounded(centre.x() - half.x(), 0, std::min(room.x() * twipsPerPixelX(), FurthestScroll)),
+                           Bounded(centre.y() - half.y(), 0, std::min(room.y() * twipsPerPixelY(), FurthestScroll)));
     }
     updateScrollBars();
     positionEditor();
     drawAllAgain();
 }
 
+QPoint CanvasView::scrollRoom() const
+{
+    const CanvasMapping map = mapping();
+    const QSize room = viewport()->size();
+    auto along = [](double extent, double scale, int page) {
+        const double content = Bounded(extent * scale + page * GrowthRoom, 0, LongestScrollBar);
+        return std::max(0, int(std::ceil(content)) - page);
+    };
+    return {along(ExtentWidth(), map.sx, room.width()), along(ExtentHeight(), map.sy, room.height())};
+}
+
 void CanvasView::updateScrollBars()
 {
     const CanvasMapping map = mapping();
     const QSize room = viewport()->size();
-    auto range = [&](QScrollBar* bar, double extent, double scale, double scroll, int page) {
-        const double content = Bounded(extent * scale + page * GrowthRoom, 0, LongestScrollBar);
+    const QPoint furthest = scrollRoom();
+    auto range = [&](QScrollBar* bar, int reach, double scale, double scroll, int page) {
         const int value = int(std::lround(Bounded(scroll * scale, 0, LongestScrollBar)));
-        const int maximum = std::max({0, int(std::ceil(content)) - page, value});
-        bar->setRange(0, maximum);
+        bar->setRange(0, std::max(reach, value));
         bar->setPageStep(std::max(1, page));
         bar->setValue(value);
     };
     m_settingBars = true;
-    range(horizontalScrollBar(), ExtentWidth(), map.sx, m_scroll.x(), room.width());
-    range(verticalScrollBar(), ExtentHeight(), map.sy, m_scroll.y(), room.height());
+    range(horizontalScrollBar(), furthest.x(), map.sx, m_scroll.x(), room.width());
+    range(verticalScrollBar(), furthest.y(), map.sy, m_scroll.y(), room.height());
     m_settingBars = false;
 }
 

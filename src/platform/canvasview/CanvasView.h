@@ -137,6 +137,9 @@ private:
     void layout();
     void updateZoom();
     void updateScrollBars();
+    // How far the bars scroll at the present zoom and size, in pixels: the diagram and the room
+    // left for growing it, less the view.
+    QPoint scrollRoom() const;
     QPoint barValues() const;
     // Draws the whole view again, from where it is scrolled now.
     void drawAllAgain();
