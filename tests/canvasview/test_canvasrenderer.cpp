@@ -270,6 +270,24 @@ QStringList SvgTexts(const QByteArray& svg)
     return texts;
 }
 
+// Where a node in an output shows less of its text than the same text does in a node three
+// times as large drawn by that output (the oracle): less ink, or in fewer lines apart where its
+// lines are tall enough to stay apart, beyond a little the fonts of another size or resolution
+// differ by. Empty where it shows as much; else what it shows.
+QString ShortOfTheLargeNode(const Output& drawn, const CanvasNode& n, const Output& oracle, const CanvasNode& large, int zoom)
+{
+    const QImage image = drawn.image.convertToFormat(QImage::Format_RGB32);
+    const QImage largeImage = oracle.image.convertToFormat(QImage::Format_RGB32);
+    const QRect ink = TextInkIn(drawn, image, n), want = TextInkIn(oracle, largeImage, large);
+    const int lines = InkLines(image, ink), wanted = InkLines(largeImage, want);
+    // Lines of text drawn smaller than a zoom of 75 may touch.
+    if (!ink.isEmpty() && ink.width() + 1 >= 0.8 * want.width() && ink.height() + 1 >= 0.85 * want.height()
+        && (zoom < 75 || lines >= wanted))
+        return {};
+    return QStringLiteral("ink %1 x %2 in %3 lines, in the large node %4 x %5 in %6 lines")
+        .arg(ink.width()).arg(ink.height()).arg(lines).arg(want.width()).arg(want.height()).arg(wanted);
+}
+
 int Third(double fraction)
 {
     return fraction < 1.0 / 3 ? 0 : fraction < 2.0 / 3 ? 1 : 2;
@@ -881,19 +899,66 @@ private slots:
             QCOMPARE(drawn.texts, oracle.texts);
             return;
         }
-        const QImage image = drawn.image.convertToFormat(QImage::Format_RGB32);
-        const QImage largeImage = oracle.image.convertToFormat(QImage::Format_RGB32);
         for (int k = 0; k < sized.nodeCount(); ++k) {
-            const QRect ink = TextInkIn(drawn, image, *sized.nodeAt(k)), want = TextInkIn(oracle, largeImage, *large.nodeAt(k));
-            const int lines = InkLines(image, ink), wanted = InkLines(largeImage, want);
-            const QByteArray message = QStringLiteral("%1: ink %2 x %3 in %4 lines, in the large node %5 x %6 in %7 lines")
-                                           .arg(what(k)).arg(ink.width()).arg(ink.height()).arg(lines)
-                                           .arg(want.width()).arg(want.height()).arg(wanted).toUtf8();
-            QVERIFY2(!ink.isEmpty() && ink.width() + 1 >= 0.8 * want.width() && ink.height() + 1 >= 0.85 * want.height(),
-                     message.constData());
-            // Lines of text drawn smaller than a zoom of 75 may touch.
-            QVERIFY2(zoom < 75 || lines >= wanted, message.constData());
+            const QString shortfall = ShortOfTheLargeNode(drawn, *sized.nodeAt(k), oracle, *large.nodeAt(k), zoom);
+            QVERIFY2(shortfall.isEmpty(), qPrintable(what(k) + ": " + shortfall));
         }
+    }
+
+    // A text that fits its node at zoom 100 shows whole at every zoom, whether or not the node
+    // follows its text: a node sized snugly to "Hello there" and then set free of it shows as much
+    // of it as a node three times as large on screen, and the same text in an SVG picture drawn at
+    // that zoom; so does a text that wraps into three lines at zoom 100.
+    void aTextThatFitsAtZoom100ShowsWholeAtEveryZoom_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<int>("shape");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("zoom");
+        QTest::addColumn<bool>("wrapped");
+        const std::pair<int, const char*> shapes[] = {{1, "rectangle"}, {0, "ellipse"}, {2, "round rectangle"}};
+        for (const char* output : {"screen", "svg"})
+            for (const auto& [shape, name] : shapes)
+                for (int size : {8, 10, 12})
+                    for (int zoom : {50, 75, 150, 200})
+                        QTest::addRow("%s, %s, %d pt, at %d %%", output, name, size, zoom)
+                            << QString::fromLatin1(output) << shape << size << zoom << false;
+        for (const char* output : {"screen", "svg"})
+            for (int zoom : {50, 75, 150, 200})
+                QTest::addRow("%s, three lines wrapped, at %d %%", output, zoom) << QString::fromLatin1(output) << 1 << 10
+                                                                                 << zoom << true;
+    }
+    void aTextThatFitsAtZoom100ShowsWholeAtEveryZoom()
+    {
+        QFETCH(QString, output);
+        QFETCH(int, shape);
+        QFETCH(int, size);
+        QFETCH(int, zoom);
+        QFETCH(bool, wrapped);
+        const QString lines = wrapped ? QStringLiteral("Hello there,\r\nsaid the one\r\nwho came first") : QStringLiteral("Hello there");
+        const QString text = QString(lines).replace(QLatin1String("\r\n"), QLatin1String(" "));
+        CanvasModel snug, large;
+        CanvasNode* n = textink::LongTextNode(snug, shape, QRectF(300, 300, 100, 100));
+        ::Font font;
+        font.setSize(size);
+        n->setFont(font);
+        n->setDescription(lines);
+        n->setAutoSize(3);
+        n->setBounds(AutoSizedBounds(*n));
+        n->setAutoSize(0);
+        n->setDescription(text);
+        CanvasNode* l = textink::LongTextNode(large, shape, QRectF(n->bounds().topLeft(), n->bounds().size() * 3));
+        l->setFont(font);
+        l->setDescription(lines);
+        // At zoom 100 it fits.
+        QCOMPARE(SvgTexts(CanvasPictureSvg(snug)).join(QLatin1Char(' ')), text);
+        const Output drawn = DrawnAtZoom(snug, output, zoom), oracle = DrawnAtZoom(large, output, zoom);
+        QVERIFY(!drawn.image.isNull() && !oracle.image.isNull());
+        if (output == QLatin1String("svg"))
+            QCOMPARE(drawn.texts.join(QLatin1Char(' ')), text);
+        else
+            QVERIFY2(ShortOfTheLargeNode(drawn, *n, oracle, *l, zoom).isEmpty(),
+                     qPrintable(ShortOfTheLargeNode(drawn, *n, oracle, *l, zoom)));
     }
 
     // The size given to a node sized to its text holds all of it at zoom 100 in every shape,

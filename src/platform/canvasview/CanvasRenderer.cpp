@@ -98,15 +98,6 @@ QColor ShadowColor(const QPainter& p, const QColor& canvas)
 }
 
 
-// Where a picture of size goes inside box for a PicturePos of 0 to 8.
-QRectF PlaceIn(const QRectF& box, const QSizeF& size, int pos)
-{
-    const int h = pos / 3, v = pos % 3;
-    const double x = h == 0 ? box.left() : h == 1 ? box.right() - size.width() : box.center().x() - size.width() / 2;
-    const double y = v == 0 ? box.top() : v == 2 ? box.bottom() - size.height() : box.center().y() - size.height() / 2;
-    return QRectF(QPointF(x, y), size);
-}
-
 void DrawBevel(QPainter& p, const QRectF& r, ShapeEdge edge, const QColor& fill, double unit)
 {
     const QColor light = fill.lighter(160) == fill ? QColor(255, 255, 255) : fill.lighter(160);
@@ -608,31 +599,7 @@ QRectF CanvasRenderer::drawNodePicture(QPainter& p, const CanvasMapping& map, co
     const QImage image = picture.image();
     if (image.isNull())
         return {};
-    QRectF target;
-    if (node.AutoSize() == 1) {
-        target = inner;
-    } else {
-        QSizeF size(image.width() * map.sx * TwipsPerPixel, image.height() * map.sy * TwipsPerPixel);
-        if (size.width() > inner.width() || size.height() > inner.height())
-            size = size.scaled(inner.size(), Qt::KeepAspectRatio);
-        const int pos = node.PicturePos();
-        if (pos == 9) {
-            // Just before the text, the two placed together as the text is aligned.
-            QFont font;
-            double textWidth = 0;
-            if (DeviceFont(node.Font(), map.sy, p.device(), detail == Detail::Full, font)) {
-                const QFontMetricsF metrics(font, p.device());
-                const qsizetype most = ShownLength(metrics.lineSpacing(), metrics.averageCharWidth(), inner.size());
-                textWidth = metrics.size(0, DisplayText(TextPart(node.Description(), 0, most))).width();
-            }
-            const double gap = TextPaddingPx * map.factor();
-            const QSizeF block(std::min(inner.width(), size.width() + gap + textWidth), size.height());
-            const int a = node.Alignment() >= 0 && node.Alignment() <= 8 ? node.Alignment() : 7;
-            target = QRectF(PlaceIn(inner, block, a).topLeft(), size);
-        } else {
-            target = PlaceIn(inner, size, pos >= 0 && pos <= 8 ? pos : 7);
-        }
-    }
+    const QRectF target = PictureBox(node, image.size(), inner, map.sx, map.sy, p.device(), detail == Detail::Full);
     p.save();
     p.setRenderHint(QPainter::SmoothPixmapTransform, true);
     p.setClipRect(inner, Qt::IntersectClip);

@@ -14,6 +14,7 @@
 #include <QTextOption>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -133,23 +134,41 @@ QRectF TextRoom(const CanvasNode& node, const QRectF& frame, double factor)
     return frame.adjusted(mx, my, -mx, -my);
 }
 
+// A device whose fonts take their sizes as on a screen of 96 dpi.
+QPaintDevice* Screen96()
+{
+    static QImage image(1, 1, QImage::Format_RGB32);
+    return &image;
+}
+
+// Where a picture of size goes inside box for a PicturePos of 0 to 8.
+QRectF PlaceIn(const QRectF& box, const QSizeF& size, int pos)
+{
+    const int h = pos / 3, v = pos % 3;
+    const double x = h == 0 ? box.left() : h == 1 ? box.right() - size.width() : box.center().x() - size.width() / 2;
+    const double y = v == 0 ? box.top() : v == 2 ? box.bottom() - size.height() : box.center().y() - size.height() / 2;
+    return QRectF(QPointF(x, y), size);
+}
+
 // The room a node of that size (twips) gives its text at zoom 100 wherever it lies: as a box a
-// pixel smaller does, for what rounding its edges to whole pixels may take.
-QSizeF TextRoomAtZoom100(const CanvasNode& node, const QSizeF& size)
+// pixel smaller does, for what rounding its edges to whole pixels may take; less what its picture
+// takes there where withPicture is set.
+QSizeF TextRoomAtZoom100(const CanvasNode& node, const QSizeF& size, bool withPicture)
 {
     const double pen = DevicePenWidth(node.DrawWidth(), 1);
     const int drawStyle = node.DrawStyle();
     const QRectF box(0, 0, std::max(0.0, size.width() / TwipsPerPixel - 1), std::max(0.0, size.height() / TwipsPerPixel - 1));
     const QRectF shapeBox = ShapeBox(CrispBox(box, drawStyle, pen), drawStyle, pen);
     const QRectF textBox = MakeNodeShape(node.Shape(), node.ShapeOrientation(), shapeBox).textBox;
-    return TextRoom(node, TextFrame(textBox, shapeBox, drawStyle, pen), 1).size();
-}
-
-// A device whose fonts take their sizes as on a screen of 96 dpi.
-QPaintDevice* Screen96()
-{
-    static QImage image(1, 1, QImage::Format_RGB32);
-    return &image;
+    const QRectF room = TextRoom(node, TextFrame(textBox, shapeBox, drawStyle, pen), 1);
+    if (!withPicture || node.AutoSize() == 1)
+        return room.size();
+    const QImage image = node.Picture().image();
+    const QRectF inner = box.adjusted(pen, pen, -pen, -pen);
+    if (image.isNull() || inner.width() < 1 || inner.height() < 1)
+        return room.size();
+    const double scale = 1 / TwipsPerPixel;
+    return TextBesidePicture(node, room, PictureBox(node, image.size(), inner, scale, scale, Screen96(), true), 1).size();
 }
 
 // The text as drawn at zoom 100 on a screen of 96 dpi, unwrapped: a line for each of its lines,
@@ -219,6 +238,49 @@ QRectF TextFrame(const QRectF& textBox, const QRectF& shapeBox, int drawStyle, d
     return textBox & shapeBox.adjusted(lineInside, lineInside, -lineInside, -lineInside);
 }
 
+QRectF PictureBox(const CanvasNode& node, const QSize& image, const QRectF& inner, double sx, double sy,
+                  const QPaintDevice* device, bool full)
+{
+    if (node.AutoSize() == 1)
+        return inner;
+    QSizeF size(image.width() * sx * TwipsPerPixel, image.height() * sy * TwipsPerPixel);
+    if (size.width() > inner.width() || size.height() > inner.height())
+        size = size.scaled(inner.size(), Qt::KeepAspectRatio);
+    const int pos = node.PicturePos();
+    if (pos != 9)
+        return PlaceIn(inner, size, pos >= 0 && pos <= 8 ? pos : 7);
+    // Just before the text, the two placed together as the text is aligned.
+    QFont font;
+    double textWidth = 0;
+    if (DeviceFont(node.Font(), sy, device, full, font)) {
+        const QFontMetricsF metrics(font, device);
+        const qsizetype most = ShownLength(metrics.lineSpacing(), metrics.averageCharWidth(), inner.size());
+        textWidth = metrics.size(0, DisplayText(TextPart(node.Description(), 0, most))).width();
+    }
+    const double gap = TextPaddingPx * (std::min(sx, sy) * TwipsPerPixel);
+    const QSizeF block(std::min(inner.width(), size.width() + gap + textWidth), size.height());
+    const int a = node.Alignment() >= 0 && node.Alignment() <= 8 ? node.Alignment() : 7;
+    return QRectF(PlaceIn(inner, block, a).topLeft(), size);
+}
+
+QRectF TextBesidePicture(const CanvasNode& node, const QRectF& room, const QRectF& picture, double factor)
+{
+    if (picture.isNull())
+        return room;
+    const double padding = TextPaddingPx * factor;
+    const int pos = node.PicturePos(), h = pos / 3, v = pos % 3;
+    QRectF box = room;
+    if (pos == 9 || h == 0)
+        box.setLeft(std::max(box.left(), picture.right() + padding));
+    else if (h == 1)
+        box.setRight(std::min(box.right(), picture.left() - padding));
+    else if (v == 0)
+        box.setTop(std::max(box.top(), picture.bottom() + padding));
+    else if (v == 2)
+        box.setBottom(std::min(box.bottom(), picture.top() - padding));
+    return box;
+}
+
 NodeTextLayout::NodeTextLayout() = default;
 
 NodeTextLayout::~NodeTextLayout() = default;
@@ -243,17 +305,17 @@ NodeTextLayout::LaidOutText& NodeTextLayout::textOf(const CanvasNode& node)
     return t;
 }
 
-void NodeTextLayout::useDeviceFont(const QPainter& p, const ::Font& font, double scale)
+void NodeTextLayout::useDeviceFont(QPaintDevice* device, const ::Font& font, double scale)
 {
-    const DeviceFontKey key{font, scale, p.device() ? p.device()->logicalDpiY() : 96};
+    const DeviceFontKey key{font, scale, device ? device->logicalDpiY() : 96};
     if (key == m_deviceFontKey)
         return;
-    DeviceFont(font, scale, p.device(), true, m_deviceFont);
-    const QFontMetricsF metrics(m_deviceFont, p.device());
+    DeviceFont(font, scale, device, true, m_deviceFont);
+    const QFontMetricsF metrics(m_deviceFont, device);
     m_deviceLineSpacing = metrics.lineSpacing();
     m_deviceCharWidth = metrics.averageCharWidth();
     // A line as the layout makes it, for the least room a text of so many lines takes.
-    QTextLayout one(QStringLiteral("x"), m_deviceFont, p.device());
+    QTextLayout one(QStringLiteral("x"), m_deviceFont, device);
     one.beginLayout();
     const QTextLine line = one.createLine();
     m_deviceLineHeight = line.height();
@@ -263,16 +325,14 @@ void NodeTextLayout::useDeviceFont(const QPainter& p, const ::Font& font, double
     m_deviceFontKey = key;
 }
 
-NodeTextLayout::LaidOutText& NodeTextLayout::laidOut(const QPainter& p, const CanvasNode& node, const QString& text,
-                                                      const ::Font& font, double scale, double width, double limit,
-                                                      int horizontal)
+void NodeTextLayout::layOut(LaidOutText& t, QPaintDevice* device, const QString& text, const ::Font& font, double scale,
+                            double width, double limit, int horizontal)
 {
-    const int dpi = p.device() ? p.device()->logicalDpiY() : 96;
-    LaidOutText& t = textOf(node);
+    const int dpi = device ? device->logicalDpiY() : 96;
     if (!t.pieces.empty() && t.text == text && t.font == font && t.scale == scale && t.width == width && t.limit == limit
         && t.dpi == dpi && t.horizontal == horizontal)
-        return t;
-    useDeviceFont(p, font, scale);
+        return;
+    useDeviceFont(device, font, scale);
     t.text = text;
     t.font = font;
     t.scale = scale;
@@ -300,7 +360,7 @@ NodeTextLayout::LaidOutText& NodeTextLayout::laidOut(const QPainter& p, const Ca
         const QString stored = TextPart(text, start, std::min(take, cap) + After);
         const bool last = start + stored.size() >= text.size();
         TextPiece piece;
-        piece.layout = TextLayout(TextForLayout(stored), m_deviceFont, p.device());
+        piece.layout = TextLayout(TextForLayout(stored), m_deviceFont, device);
         piece.end = start + stored.size();
         piece.layout->setTextOption(option);
         const qsizetype size = piece.layout->text().size();
@@ -338,7 +398,6 @@ NodeTextLayout::LaidOutText& NodeTextLayout::laidOut(const QPainter& p, const Ca
         cap = most;
     }
     t.height = height;
-    return t;
 }
 
 const QTextLayout* NodeTextLayout::elidedLine(const QPainter& p, LaidOutText& laid, const QTextLayout& layout, int line,
@@ -404,54 +463,38 @@ const QTextLayout* NodeTextLayout::elidedLine(const QPainter& p, LaidOutText& la
     return laid.elided.get();
 }
 
-bool NodeTextLayout::drawWholeText(QPainter& p, const CanvasNode& node, LaidOutText& laid, const QRectF& box, int flags,
-                                   double factor) const
+NodeTextLayout::Shown NodeTextLayout::shownLines(const LaidOutText& laid, const QPointF& at, const QRectF& room)
 {
-    Zoom100Text& z = laid.zoom100;
-    const QString text = node.Description();
-    const ::Font font = node.Font();
-    const int horizontal = flags & Qt::AlignHorizontal_Mask;
-    if (!(z.text == text && z.font == font && z.horizontal == horizontal && z.layout)) {
-        z.text = text;
-        z.font = font;
-        z.horizontal = horizontal;
-        z.layout = LayOutAtZoom100(text, font, horizontal, z.size, z.shift);
-        z.lettered = z.size;
-        const qsizetype letters = z.layout ? LettersEnd(z.layout->text()) : 0;
-        int lines = 0;
-        while (z.layout && lines < z.layout->lineCount() && z.layout->lineAt(lines).textStart() < letters)
-            ++lines;
-        z.letteredLines = lines;
-        if (z.layout && lines < z.layout->lineCount()) {
-            double width = 0;
-            for (int i = 0; i < lines; ++i)
-                width = std::max(width, z.layout->lineAt(i).naturalTextWidth());
-            const QTextLine last = lines > 0 ? z.layout->lineAt(lines - 1) : QTextLine();
-            z.lettered = last.isValid() ? QSizeF(width, last.y() + last.height()) : QSizeF();
+    Shown shown;
+    const TextPiece* lastPiece = nullptr;
+    QTextLine lastLine;
+    for (const TextPiece& piece : laid.pieces) {
+        int i = 0;
+        for (; i < piece.lines && LineFits(piece.layout->lineAt(i), at, room); ++i) {
+            lastPiece = &piece;
+            lastLine = piece.layout->lineAt(i);
+            ++shown.lines;
         }
-        z.sizeBefore = QSizeF();
+        if (i < piece.lines)
+            break;
     }
-    if (!z.layout || z.lettered.isEmpty())
-        return false;
-    // The node is sized for its text when it holds it at zoom 100. Nodes sized before now were
-    // measured in the screen's font of whole pixels and its line spacing: they are taken as sized
-    // too, a pixel given for their edges.
-    const QSizeF room = TextRoomAtZoom100(node, node.bounds().normalized().size());
-    auto holds = [&](const QSizeF& size) { return room.width() >= size.width() && room.height() >= size.height(); };
-    if (!holds(z.lettered)) {
-        if (z.sizeBefore.isEmpty())
-            z.sizeBefore = QFontMetricsF(ScreenFont(font)).size(0, DisplayText(text.left(LettersEnd(text)))) - QSizeF(1, 1);
-        if (!holds(z.sizeBefore))
-            return false;
-    }
+    shown.cut = lastPiece ? lastLine.textStart() + lastLine.textLength() < LettersEnd(lastPiece->layout->text())
+                                || lastPiece->end < LettersEnd(laid.text)
+                          : LettersEnd(laid.text) > 0;
+    return shown;
+}
+
+void NodeTextLayout::drawScaled(QPainter& p, const QRectF& box, int flags, double factor, const QSizeF& size,
+                                const QSizeF& lettered, const std::function<void(QPainter&)>& lines)
+{
     // At other zooms and resolutions the fonts do not grow in step with the zoom, nor the border's
     // width and the box's whole pixels: the text is drawn as at zoom 100 to the zoom's scale, or a
     // little smaller where the box came out smaller, as far as into its padding.
     const double padding = 2 * NodeTextPaddingPx * factor;
-    const double scale = std::min({factor, (box.width() + padding) / z.lettered.width(), (box.height() + padding) / z.lettered.height()});
+    const double scale = std::min({factor, (box.width() + padding) / lettered.width(), (box.height() + padding) / lettered.height()});
     // What follows the last letter is placed as far as the box has room for it.
-    const QSizeF drawn(std::min(z.size.width() * scale, std::max(box.width(), z.lettered.width() * scale)),
-                       std::min(z.size.height() * scale, std::max(box.height(), z.lettered.height() * scale)));
+    const QSizeF drawn(std::min(size.width() * scale, std::max(box.width(), lettered.width() * scale)),
+                       std::min(size.height() * scale, std::max(box.height(), lettered.height() * scale)));
     // Placed as aligned, or centred where it is the larger.
     auto place = [](double room, double size, bool start, bool end) {
         return size > room || !(start || end) ? (room - size) / 2 : start ? 0 : room - size;
@@ -461,9 +504,95 @@ bool NodeTextLayout::drawWholeText(QPainter& p, const CanvasNode& node, LaidOutT
     p.save();
     p.translate(box.topLeft() + corner);
     p.scale(scale, scale);
-    for (int i = 0; i < z.letteredLines; ++i)
-        z.layout->lineAt(i).draw(&p, QPointF(z.shift, 0));
+    lines(p);
     p.restore();
+}
+
+bool NodeTextLayout::drawWholeText(QPainter& p, const CanvasNode& node, LaidOutText& laid, const QRectF& box, int flags,
+                                   double factor, bool asAtZoom100)
+{
+    Zoom100Text& z = laid.zoom100;
+    const QString text = node.Description();
+    const ::Font font = node.Font();
+    const int horizontal = flags & Qt::AlignHorizontal_Mask;
+    const bool sized = node.AutoSize() == 3;
+    const QSizeF room = TextRoomAtZoom100(node, node.bounds().normalized().size(), !sized);
+    if (sized) {
+        // A node sized to its text is sized for it unwrapped (see AutoSizedBounds), and holds it
+        // when its room at zoom 100 does. Nodes sized before now were measured in the screen's font
+        // of whole pixels and its line spacing: they are taken as sized too, a pixel given for
+        // their edges.
+        if (!(z.text == text && z.font == font && z.horizontal == horizontal && z.layout)) {
+            z.text = text;
+            z.font = font;
+            z.horizontal = horizontal;
+            z.layout = LayOutAtZoom100(text, font, horizontal, z.size, z.shift);
+            z.lettered = z.size;
+            const qsizetype letters = z.layout ? LettersEnd(z.layout->text()) : 0;
+            int lines = 0;
+            while (z.layout && lines < z.layout->lineCount() && z.layout->lineAt(lines).textStart() < letters)
+                ++lines;
+            z.letteredLines = lines;
+            if (z.layout && lines < z.layout->lineCount()) {
+                double width = 0;
+                for (int i = 0; i < lines; ++i)
+                    width = std::max(width, z.layout->lineAt(i).naturalTextWidth());
+                const QTextLine last = lines > 0 ? z.layout->lineAt(lines - 1) : QTextLine();
+                z.lettered = last.isValid() ? QSizeF(width, last.y() + last.height()) : QSizeF();
+            }
+            z.sizeBefore = QSizeF();
+        }
+        if (!z.layout || z.lettered.isEmpty())
+            return false;
+        auto holds = [&](const QSizeF& size) { return room.width() >= size.width() && room.height() >= size.height(); };
+        bool whole = holds(z.lettered);
+        if (!whole) {
+            if (z.sizeBefore.isEmpty())
+                z.sizeBefore = QFontMetricsF(ScreenFont(font)).size(0, DisplayText(text.left(LettersEnd(text)))) - QSizeF(1, 1);
+            whole = holds(z.sizeBefore);
+        }
+        if (whole) {
+            drawScaled(p, box, flags, factor, z.size, z.lettered, [&](QPainter& painter) {
+                for (int i = 0; i < z.letteredLines; ++i)
+                    z.layout->lineAt(i).draw(&painter, QPointF(z.shift, 0));
+            });
+            return true;
+        }
+    }
+    // Any other text shows whole where it fits its node's room at zoom 100 as it wraps there; a
+    // device that takes fonts as there does not fit in its room what that room does not.
+    if (room.width() < 1 || room.height() < 1 || asAtZoom100)
+        return false;
+    if (!laid.wrapped100)
+        laid.wrapped100 = std::make_unique<LaidOutText>();
+    LaidOutText& wrapped = *laid.wrapped100;
+    const QRectF at100 = QRectF(QPointF(0, 0), room).adjusted(-0.5, -0.5, 0.5, 0.5);
+    layOut(wrapped, Screen96(), text, font, 1 / TwipsPerPixel, room.width(), at100.bottom(), horizontal);
+    const Shown shown = shownLines(wrapped, QPointF(0, 0), at100);
+    if (shown.cut || shown.lines == 0)
+        return false;
+    // Its lines, set as aligned across the widest, and those up to the last letter.
+    QSizeF size, lettered;
+    double left = std::numeric_limits<double>::infinity();
+    int number = 0, letteredLines = 0;
+    for (const TextPiece& piece : wrapped.pieces)
+        for (int i = 0; i < piece.lines && number < shown.lines; ++i, ++number) {
+            const QTextLine line = piece.layout->lineAt(i);
+            size = QSizeF(std::max(size.width(), line.naturalTextWidth()), line.y() + line.height());
+            left = std::min(left, line.naturalTextRect().left());
+            if (LettersEnd(QStringView(piece.layout->text()).mid(line.textStart(), line.textLength())) > 0) {
+                lettered = size;
+                letteredLines = number + 1;
+            }
+        }
+    if (lettered.isEmpty())
+        return false;
+    drawScaled(p, box, flags, factor, size, lettered, [&](QPainter& painter) {
+        int drawn = 0;
+        for (const TextPiece& piece : wrapped.pieces)
+            for (int i = 0; i < piece.lines && drawn < letteredLines; ++i, ++drawn)
+                piece.layout->lineAt(i).draw(&painter, QPointF(-left, 0));
+    });
     return true;
 }
 
@@ -476,20 +605,7 @@ void NodeTextLayout::draw(QPainter& p, const CanvasNode& node, const QRectF& fra
     const ::Font font = node.Font();
     if (!TextShows(font, scaleY, full))
         return;
-    const double padding = TextPaddingPx * factor;
-    QRectF box = TextRoom(node, frame, factor);
-    if (!picture.isNull()) {
-        // The text keeps clear of a picture at the side, above or below it.
-        const int pos = node.PicturePos(), h = pos / 3, v = pos % 3;
-        if (pos == 9 || h == 0)
-            box.setLeft(std::max(box.left(), picture.right() + padding));
-        else if (h == 1)
-            box.setRight(std::min(box.right(), picture.left() - padding));
-        else if (v == 0)
-            box.setTop(std::max(box.top(), picture.bottom() + padding));
-        else if (v == 2)
-            box.setBottom(std::min(box.bottom(), picture.top() - padding));
-    }
+    const QRectF box = TextBesidePicture(node, TextRoom(node, frame, factor), picture, factor);
     if (box.width() < 1 || box.height() < 1)
         return;
     const int flags = TextFlags(node.Alignment());
@@ -498,19 +614,23 @@ void NodeTextLayout::draw(QPainter& p, const CanvasNode& node, const QRectF& fra
     const QRectF room = box.adjusted(-0.5, -0.5, 0.5, 0.5);
     const double limit = room.bottom() - box.top();
     p.setPen(ToQColor(node.ForeColor()));
-    // A node sized to its text shows the whole of it, unless the text is longer than its box can
-    // show at all. Where the device's font, which does not grow in step with the zoom, makes its
-    // lines too tall for the box, it is drawn as at zoom 100 without laying it out for the device.
-    bool mayShowWhole = false;
-    if (node.AutoSize() == 3) {
-        useDeviceFont(p, font, scaleY);
-        mayShowWhole = text.size() <= ShownLength(m_deviceLineSpacing, m_deviceCharWidth, box.size());
-        const int lines = mayShowWhole ? LinesToLastLetter(text) : 0;
-        if (lines > 0 && (lines - 1) * (m_deviceLineHeight + m_deviceLeading) + m_deviceTextHeight > limit
-            && drawWholeText(p, node, textOf(node), box, flags, factor))
-            return;
+    // A text that fits its node at zoom 100 shows whole at every zoom, unless it is longer than its
+    // box can show at all. Where the device's font, which does not grow in step with the zoom,
+    // makes its lines too tall for the box, it is drawn as at zoom 100 without laying it out for
+    // the device.
+    useDeviceFont(p.device(), font, scaleY);
+    const bool asAtZoom100 = factor == 1 && scaleY * TwipsPerPixel == 1 && m_deviceFontKey.dpi == 96;
+    const bool mayShowWhole = text.size() <= ShownLength(m_deviceLineSpacing, m_deviceCharWidth, box.size());
+    LaidOutText& laid = textOf(node);
+    if (mayShowWhole && laid.counted != text) {
+        laid.counted = text;
+        laid.linesToLastLetter = LinesToLastLetter(text);
     }
-    LaidOutText& laid = laidOut(p, node, text, font, scaleY, box.width(), limit, flags & Qt::AlignHorizontal_Mask);
+    const int lines = mayShowWhole ? laid.linesToLastLetter : 0;
+    if (lines > 0 && (lines - 1) * (m_deviceLineHeight + m_deviceLeading) + m_deviceTextHeight > limit
+        && drawWholeText(p, node, laid, box, flags, factor, asAtZoom100))
+        return;
+    layOut(laid, p.device(), text, font, scaleY, box.width(), limit, flags & Qt::AlignHorizontal_Mask);
     const double height = laid.height;
     // A text that fits is placed as aligned; a longer one starts at the top, so that it is read
     // from its beginning.
@@ -523,27 +643,12 @@ void NodeTextLayout::draw(QPainter& p, const CanvasNode& node, const QRectF& fra
     }
     const QPointF at(box.left(), top);
     // The lines that fit the room, and whether letters follow the last of them.
-    int shown = 0;
-    const TextPiece* lastPiece = nullptr;
-    QTextLine lastLine;
-    for (const TextPiece& piece : laid.pieces) {
-        int i = 0;
-        for (; i < piece.lines && LineFits(piece.layout->lineAt(i), at, room); ++i) {
-            lastPiece = &piece;
-            lastLine = piece.layout->lineAt(i);
-            ++shown;
-        }
-        if (i < piece.lines)
-            break;
-    }
-    const bool cut = lastPiece ? lastLine.textStart() + lastLine.textLength() < LettersEnd(lastPiece->layout->text())
-                                     || lastPiece->end < LettersEnd(text)
-                               : LettersEnd(text) > 0;
-    if (cut && mayShowWhole && drawWholeText(p, node, laid, box, flags, factor))
+    const Shown shown = shownLines(laid, at, room);
+    if (shown.cut && mayShowWhole && drawWholeText(p, node, laid, box, flags, factor, asAtZoom100))
         return;
     int number = 0;
     for (const TextPiece& piece : laid.pieces)
-        for (int i = 0; i < piece.lines && number < shown; ++i, ++number) {
+        for (int i = 0; i < piece.lines && number < shown.lines; ++i, ++number) {
             const QTextLine line = piece.layout->lineAt(i);
             // Lines above or below what is painted are left out: a node far taller than the screen
             // draws the lines the screen shows.
@@ -551,14 +656,13 @@ void NodeTextLayout::draw(QPainter& p, const CanvasNode& node, const QRectF& fra
             if (r.bottom() < m_area.top() || r.top() > m_area.bottom())
                 continue;
             // The last line of a text cut short says so.
-            const QTextLayout* elided = cut && number == shown - 1 ? elidedLine(p, laid, *piece.layout, i, number) : nullptr;
+            const QTextLayout* elided = shown.cut && number == shown.lines - 1 ? elidedLine(p, laid, *piece.layout, i, number) : nullptr;
             if (elided)
                 elided->lineAt(0).draw(&p, at + QPointF(0, line.y() + line.ascent() - elided->lineAt(0).ascent()));
             else
                 line.draw(&p, at);
         }
 }
-
 
 QRectF AutoSizedBounds(const CanvasNode& node)
 {
@@ -594,7 +698,7 @@ QRectF AutoSizedBounds(const CanvasNode& node)
     // follows the shorter side) leaves its growth to the other; and a room still short is made
     // larger on both sides alike, which every text area follows.
     for (int i = 0; i < 16; ++i) {
-        const QSizeF room = TextRoomAtZoom100(node, size);
+        const QSizeF room = TextRoomAtZoom100(node, size, false);
         const double shortW = text.width() - room.width(), shortH = text.height() - room.height();
         if (shortW <= 0 && shortH <= 0)
             break;
@@ -605,7 +709,7 @@ QRectF AutoSizedBounds(const CanvasNode& node)
         const double growW = shortW > 0 ? std::ceil(shortW * TwipsPerPixel / fx) : 0;
         const double growH = shortH > 0 ? std::ceil(shortH * TwipsPerPixel / fy) : 0;
         const QSizeF grown = size + QSizeF(growW, growH);
-        const QSizeF after = TextRoomAtZoom100(node, grown);
+        const QSizeF after = TextRoomAtZoom100(node, grown, false);
         if (growW > 0 && after.width() < room.width() + 1)
             size = QSizeF(size.width(), grown.height() + growW);
         else if (growH > 0 && after.height() < room.height() + 1)

@@ -14,6 +14,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -39,6 +40,16 @@ QString TextPart(const QString& text, qsizetype start, qsizetype count);
 // The part of a node's figure its text keeps to: the shape's text area, off the border's inner
 // half.
 QRectF TextFrame(const QRectF& textBox, const QRectF& shapeBox, int drawStyle, double penWidth);
+
+// Where a node's picture of that size (pixels at zoom 100) goes inside inner (device units: the
+// inside of its border) drawn sx and sy device units a twip: where its PicturePos says, no larger
+// than inner; just before the text (9), the two placed together as the text is aligned; over the
+// whole of inner for AutoSize 1. full measures the text however small its font.
+QRectF PictureBox(const CanvasNode& node, const QSize& image, const QRectF& inner, double sx, double sy,
+                  const QPaintDevice* device, bool full);
+// The room of a node's text less what its picture (device units, null for none) takes: the text
+// keeps clear of a picture at its side, above or below it.
+QRectF TextBesidePicture(const CanvasNode& node, const QRectF& room, const QRectF& picture, double factor);
 
 // The box a node takes when its AutoSize asks to fit its picture (2) or its text (3), with its
 // top left corner kept; any other node keeps its box. In twips. Fitting its text, the room its
@@ -99,23 +110,42 @@ private:
         // The last line shown ending in an ellipsis, for the line it replaces.
         std::unique_ptr<QTextLayout> elided;
         int elidedLine = -1;
+        // The text unwrapped as at zoom 100, for a node sized to it, and wrapped in its node's room
+        // there.
         Zoom100Text zoom100;
+        std::unique_ptr<LaidOutText> wrapped100;
+        QString counted;            // the text whose lines to its last letter are counted
+        int linesToLastLetter = 0;
         quint32 paint = 0; // the last paint that drew it
     };
+    // The lines of a text laid out that fit a room when placed at a point, and whether letters
+    // follow the last of them.
+    struct Shown {
+        int lines = 0;
+        bool cut = false;
+    };
+    static Shown shownLines(const LaidOutText& laid, const QPointF& at, const QRectF& room);
     // The node's place in the cache of texts laid out.
     LaidOutText& textOf(const CanvasNode& node);
-    LaidOutText& laidOut(const QPainter& p, const CanvasNode& node, const QString& text, const ::Font& font,
-                         double scale, double width, double limit, int horizontal);
+    // Lays text out into t in lines of width for a device, in font at scale, down to limit (see
+    // LaidOutText); nothing to do where t holds it so.
+    void layOut(LaidOutText& t, QPaintDevice* device, const QString& text, const ::Font& font, double scale,
+                double width, double limit, int horizontal);
     // The device font of a text at a scale, and its sizes (m_device...).
-    void useDeviceFont(const QPainter& p, const ::Font& font, double scale);
+    void useDeviceFont(QPaintDevice* device, const ::Font& font, double scale);
     // The line of the text that is shown last, cut where it must to end with an ellipsis; null
     // when not even the ellipsis fits.
     const QTextLayout* elidedLine(const QPainter& p, LaidOutText& laid, const QTextLayout& layout, int line,
                                   int number) const;
-    // The whole text of a node sized to its text, laid out as at zoom 100 and drawn to the zoom's
-    // scale into box; false when the node is not sized for it.
+    // The whole text of a node that holds it at zoom 100, laid out as there and drawn to the
+    // zoom's scale into box; false when the node does not hold it there. asAtZoom100 where the
+    // device takes fonts as at zoom 100, and has laid the text out as there.
     bool drawWholeText(QPainter& p, const CanvasNode& node, LaidOutText& laid, const QRectF& box, int flags,
-                       double factor) const;
+                       double factor, bool asAtZoom100);
+    // Lines of a size drawn as at zoom 100 into box, to the zoom's scale (factor), those up to the
+    // last letter being of the size lettered.
+    static void drawScaled(QPainter& p, const QRectF& box, int flags, double factor, const QSizeF& size,
+                           const QSizeF& lettered, const std::function<void(QPainter&)>& lines);
 
     std::unordered_map<const CanvasNode*, LaidOutText> m_texts;
     LaidOutText m_spareText; // for a text the full cache has no room for
