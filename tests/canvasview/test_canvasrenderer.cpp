@@ -999,6 +999,108 @@ private slots:
         QCOMPARE(SvgTexts(CanvasPictureSvg(sized)), SvgTexts(CanvasPictureSvg(large)));
     }
 
+    // A node shorter than one line of its text shows the beginning of it, cut off above and below,
+    // with "…" where letters follow: a node sized to its text that the user made 10 pixels shorter,
+    // and one stored 20 pixels tall at 10 points, at zoom 100 and 50, on screen, in a picture and
+    // in SVG. Nothing of the text comes near the node's border.
+    void aNodeShorterThanALineShowsItsBeginning_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<int>("zoom");
+        const QString hello = QStringLiteral("Hello there"), lines = QStringLiteral("Carry on\r\nwith three\r\nshort lines");
+        for (const char* output : {"screen", "picture", "svg"})
+            for (int zoom : {100, 50}) {
+                QTest::addRow("%s, sized, then 10 pixels shorter, at %d %%", output, zoom)
+                    << QString::fromLatin1(output) << hello << QStringLiteral("shorter") << zoom;
+                QTest::addRow("%s, 20 pixels tall, at %d %%", output, zoom)
+                    << QString::fromLatin1(output) << hello << QStringLiteral("20 pixels") << zoom;
+                QTest::addRow("%s, three lines 20 pixels tall, at %d %%", output, zoom)
+                    << QString::fromLatin1(output) << lines << QStringLiteral("20 pixels") << zoom;
+            }
+    }
+    void aNodeShorterThanALineShowsItsBeginning()
+    {
+        QFETCH(QString, output);
+        QFETCH(QString, text);
+        QFETCH(QString, box);
+        QFETCH(int, zoom);
+        CanvasModel c;
+        CanvasNode* n = textink::LongTextNode(c, 1, QRectF(300, 300, 100, 100));
+        ::Font font;
+        font.setSize(10);
+        n->setFont(font);
+        n->setDescription(text);
+        n->setAutoSize(3);
+        const QRectF sized = AutoSizedBounds(*n);
+        n->setBounds(box == QLatin1String("shorter") ? sized.adjusted(0, 0, 0, -150) : QRectF(300, 300, 3000, 300));
+        const Output drawn = DrawnAtZoom(c, output, zoom);
+        QVERIFY(!drawn.image.isNull());
+        if (output == QLatin1String("svg")) {
+            // One line, the text's beginning, ending in "…" where letters are left out.
+            QCOMPARE(drawn.texts.size(), 1);
+            QString shown = drawn.texts.first();
+            const bool ellipsis = shown.endsWith(QChar(0x2026));
+            shown.remove(QChar(0x2026));
+            QVERIFY2(!shown.isEmpty() && text.startsWith(shown), qPrintable(drawn.texts.first()));
+            QCOMPARE(ellipsis, shown != text);
+            return; // drawn back without its clip paths
+        }
+        const QImage image = drawn.image.convertToFormat(QImage::Format_RGB32);
+        QVERIFY(!TextInkIn(drawn, image, *n).isEmpty());
+        QCOMPARE(textink::TextInkOutsideTheFill(image), 0);
+    }
+
+    // A node with a picture above, below or beside its text, sized to its text, holds both: its
+    // picture whole and its text as large as in a node three times as large, all of it, in a
+    // picture of it and in SVG.
+    void aNodeSizedToItsTextHoldsItsPicture_data()
+    {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<int>("pos");
+        const std::pair<int, const char*> places[] = {{6, "above"}, {8, "below"}, {1, "at the left"}, {4, "at the right"},
+                                                       {9, "just before the text"}};
+        for (const QSize size : {QSize(32, 32), QSize(64, 48)})
+            for (const auto& [pos, name] : places)
+                QTest::addRow("%d x %d %s", size.width(), size.height(), name) << size << pos;
+    }
+    void aNodeSizedToItsTextHoldsItsPicture()
+    {
+        QFETCH(QSize, picture);
+        QFETCH(int, pos);
+        CanvasModel sized, large;
+        for (CanvasModel* c : {&sized, &large}) {
+            CanvasNode* n = textink::LongTextNode(*c, 1, QRectF(300, 300, 100, 100));
+            ::Font font;
+            font.setSize(10);
+            n->setFont(font);
+            n->setDescription(SizedTexts()[1]);
+            n->setPicture(SolidPicture(picture, Red));
+            n->setPicturePos(pos);
+            n->setAutoSize(3);
+            const QRectF box = AutoSizedBounds(*n);
+            n->setBounds(c == &sized ? box : QRectF(box.topLeft(), box.size() * 3));
+        }
+        QCOMPARE(SvgTexts(CanvasPictureSvg(sized)), SvgTexts(CanvasPictureSvg(large)));
+        const QImage image = CanvasPictureImage(sized).convertToFormat(QImage::Format_RGB32);
+        const QImage largeImage = CanvasPictureImage(large).convertToFormat(QImage::Format_RGB32);
+        QVERIFY(kit::CountColor(image, image.rect(), Red, 60) >= (picture.width() - 1) * (picture.height() - 1));
+        // The text's ink, the picture's red left aside.
+        auto textInk = [](const QImage& image) {
+            QRect ink;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (textink::IsTextInk(image.pixel(x, y)))
+                        ink |= QRect(x, y, 1, 1);
+            return ink;
+        };
+        const QRect ink = textInk(image), want = textInk(largeImage);
+        QVERIFY2(std::abs(ink.height() - want.height()) <= 1 && std::abs(ink.width() - want.width()) <= 1,
+                 qPrintable(QStringLiteral("ink %1 x %2, in the large node %3 x %4").arg(ink.width()).arg(ink.height())
+                                .arg(want.width()).arg(want.height())));
+    }
+
     // A text that must be cut ends its last line shown with an ellipsis; one that fits has none.
     void aCutTextEndsWithAnEllipsis_data()
     {

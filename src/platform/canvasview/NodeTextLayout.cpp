@@ -152,8 +152,8 @@ QRectF PlaceIn(const QRectF& box, const QSizeF& size, int pos)
 
 // The room a node of that size (twips) gives its text at zoom 100 wherever it lies: as a box a
 // pixel smaller does, for what rounding its edges to whole pixels may take; less what its picture
-// takes there where withPicture is set.
-QSizeF TextRoomAtZoom100(const CanvasNode& node, const QSizeF& size, bool withPicture)
+// takes there.
+QSizeF TextRoomAtZoom100(const CanvasNode& node, const QSizeF& size)
 {
     const double pen = DevicePenWidth(node.DrawWidth(), 1);
     const int drawStyle = node.DrawStyle();
@@ -161,7 +161,7 @@ QSizeF TextRoomAtZoom100(const CanvasNode& node, const QSizeF& size, bool withPi
     const QRectF shapeBox = ShapeBox(CrispBox(box, drawStyle, pen), drawStyle, pen);
     const QRectF textBox = MakeNodeShape(node.Shape(), node.ShapeOrientation(), shapeBox).textBox;
     const QRectF room = TextRoom(node, TextFrame(textBox, shapeBox, drawStyle, pen), 1);
-    if (!withPicture || node.AutoSize() == 1)
+    if (node.AutoSize() == 1)
         return room.size();
     const QImage image = node.Picture().image();
     const QRectF inner = box.adjusted(pen, pen, -pen, -pen);
@@ -478,10 +478,13 @@ NodeTextLayout::Shown NodeTextLayout::shownLines(const LaidOutText& laid, const 
         if (i < piece.lines)
             break;
     }
-    shown.cut = lastPiece ? lastLine.textStart() + lastLine.textLength() < LettersEnd(lastPiece->layout->text())
-                                || lastPiece->end < LettersEnd(laid.text)
-                          : LettersEnd(laid.text) > 0;
+    shown.cut = lastPiece ? lettersAfter(laid, *lastPiece, lastLine) : LettersEnd(laid.text) > 0;
     return shown;
+}
+
+bool NodeTextLayout::lettersAfter(const LaidOutText& laid, const TextPiece& piece, const QTextLine& line)
+{
+    return line.textStart() + line.textLength() < LettersEnd(piece.layout->text()) || piece.end < LettersEnd(laid.text);
 }
 
 void NodeTextLayout::drawScaled(QPainter& p, const QRectF& box, int flags, double factor, const QSizeF& size,
@@ -516,7 +519,7 @@ bool NodeTextLayout::drawWholeText(QPainter& p, const CanvasNode& node, LaidOutT
     const ::Font font = node.Font();
     const int horizontal = flags & Qt::AlignHorizontal_Mask;
     const bool sized = node.AutoSize() == 3;
-    const QSizeF room = TextRoomAtZoom100(node, node.bounds().normalized().size(), !sized);
+    const QSizeF room = TextRoomAtZoom100(node, node.bounds().normalized().size());
     if (sized) {
         // A node sized to its text is sized for it unwrapped (see AutoSizedBounds), and holds it
         // when its room at zoom 100 does. Nodes sized before now were measured in the screen's font
@@ -646,21 +649,37 @@ void NodeTextLayout::draw(QPainter& p, const CanvasNode& node, const QRectF& fra
     const Shown shown = shownLines(laid, at, room);
     if (shown.cut && mayShowWhole && drawWholeText(p, node, laid, box, flags, factor, asAtZoom100))
         return;
+    // A line, the last of a text cut short saying so: where only the ellipsis fits, a line that
+    // keeps its letters keeps them instead.
+    auto drawLine = [&](const TextPiece& piece, int i, int number, bool cut, bool keepLetters) {
+        const QTextLine line = piece.layout->lineAt(i);
+        const QTextLayout* elided = cut ? elidedLine(p, laid, *piece.layout, i, number) : nullptr;
+        if (elided && keepLetters && elided->text().size() == 1)
+            elided = nullptr;
+        if (elided)
+            elided->lineAt(0).draw(&p, at + QPointF(0, line.y() + line.ascent() - elided->lineAt(0).ascent()));
+        else
+            line.draw(&p, at);
+    };
+    if (shown.lines == 0 && !laid.pieces.empty() && laid.pieces.front().lines > 0) {
+        // Not one whole line fits: the first shows all the same, cut off at the room, so that the
+        // node shows how its text begins.
+        const TextPiece& first = laid.pieces.front();
+        p.save();
+        p.setClipRect(room, Qt::IntersectClip);
+        drawLine(first, 0, 0, lettersAfter(laid, first, first.layout->lineAt(0)), true);
+        p.restore();
+        return;
+    }
     int number = 0;
     for (const TextPiece& piece : laid.pieces)
         for (int i = 0; i < piece.lines && number < shown.lines; ++i, ++number) {
-            const QTextLine line = piece.layout->lineAt(i);
             // Lines above or below what is painted are left out: a node far taller than the screen
             // draws the lines the screen shows.
-            const QRectF r = line.naturalTextRect().translated(at);
+            const QRectF r = piece.layout->lineAt(i).naturalTextRect().translated(at);
             if (r.bottom() < m_area.top() || r.top() > m_area.bottom())
                 continue;
-            // The last line of a text cut short says so.
-            const QTextLayout* elided = shown.cut && number == shown.lines - 1 ? elidedLine(p, laid, *piece.layout, i, number) : nullptr;
-            if (elided)
-                elided->lineAt(0).draw(&p, at + QPointF(0, line.y() + line.ascent() - elided->lineAt(0).ascent()));
-            else
-                line.draw(&p, at);
+            drawLine(piece, i, number, shown.cut && number == shown.lines - 1, false);
         }
 }
 
@@ -691,14 +710,30 @@ QRectF AutoSizedBounds(const CanvasNode& node)
     const double fx = std::max(0.2, unit.textBox.width() / 1000), fy = std::max(0.2, unit.textBox.height() / 1000);
     const double mx = 2 * (std::clamp(node.xTextMargin(), 0, 1000) + NodeTextPaddingPx) + 1;
     const double my = 2 * (std::clamp(node.yTextMargin(), 0, 1000) + NodeTextPaddingPx) + 1;
-    QSizeF size(std::ceil((text.width() + mx) * TwipsPerPixel / fx + border),
-                std::ceil((text.height() + my) * TwipsPerPixel / fy + border));
+    // A picture beside the text takes its width from the text's room, and one above or below it
+    // its height, with the padding between them; the box holds the whole picture inside its
+    // border, a pixel given for rounding (see PictureBox).
+    QSizeF beside(0, 0), least(0, 0);
+    const QImage image = node.Picture().image();
+    if (!image.isNull()) {
+        const QSizeF picture = QSizeF(image.size()) * TwipsPerPixel;
+        const double gap = TextPaddingPx * TwipsPerPixel;
+        const int pos = node.PicturePos(), h = pos / 3, v = pos % 3;
+        if (pos == 9 || h == 0 || h == 1)
+            beside.setWidth(picture.width() + gap);
+        else if (v == 0 || v == 2)
+            beside.setHeight(picture.height() + gap);
+        least = picture + QSizeF(border + TwipsPerPixel, border + TwipsPerPixel);
+    }
+    QSizeF size(std::ceil((text.width() + mx) * TwipsPerPixel / fx + border + beside.width()),
+                std::ceil((text.height() + my) * TwipsPerPixel / fy + border + beside.height()));
+    size = size.expandedTo(QSizeF(std::ceil(least.width()), std::ceil(least.height())));
     // Then larger wherever the text's room falls short: a shape's text area is not everywhere the
     // same part of its box. A side whose growth gives the room nothing (a circle's text area
     // follows the shorter side) leaves its growth to the other; and a room still short is made
     // larger on both sides alike, which every text area follows.
     for (int i = 0; i < 16; ++i) {
-        const QSizeF room = TextRoomAtZoom100(node, size, false);
+        const QSizeF room = TextRoomAtZoom100(node, size);
         const double shortW = text.width() - room.width(), shortH = text.height() - room.height();
         if (shortW <= 0 && shortH <= 0)
             break;
@@ -709,7 +744,7 @@ QRectF AutoSizedBounds(const CanvasNode& node)
         const double growW = shortW > 0 ? std::ceil(shortW * TwipsPerPixel / fx) : 0;
         const double growH = shortH > 0 ? std::ceil(shortH * TwipsPerPixel / fy) : 0;
         const QSizeF grown = size + QSizeF(growW, growH);
-        const QSizeF after = TextRoomAtZoom100(node, grown, false);
+        const QSizeF after = TextRoomAtZoom100(node, grown);
         if (growW > 0 && after.width() < room.width() + 1)
             size = QSizeF(size.width(), grown.height() + growW);
         else if (growH > 0 && after.height() < room.height() + 1)

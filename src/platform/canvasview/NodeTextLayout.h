@@ -22,6 +22,7 @@
 class QPainter;
 class QPaintDevice;
 class QTextLayout;
+class QTextLine;
 class CanvasNode;
 
 // Whether a text in that font is drawn at that scale (device units a twip down): not when it is
@@ -125,6 +126,8 @@ private:
         bool cut = false;
     };
     static Shown shownLines(const LaidOutText& laid, const QPointF& at, const QRectF& room);
+    // Whether letters follow a line of a piece of a text laid out.
+    static bool lettersAfter(const LaidOutText& laid, const TextPiece& piece, const QTextLine& line);
     // The node's place in the cache of texts laid out.
     LaidOutText& textOf(const CanvasNode& node);
     // Lays text out into t in lines of width for a device, in font at scale, down to limit (see
