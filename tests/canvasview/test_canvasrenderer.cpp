@@ -1248,6 +1248,78 @@ private slots:
         }
     }
 
+    // A line far wider than what a paint draws is drawn as far as that reaches, where it lies: a
+    // part of a view over a line of 20,000 characters (centred in a node sized to it, or set from
+    // the left in a node 1e9 twips wide) shows the pixels it shows where the whole line is drawn, and
+    // an SVG picture of that part holds the characters that part shows, not the whole line's.
+    void aLineFarWiderThanThePaintIsDrawnAsFarAsThePaint_data()
+    {
+        QTest::addColumn<QString>("node");
+        QTest::addColumn<int>("alignment");
+        QTest::addColumn<int>("zoom");
+        QTest::addColumn<double>("where"); // the part's middle, as a fraction of the line
+        for (int zoom : {100, 50}) {
+            for (double where : {0.0, 0.5, 1.0})
+                QTest::addRow("sized to it, centred, at %d %%, %g of the way", zoom, where)
+                    << QStringLiteral("sized") << 7 << zoom << where;
+            for (double where : {0.0, 0.4})
+                QTest::addRow("1e9 twips wide, from the left, at %d %%, %g of the way", zoom, where)
+                    << QStringLiteral("wide") << 6 << zoom << where;
+        }
+    }
+    void aLineFarWiderThanThePaintIsDrawnAsFarAsThePaint()
+    {
+        QFETCH(QString, node);
+        QFETCH(int, alignment);
+        QFETCH(int, zoom);
+        QFETCH(double, where);
+        QString line;
+        while (line.size() < 20000)
+            line += QStringLiteral("Words of a line ");
+        CanvasModel c;
+        CanvasNode* n = textink::LongTextNode(c, 1, QRectF(300, 300, 1e9, 900));
+        n->setDescription(line);
+        n->setAlignment(alignment);
+        if (node == QLatin1String("sized")) {
+            n->setAutoSize(3);
+            n->setBounds(AutoSizedBounds(*n));
+            n->setAutoSize(0);
+        }
+        const CanvasIndex index(c);
+        const CanvasMapping map = CanvasMapping::atZoom(QPointF(0, 0), zoom, zoom);
+        // Where the line lies across, as the device's font measures it.
+        const QRectF box = map.toDevice(n->bounds());
+        QImage device(1, 1, QImage::Format_ARGB32_Premultiplied);
+        QFont font;
+        QVERIFY(DeviceFont(n->Font(), map.sy, &device, true, font));
+        const double lineWidth = QFontMetricsF(font, &device).horizontalAdvance(line.trimmed());
+        const double lineLeft = alignment == 6 ? box.left() + NodeTextPaddingPx * zoom / 100.0 + 1 : box.center().x() - lineWidth / 2;
+        const QRectF part(std::round(lineLeft + where * lineWidth) - 200, 0, 400, std::ceil(box.bottom()) + 20);
+        auto draw = [&](const QRectF& area) {
+            QImage image(part.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter p(&image);
+            p.translate(-part.topLeft());
+            p.setClipRect(part);
+            CanvasRenderer(c, index).paint(p, map, area, RenderOptions());
+            return image;
+        };
+        // The whole line drawn, cut to the part by the painter's clip.
+        const QImage whole = draw(QRectF(part.left() - 1e7, 0, 2e7, part.height()));
+        QVERIFY(textink::TextBands(whole).size() == 1);
+        QCOMPARE(draw(part), whole);
+        QBuffer file;
+        file.open(QIODevice::WriteOnly);
+        {
+            SvgWriter svg(&file, part.size().toSize());
+            QPainter p(&svg);
+            p.translate(-part.topLeft());
+            CanvasRenderer(c, index).paint(p, map, part, RenderOptions());
+        }
+        const qsizetype shown = SvgTexts(file.data()).join(QString()).size();
+        QVERIFY2(shown > 0 && shown < 400, qPrintable(QString::number(shown)));
+    }
+
     void aChangedNodeShowsAtOnce_data()
     {
         QTest::addColumn<QString>("change");

@@ -91,6 +91,24 @@ int LinesToLastLetter(const QString& stored)
     return lines;
 }
 
+// Whether any character of the text is written from the right, or may be placed so.
+bool WrittenFromTheRight(QStringView text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) {
+        switch (c.direction()) {
+        case QChar::DirR:
+        case QChar::DirAL:
+        case QChar::DirAN:
+        case QChar::DirRLE:
+        case QChar::DirRLO:
+        case QChar::DirRLI:
+            return true;
+        default:
+            return false;
+        }
+    });
+}
+
 // Whether a line placed at at lies within room. Across, its advance counts where its ink reaches
 // further: the last letter of a line set flush right may hang a little past the line's end.
 bool LineFits(const QTextLine& line, const QPointF& at, const QRectF& room)
@@ -169,6 +187,36 @@ QSizeF TextRoomAtZoom100(const CanvasNode& node, const QSizeF& size)
         return room.size();
     const double scale = 1 / TwipsPerPixel;
     return TextBesidePicture(node, room, PictureBox(node, image.size(), inner, scale, scale, Screen96(), true), 1).size();
+}
+
+// Draws a line of layout at a point as QTextLine::draw does, as far across as shown (the painter's
+// units) reaches.
+void DrawAcross(QPainter& p, const QTextLayout& layout, bool fromTheRight, const QTextLine& line, const QPointF& at,
+                const QRectF& shown)
+{
+    // A line far wider than what the paint draws (the margin a few characters wide) draws only the
+    // characters across it, laid out on their own where the line places them; a text with
+    // characters written from the right draws its lines whole.
+    const QRectF r = line.naturalTextRect().translated(at);
+    const double margin = 2 * line.height();
+    if (r.width() <= shown.width() + 4 * margin || fromTheRight) {
+        line.draw(&p, at);
+        return;
+    }
+    if (r.right() < shown.left() || r.left() > shown.right())
+        return;
+    const QString& text = layout.text();
+    const int start = line.textStart(), end = start + line.textLength();
+    int from = std::max(start, line.xToCursor(shown.left() - margin - at.x()));
+    int to = std::min(end, line.xToCursor(shown.right() + margin - at.x()));
+    from = std::max(start, layout.previousCursorPosition(from));
+    to = std::min(end, layout.nextCursorPosition(to));
+    if (to <= from)
+        return;
+    QTextLayout part(text.mid(from, to - from), layout.font(), p.device());
+    LayOutText(part, 0, Qt::AlignLeft, std::numeric_limits<double>::infinity(), false);
+    const QTextLine partLine = part.lineAt(0);
+    part.draw(&p, at + QPointF(line.cursorToX(from), line.y() + line.ascent() - partLine.ascent()));
 }
 
 // The text as drawn at zoom 100 on a screen of 96 dpi, unwrapped: a line for each of its lines,
@@ -361,6 +409,7 @@ void NodeTextLayout::layOut(LaidOutText& t, QPaintDevice* device, const QString&
         const bool last = start + stored.size() >= text.size();
         TextPiece piece;
         piece.layout = TextLayout(TextForLayout(stored), m_deviceFont, device);
+        piece.fromTheRight = WrittenFromTheRight(piece.layout->text());
         piece.end = start + stored.size();
         piece.layout->setTextOption(option);
         const qsizetype size = piece.layout->text().size();
@@ -482,13 +531,14 @@ NodeTextLayout::Shown NodeTextLayout::shownLines(const LaidOutText& laid, const 
     return shown;
 }
 
+
 bool NodeTextLayout::lettersAfter(const LaidOutText& laid, const TextPiece& piece, const QTextLine& line)
 {
     return line.textStart() + line.textLength() < LettersEnd(piece.layout->text()) || piece.end < LettersEnd(laid.text);
 }
 
 void NodeTextLayout::drawScaled(QPainter& p, const QRectF& box, int flags, double factor, const QSizeF& size,
-                                const QSizeF& lettered, const std::function<void(QPainter&)>& lines)
+                                const QSizeF& lettered, const std::function<void(QPainter&, const QRectF&)>& lines) const
 {
     // At other zooms and resolutions the fonts do not grow in step with the zoom, nor the border's
     // width and the box's whole pixels: the text is drawn as at zoom 100 to the zoom's scale, or a
@@ -505,9 +555,10 @@ void NodeTextLayout::drawScaled(QPainter& p, const QRectF& box, int flags, doubl
     const QPointF corner(place(box.width(), drawn.width(), flags & Qt::AlignLeft, flags & Qt::AlignRight),
                          place(box.height(), drawn.height(), flags & Qt::AlignTop, flags & Qt::AlignBottom));
     p.save();
-    p.translate(box.topLeft() + corner);
+    const QPointF origin = box.topLeft() + corner;
+    p.translate(origin);
     p.scale(scale, scale);
-    lines(p);
+    lines(p, QRectF((m_area.topLeft() - origin) / scale, m_area.size() / scale));
     p.restore();
 }
 
@@ -530,6 +581,7 @@ bool NodeTextLayout::drawWholeText(QPainter& p, const CanvasNode& node, LaidOutT
             z.font = font;
             z.horizontal = horizontal;
             z.layout = LayOutAtZoom100(text, font, horizontal, z.size, z.shift);
+            z.fromTheRight = z.layout && WrittenFromTheRight(z.layout->text());
             z.lettered = z.size;
             const qsizetype letters = z.layout ? LettersEnd(z.layout->text()) : 0;
             int lines = 0;
@@ -555,9 +607,9 @@ bool NodeTextLayout::drawWholeText(QPainter& p, const CanvasNode& node, LaidOutT
             whole = holds(z.sizeBefore);
         }
         if (whole) {
-            drawScaled(p, box, flags, factor, z.size, z.lettered, [&](QPainter& painter) {
+            drawScaled(p, box, flags, factor, z.size, z.lettered, [&](QPainter& painter, const QRectF& shown) {
                 for (int i = 0; i < z.letteredLines; ++i)
-                    z.layout->lineAt(i).draw(&painter, QPointF(z.shift, 0));
+                    DrawAcross(painter, *z.layout, z.fromTheRight, z.layout->lineAt(i), QPointF(z.shift, 0), shown);
             });
             return true;
         }
@@ -590,11 +642,11 @@ bool NodeTextLayout::drawWholeText(QPainter& p, const CanvasNode& node, LaidOutT
         }
     if (lettered.isEmpty())
         return false;
-    drawScaled(p, box, flags, factor, size, lettered, [&](QPainter& painter) {
+    drawScaled(p, box, flags, factor, size, lettered, [&](QPainter& painter, const QRectF& shown) {
         int drawn = 0;
         for (const TextPiece& piece : wrapped.pieces)
             for (int i = 0; i < piece.lines && drawn < letteredLines; ++i, ++drawn)
-                piece.layout->lineAt(i).draw(&painter, QPointF(-left, 0));
+                DrawAcross(painter, *piece.layout, piece.fromTheRight, piece.layout->lineAt(i), QPointF(-left, 0), shown);
     });
     return true;
 }
@@ -659,7 +711,7 @@ void NodeTextLayout::draw(QPainter& p, const CanvasNode& node, const QRectF& fra
         if (elided)
             elided->lineAt(0).draw(&p, at + QPointF(0, line.y() + line.ascent() - elided->lineAt(0).ascent()));
         else
-            line.draw(&p, at);
+            DrawAcross(p, *piece.layout, piece.fromTheRight, line, at, m_area);
     };
     if (shown.lines == 0 && !laid.pieces.empty() && laid.pieces.front().lines > 0) {
         // Not one whole line fits: the first shows all the same, cut off at the room, so that the

@@ -87,6 +87,7 @@ private:
         std::unique_ptr<QTextLayout> layout;
         int lines = 0;     // its lines that are the text's (one more may start the next piece)
         qsizetype end = 0; // where its part ends in the stored text
+        bool fromTheRight = false; // some of its characters are written from the right
     };
     // The text as laid out at zoom 100 on a 96 dpi screen, unwrapped (see LayOutAtZoom100): what a
     // node sized to its text is sized for. It stays the same at every zoom.
@@ -99,6 +100,7 @@ private:
         int letteredLines = 0; // up to the last letter: blank lines and spaces after need no room
         QSizeF lettered;       // of those lines
         double shift = 0;
+        bool fromTheRight = false; // some of its characters are written from the right
         QSizeF sizeBefore; // as nodes were sized to their texts before now (see drawWholeText)
     };
     struct LaidOutText {
@@ -147,8 +149,9 @@ private:
                        double factor, bool asAtZoom100);
     // Lines of a size drawn as at zoom 100 into box, to the zoom's scale (factor), those up to the
     // last letter being of the size lettered.
-    static void drawScaled(QPainter& p, const QRectF& box, int flags, double factor, const QSizeF& size,
-                           const QSizeF& lettered, const std::function<void(QPainter&)>& lines);
+    // lines draws them with the painter set so, what the paint draws being shown in its units.
+    void drawScaled(QPainter& p, const QRectF& box, int flags, double factor, const QSizeF& size,
+                    const QSizeF& lettered, const std::function<void(QPainter&, const QRectF& shown)>& lines) const;
 
     std::unordered_map<const CanvasNode*, LaidOutText> m_texts;
     LaidOutText m_spareText; // for a text the full cache has no room for
