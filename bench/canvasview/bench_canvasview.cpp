@@ -6,7 +6,8 @@
 // characters (cut short in their boxes, or in nodes sized to them), the view widget's own repaint,
 // selecting everything, a node whose text of 200,000 to 20,000,000 characters has no space loaded
 // and first painted (in a box of 240 x 140 pixels, and of 1,000 x 100,000 with its SVG and PNG
-// pictures), the paints after a zoom of a node too short for one line of such a text, indexing the
+// pictures), the paints after a zoom of a node too short for one line of such a text, a node
+// holding one line of 2,000,000 characters across, 1e9 twips wide or sized to it, indexing the
 // slice, NodeAtPoint and LinkAtPoint, and the heap the slice and its index take. Prints the times and
 // the figures; where there is an aim, the median, the worst and the worst's ratio to the aim
 // (1 or less meets it), and the median and the worst of the processor time the frames took on
@@ -519,6 +520,62 @@ void BM_LongTextInANodeTooShortForALine(benchmark::State& state)
     Report(state, frames, FrameAimMs);
 }
 
+// A node holding one line of 2,000,000 characters in words, 60 pixels tall: 1e9 twips wide (the
+// argument 0), or sized to its text (1), as the program sizes a node that follows its text when
+// the text changes. Loaded into a shown view at zoom 100, its top left corner in view: the time
+// from the start of the load to the end of the view's first paint, the view's repaints after it
+// (15), and, as figures, the time the sizing took and the node's width in pixels.
+void BM_OneLongLineAcrossANode(benchmark::State& state)
+{
+    const bool sized = state.range(0) != 0;
+    QString line;
+    line.reserve(2'000'000 + 64);
+    const QString words = QStringLiteral("Abcdefghij klmnopqrstuvwxyz0123456789 ");
+    while (line.size() < 2'000'000)
+        line += words;
+    line.truncate(2'000'000);
+    double fitSeconds = 0, width = 0;
+    QByteArray bytes;
+    {
+        CanvasModel source;
+        CanvasNode* n = source.Nodes().Add(300, 300, 1e9, 900);
+        n->setDescription(line);
+        if (sized) {
+            n->setAutoSize(3);
+            const Clock::time_point fitting = Clock::now();
+            const QRectF box = AutoSizedBounds(*n);
+            fitSeconds = Seconds(fitting);
+            n->setBounds(box);
+        }
+        width = n->bounds().width() / 15;
+        bytes = source.saveToBytes();
+    }
+    Frames first, repaints;
+    for (auto _ : state) {
+        auto c = std::make_unique<CanvasModel>();
+        auto view = std::make_unique<CanvasView>(c.get());
+        FitViewport(*view);
+        QCoreApplication::processEvents();
+        PaintCount count;
+        view->viewport()->installEventFilter(&count);
+        const Frames::Start start;
+        c->loadFromBytes(bytes);
+        while (count.paints == 0)
+            QCoreApplication::processEvents();
+        first.add(start);
+        for (int i = 0; i < FrameCount; ++i) {
+            const Frames::Start repaint;
+            view->viewport()->repaint();
+            repaints.add(repaint);
+        }
+    }
+    state.counters["fit_ms"] = fitSeconds * 1000;
+    state.counters["node_width_px"] = width;
+    state.counters["first_ms"] = Median(first.wall);
+    state.counters["first_cpu_ms"] = Median(first.cpu);
+    Report(state, repaints, FrameAimMs);
+}
+
 void BM_IndexTheSlice(benchmark::State& state)
 {
     CanvasModel& c = Slice();
@@ -644,6 +701,7 @@ BENCHMARK(BM_LongTextWithoutSpaces)
     ->Iterations(3);
 BENCHMARK(BM_LongTextWithoutSpaces)->Args({2'000'000, 1000, 100'000})->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LongTextInANodeTooShortForALine)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_OneLongLineAcrossANode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_IndexTheSlice)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HeapBytesPerNode)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_NodeAtPoint1000)->Unit(benchmark::kMicrosecond);

@@ -270,6 +270,24 @@ QStringList SvgTexts(const QByteArray& svg)
     return texts;
 }
 
+// Where a node in an output shows less of its text than the same text does in a node three
+// times as large drawn by that output (the oracle): less ink, or in fewer lines apart where its
+// lines are tall enough to stay apart, beyond a little the fonts of another size or resolution
+// differ by. Empty where it shows as much; else what it shows.
+QString ShortOfTheLargeNode(const Output& drawn, const CanvasNode& n, const Output& oracle, const CanvasNode& large, int zoom)
+{
+    const QImage image = drawn.image.convertToFormat(QImage::Format_RGB32);
+    const QImage largeImage = oracle.image.convertToFormat(QImage::Format_RGB32);
+    const QRect ink = TextInkIn(drawn, image, n), want = TextInkIn(oracle, largeImage, large);
+    const int lines = InkLines(image, ink), wanted = InkLines(largeImage, want);
+    // Lines of text drawn smaller than a zoom of 75 may touch.
+    if (!ink.isEmpty() && ink.width() + 1 >= 0.8 * want.width() && ink.height() + 1 >= 0.85 * want.height()
+        && (zoom < 75 || lines >= wanted))
+        return {};
+    return QStringLiteral("ink %1 x %2 in %3 lines, in the large node %4 x %5 in %6 lines")
+        .arg(ink.width()).arg(ink.height()).arg(lines).arg(want.width()).arg(want.height()).arg(wanted);
+}
+
 int Third(double fraction)
 {
     return fraction < 1.0 / 3 ? 0 : fraction < 2.0 / 3 ? 1 : 2;
@@ -881,19 +899,66 @@ private slots:
             QCOMPARE(drawn.texts, oracle.texts);
             return;
         }
-        const QImage image = drawn.image.convertToFormat(QImage::Format_RGB32);
-        const QImage largeImage = oracle.image.convertToFormat(QImage::Format_RGB32);
         for (int k = 0; k < sized.nodeCount(); ++k) {
-            const QRect ink = TextInkIn(drawn, image, *sized.nodeAt(k)), want = TextInkIn(oracle, largeImage, *large.nodeAt(k));
-            const int lines = InkLines(image, ink), wanted = InkLines(largeImage, want);
-            const QByteArray message = QStringLiteral("%1: ink %2 x %3 in %4 lines, in the large node %5 x %6 in %7 lines")
-                                           .arg(what(k)).arg(ink.width()).arg(ink.height()).arg(lines)
-                                           .arg(want.width()).arg(want.height()).arg(wanted).toUtf8();
-            QVERIFY2(!ink.isEmpty() && ink.width() + 1 >= 0.8 * want.width() && ink.height() + 1 >= 0.85 * want.height(),
-                     message.constData());
-            // Lines of text drawn smaller than a zoom of 75 may touch.
-            QVERIFY2(zoom < 75 || lines >= wanted, message.constData());
+            const QString shortfall = ShortOfTheLargeNode(drawn, *sized.nodeAt(k), oracle, *large.nodeAt(k), zoom);
+            QVERIFY2(shortfall.isEmpty(), qPrintable(what(k) + ": " + shortfall));
         }
+    }
+
+    // A text that fits its node at zoom 100 shows whole at every zoom, whether or not the node
+    // follows its text: a node sized snugly to "Hello there" and then set free of it shows as much
+    // of it as a node three times as large on screen, and the same text in an SVG picture drawn at
+    // that zoom; so does a text that wraps into three lines at zoom 100.
+    void aTextThatFitsAtZoom100ShowsWholeAtEveryZoom_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<int>("shape");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("zoom");
+        QTest::addColumn<bool>("wrapped");
+        const std::pair<int, const char*> shapes[] = {{1, "rectangle"}, {0, "ellipse"}, {2, "round rectangle"}};
+        for (const char* output : {"screen", "svg"})
+            for (const auto& [shape, name] : shapes)
+                for (int size : {8, 10, 12})
+                    for (int zoom : {50, 75, 150, 200})
+                        QTest::addRow("%s, %s, %d pt, at %d %%", output, name, size, zoom)
+                            << QString::fromLatin1(output) << shape << size << zoom << false;
+        for (const char* output : {"screen", "svg"})
+            for (int zoom : {50, 75, 150, 200})
+                QTest::addRow("%s, three lines wrapped, at %d %%", output, zoom) << QString::fromLatin1(output) << 1 << 10
+                                                                                 << zoom << true;
+    }
+    void aTextThatFitsAtZoom100ShowsWholeAtEveryZoom()
+    {
+        QFETCH(QString, output);
+        QFETCH(int, shape);
+        QFETCH(int, size);
+        QFETCH(int, zoom);
+        QFETCH(bool, wrapped);
+        const QString lines = wrapped ? QStringLiteral("Hello there,\r\nsaid the one\r\nwho came first") : QStringLiteral("Hello there");
+        const QString text = QString(lines).replace(QLatin1String("\r\n"), QLatin1String(" "));
+        CanvasModel snug, large;
+        CanvasNode* n = textink::LongTextNode(snug, shape, QRectF(300, 300, 100, 100));
+        ::Font font;
+        font.setSize(size);
+        n->setFont(font);
+        n->setDescription(lines);
+        n->setAutoSize(3);
+        n->setBounds(AutoSizedBounds(*n));
+        n->setAutoSize(0);
+        n->setDescription(text);
+        CanvasNode* l = textink::LongTextNode(large, shape, QRectF(n->bounds().topLeft(), n->bounds().size() * 3));
+        l->setFont(font);
+        l->setDescription(lines);
+        // At zoom 100 it fits.
+        QCOMPARE(SvgTexts(CanvasPictureSvg(snug)).join(QLatin1Char(' ')), text);
+        const Output drawn = DrawnAtZoom(snug, output, zoom), oracle = DrawnAtZoom(large, output, zoom);
+        QVERIFY(!drawn.image.isNull() && !oracle.image.isNull());
+        if (output == QLatin1String("svg"))
+            QCOMPARE(drawn.texts.join(QLatin1Char(' ')), text);
+        else
+            QVERIFY2(ShortOfTheLargeNode(drawn, *n, oracle, *l, zoom).isEmpty(),
+                     qPrintable(ShortOfTheLargeNode(drawn, *n, oracle, *l, zoom)));
     }
 
     // The size given to a node sized to its text holds all of it at zoom 100 in every shape,
@@ -932,6 +997,108 @@ private slots:
                 n->setBounds(c == &sized ? box : QRectF(box.topLeft(), box.size() * 3));
             }
         QCOMPARE(SvgTexts(CanvasPictureSvg(sized)), SvgTexts(CanvasPictureSvg(large)));
+    }
+
+    // A node shorter than one line of its text shows the beginning of it, cut off above and below,
+    // with "…" where letters follow: a node sized to its text that the user made 10 pixels shorter,
+    // and one stored 20 pixels tall at 10 points, at zoom 100 and 50, on screen, in a picture and
+    // in SVG. Nothing of the text comes near the node's border.
+    void aNodeShorterThanALineShowsItsBeginning_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<int>("zoom");
+        const QString hello = QStringLiteral("Hello there"), lines = QStringLiteral("Carry on\r\nwith three\r\nshort lines");
+        for (const char* output : {"screen", "picture", "svg"})
+            for (int zoom : {100, 50}) {
+                QTest::addRow("%s, sized, then 10 pixels shorter, at %d %%", output, zoom)
+                    << QString::fromLatin1(output) << hello << QStringLiteral("shorter") << zoom;
+                QTest::addRow("%s, 20 pixels tall, at %d %%", output, zoom)
+                    << QString::fromLatin1(output) << hello << QStringLiteral("20 pixels") << zoom;
+                QTest::addRow("%s, three lines 20 pixels tall, at %d %%", output, zoom)
+                    << QString::fromLatin1(output) << lines << QStringLiteral("20 pixels") << zoom;
+            }
+    }
+    void aNodeShorterThanALineShowsItsBeginning()
+    {
+        QFETCH(QString, output);
+        QFETCH(QString, text);
+        QFETCH(QString, box);
+        QFETCH(int, zoom);
+        CanvasModel c;
+        CanvasNode* n = textink::LongTextNode(c, 1, QRectF(300, 300, 100, 100));
+        ::Font font;
+        font.setSize(10);
+        n->setFont(font);
+        n->setDescription(text);
+        n->setAutoSize(3);
+        const QRectF sized = AutoSizedBounds(*n);
+        n->setBounds(box == QLatin1String("shorter") ? sized.adjusted(0, 0, 0, -150) : QRectF(300, 300, 3000, 300));
+        const Output drawn = DrawnAtZoom(c, output, zoom);
+        QVERIFY(!drawn.image.isNull());
+        if (output == QLatin1String("svg")) {
+            // One line, the text's beginning, ending in "…" where letters are left out.
+            QCOMPARE(drawn.texts.size(), 1);
+            QString shown = drawn.texts.first();
+            const bool ellipsis = shown.endsWith(QChar(0x2026));
+            shown.remove(QChar(0x2026));
+            QVERIFY2(!shown.isEmpty() && text.startsWith(shown), qPrintable(drawn.texts.first()));
+            QCOMPARE(ellipsis, shown != text);
+            return; // drawn back without its clip paths
+        }
+        const QImage image = drawn.image.convertToFormat(QImage::Format_RGB32);
+        QVERIFY(!TextInkIn(drawn, image, *n).isEmpty());
+        QCOMPARE(textink::TextInkOutsideTheFill(image), 0);
+    }
+
+    // A node with a picture above, below or beside its text, sized to its text, holds both: its
+    // picture whole and its text as large as in a node three times as large, all of it, in a
+    // picture of it and in SVG.
+    void aNodeSizedToItsTextHoldsItsPicture_data()
+    {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<int>("pos");
+        const std::pair<int, const char*> places[] = {{6, "above"}, {8, "below"}, {1, "at the left"}, {4, "at the right"},
+                                                       {9, "just before the text"}};
+        for (const QSize size : {QSize(32, 32), QSize(64, 48)})
+            for (const auto& [pos, name] : places)
+                QTest::addRow("%d x %d %s", size.width(), size.height(), name) << size << pos;
+    }
+    void aNodeSizedToItsTextHoldsItsPicture()
+    {
+        QFETCH(QSize, picture);
+        QFETCH(int, pos);
+        CanvasModel sized, large;
+        for (CanvasModel* c : {&sized, &large}) {
+            CanvasNode* n = textink::LongTextNode(*c, 1, QRectF(300, 300, 100, 100));
+            ::Font font;
+            font.setSize(10);
+            n->setFont(font);
+            n->setDescription(SizedTexts()[1]);
+            n->setPicture(SolidPicture(picture, Red));
+            n->setPicturePos(pos);
+            n->setAutoSize(3);
+            const QRectF box = AutoSizedBounds(*n);
+            n->setBounds(c == &sized ? box : QRectF(box.topLeft(), box.size() * 3));
+        }
+        QCOMPARE(SvgTexts(CanvasPictureSvg(sized)), SvgTexts(CanvasPictureSvg(large)));
+        const QImage image = CanvasPictureImage(sized).convertToFormat(QImage::Format_RGB32);
+        const QImage largeImage = CanvasPictureImage(large).convertToFormat(QImage::Format_RGB32);
+        QVERIFY(kit::CountColor(image, image.rect(), Red, 60) >= (picture.width() - 1) * (picture.height() - 1));
+        // The text's ink, the picture's red left aside.
+        auto textInk = [](const QImage& image) {
+            QRect ink;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (textink::IsTextInk(image.pixel(x, y)))
+                        ink |= QRect(x, y, 1, 1);
+            return ink;
+        };
+        const QRect ink = textInk(image), want = textInk(largeImage);
+        QVERIFY2(std::abs(ink.height() - want.height()) <= 1 && std::abs(ink.width() - want.width()) <= 1,
+                 qPrintable(QStringLiteral("ink %1 x %2, in the large node %3 x %4").arg(ink.width()).arg(ink.height())
+                                .arg(want.width()).arg(want.height())));
     }
 
     // A text that must be cut ends its last line shown with an ellipsis; one that fits has none.
@@ -1079,6 +1246,78 @@ private slots:
             QVERIFY(lines.size() >= 3 && lines.last().endsWith(QChar(0x2026)));
             QVERIFY(text.startsWith(lines.join(QString()).chopped(1)));
         }
+    }
+
+    // A line far wider than what a paint draws is drawn as far as that reaches, where it lies: a
+    // part of a view over a line of 20,000 characters (centred in a node sized to it, or set from
+    // the left in a node 1e9 twips wide) shows the pixels it shows where the whole line is drawn, and
+    // an SVG picture of that part holds the characters that part shows, not the whole line's.
+    void aLineFarWiderThanThePaintIsDrawnAsFarAsThePaint_data()
+    {
+        QTest::addColumn<QString>("node");
+        QTest::addColumn<int>("alignment");
+        QTest::addColumn<int>("zoom");
+        QTest::addColumn<double>("where"); // the part's middle, as a fraction of the line
+        for (int zoom : {100, 50}) {
+            for (double where : {0.0, 0.5, 1.0})
+                QTest::addRow("sized to it, centred, at %d %%, %g of the way", zoom, where)
+                    << QStringLiteral("sized") << 7 << zoom << where;
+            for (double where : {0.0, 0.4})
+                QTest::addRow("1e9 twips wide, from the left, at %d %%, %g of the way", zoom, where)
+                    << QStringLiteral("wide") << 6 << zoom << where;
+        }
+    }
+    void aLineFarWiderThanThePaintIsDrawnAsFarAsThePaint()
+    {
+        QFETCH(QString, node);
+        QFETCH(int, alignment);
+        QFETCH(int, zoom);
+        QFETCH(double, where);
+        QString line;
+        while (line.size() < 20000)
+            line += QStringLiteral("Words of a line ");
+        CanvasModel c;
+        CanvasNode* n = textink::LongTextNode(c, 1, QRectF(300, 300, 1e9, 900));
+        n->setDescription(line);
+        n->setAlignment(alignment);
+        if (node == QLatin1String("sized")) {
+            n->setAutoSize(3);
+            n->setBounds(AutoSizedBounds(*n));
+            n->setAutoSize(0);
+        }
+        const CanvasIndex index(c);
+        const CanvasMapping map = CanvasMapping::atZoom(QPointF(0, 0), zoom, zoom);
+        // Where the line lies across, as the device's font measures it.
+        const QRectF box = map.toDevice(n->bounds());
+        QImage device(1, 1, QImage::Format_ARGB32_Premultiplied);
+        QFont font;
+        QVERIFY(DeviceFont(n->Font(), map.sy, &device, true, font));
+        const double lineWidth = QFontMetricsF(font, &device).horizontalAdvance(line.trimmed());
+        const double lineLeft = alignment == 6 ? box.left() + NodeTextPaddingPx * zoom / 100.0 + 1 : box.center().x() - lineWidth / 2;
+        const QRectF part(std::round(lineLeft + where * lineWidth) - 200, 0, 400, std::ceil(box.bottom()) + 20);
+        auto draw = [&](const QRectF& area) {
+            QImage image(part.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter p(&image);
+            p.translate(-part.topLeft());
+            p.setClipRect(part);
+            CanvasRenderer(c, index).paint(p, map, area, RenderOptions());
+            return image;
+        };
+        // The whole line drawn, cut to the part by the painter's clip.
+        const QImage whole = draw(QRectF(part.left() - 1e7, 0, 2e7, part.height()));
+        QVERIFY(textink::TextBands(whole).size() == 1);
+        QCOMPARE(draw(part), whole);
+        QBuffer file;
+        file.open(QIODevice::WriteOnly);
+        {
+            SvgWriter svg(&file, part.size().toSize());
+            QPainter p(&svg);
+            p.translate(-part.topLeft());
+            CanvasRenderer(c, index).paint(p, map, part, RenderOptions());
+        }
+        const qsizetype shown = SvgTexts(file.data()).join(QString()).size();
+        QVERIFY2(shown > 0 && shown < 400, qPrintable(QString::number(shown)));
     }
 
     void aChangedNodeShowsAtOnce_data()

@@ -13,19 +13,14 @@
 #include <QRegion>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextBoundaryFinder>
-#include <QTextLayout>
-#include <QTextOption>
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <limits>
 
 namespace {
 
 constexpr double Pi = 3.14159265358979323846;
 // Below these sizes on the device a detail is not worth drawing on screen.
-constexpr double SmallestText = 3;
 constexpr double SmallestNode = 2;
 constexpr double SmallestArrow = 3;
 // Nodes thinner than this on screen are drawn plainly: no shadow, inner lines or smoothing.
@@ -36,8 +31,6 @@ constexpr double LargestTilePx = 16384;
 constexpr size_t MaxCachedShapes = 512;
 // How many plain figures (shape, turn and size) the renderer keeps as rectangles.
 constexpr size_t MaxPlainFigures = 1024;
-// How many texts the renderer keeps laid out: more than a screen shows readably.
-constexpr size_t MaxCachedTexts = 4096;
 
 Qt::PenStyle PenStyle(int drawStyle)
 {
@@ -54,9 +47,7 @@ Qt::PenStyle PenStyle(int drawStyle)
 // A line DrawWidth wide on the device: never thinner than one device pixel.
 double DeviceWidth(double drawWidth, const CanvasMapping& map)
 {
-    if (drawWidth <= 0)
-        return 1;
-    return std::max(1.0, LineWidthPx(drawWidth) * map.factor());
+    return DevicePenWidth(drawWidth, map.factor());
 }
 
 // The painter's pen, brush and smoothing change only when they must: a new pen or brush takes a
@@ -87,47 +78,12 @@ void Smooth(QPainter& p, bool on)
         p.setRenderHint(QPainter::Antialiasing, on);
 }
 
-// Where a line of that width is drawn sharp: on pixel centres for an odd width, else on pixel
-// boundaries (also when there is no line).
-double PixelPhase(double penWidth)
-{
-    return std::fmod(std::round(penWidth), 2.0) == 1 ? 0.5 : 0;
-}
 
 QPointF Crisp(const QPointF& p, double phase)
 {
     return QPointF(std::round(p.x()) + phase, std::round(p.y()) + phase);
 }
 
-// A rectangle whose edges fall where straight borders are drawn sharp.
-QRectF Crisp(const QRectF& r, double penWidth)
-{
-    const double half = PixelPhase(penWidth);
-    QPointF tl(std::round(r.left()) + half, std::round(r.top()) + half);
-    QPointF br(std::round(r.right()) + half, std::round(r.bottom()) + half);
-    return QRectF(tl, br);
-}
-
-// Whether a text in that font is drawn at that scale: not when it is too small to read on screen,
-// nor when it has no size at all.
-bool TextShows(const ::Font& font, double scaleY, bool full)
-{
-    const double pixels = font.Size * TwipsPerPoint * scaleY;
-    return pixels >= (full ? 0.01 : SmallestText);
-}
-
-// A font for the device so that size points at zoom 100 take the zoomed size on it; false when
-// the text is not drawn.
-bool DeviceFont(const ::Font& font, double scaleY, const QPaintDevice* device, bool full, QFont& out)
-{
-    if (!TextShows(font, scaleY, full))
-        return false;
-    const double pixels = std::min(font.Size * TwipsPerPoint * scaleY, LargestTextPx);
-    out = font.toQFont();
-    const int dpi = device ? device->logicalDpiY() : 96;
-    out.setPointSizeF(pixels * 72.0 / (dpi > 0 ? dpi : 96));
-    return true;
-}
 
 // A node's shadow: a quarter of black over what lies below it. On paper it is that colour mixed
 // over the canvas's beforehand, since a see-through fill makes the printing system turn the whole
@@ -141,141 +97,6 @@ QColor ShadowColor(const QPainter& p, const QColor& canvas)
     return QColor(below(canvas.red()), below(canvas.green()), below(canvas.blue()));
 }
 
-// A layout of a text to be drawn: it keeps its characters as shaped while laying them out, which
-// drawing would otherwise do once more.
-std::unique_ptr<QTextLayout> TextLayout(const QString& text, const QFont& font, QPaintDevice* device)
-{
-    auto layout = std::make_unique<QTextLayout>(text, font, device);
-    layout->setCacheEnabled(true);
-    return layout;
-}
-
-// Lays the text out in lines of that width, each placed below the one before as a painter's
-// drawText places them: a line breaks between words, and inside a word only where the word alone
-// is wider than the line; unwrapped, only where the text breaks it. The lines stop with the first
-// whose text reaches below limit: no line after it can be shown. Returns the height of the lines
-// laid out.
-double LayOutText(QTextLayout& layout, double width, Qt::Alignment horizontal,
-                  double limit = std::numeric_limits<double>::infinity(), bool wrap = true)
-{
-    QTextOption option(horizontal);
-    option.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
-    layout.setTextOption(option);
-    double height = 0;
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        if (line.lineNumber() > 0)
-            height += line.leading();
-        line.setPosition(QPointF(0, height));
-        height += line.height();
-        if (line.naturalTextRect().bottom() > limit)
-            break;
-    }
-    layout.endLayout();
-    return height;
-}
-
-// The part of the stored text from start that is count characters long, less half of a character
-// cut in two and with the whole of a CR LF at its end: its lines break as the whole text's do.
-QString TextPart(const QString& text, qsizetype start, qsizetype count)
-{
-    qsizetype end = start + std::min(count, text.size() - start);
-    if (end > start && end < text.size()) {
-        if (text[end - 1].isHighSurrogate())
-            --end;
-        else if (text[end - 1] == QLatin1Char('\r') && text[end] == QLatin1Char('\n'))
-            ++end;
-    }
-    return text.mid(start, end - start);
-}
-
-// How many characters a line of that width holds at most, in a font of that average character
-// width: characters a quarter of the average width, and two more.
-qsizetype MostPerLine(double width, double averageCharWidth)
-{
-    return qsizetype(std::min(width / std::max(0.25, averageCharWidth / 4) + 2, 1e9));
-}
-
-// How much of a text a room can show at most, in a font of that line spacing and average character
-// width: lines of characters a quarter of the average width, and two lines more. A text far longer
-// than its node is laid out and measured no further than that.
-qsizetype ShownLength(double lineSpacing, double averageCharWidth, const QSizeF& room)
-{
-    const double lines = std::max(0.0, room.height()) / std::max(1.0, lineSpacing) + 2;
-    return qsizetype(std::min(lines * double(MostPerLine(room.width(), averageCharWidth)), 1e9));
-}
-
-// Whether anything but spaces and line breaks lies in the text from index on.
-bool LettersFrom(const QString& text, qsizetype index)
-{
-    return std::any_of(text.cbegin() + std::min(index, text.size()), text.cend(), [](QChar c) { return !c.isSpace(); });
-}
-
-// Where the text ends without the spaces and line breaks at its end.
-qsizetype LastLetterEnd(const QString& stored)
-{
-    qsizetype last = stored.size();
-    while (last > 0 && stored[last - 1].isSpace())
-        --last;
-    return last;
-}
-
-// How many lines a stored text breaks itself into up to its last letter (0 without letters).
-int LinesToLastLetter(const QString& stored)
-{
-    const qsizetype last = LastLetterEnd(stored);
-    if (last == 0)
-        return 0;
-    int lines = 1;
-    for (qsizetype i = 0; i < last; ++i)
-        if (stored[i] == QLatin1Char('\n') || (stored[i] == QLatin1Char('\r') && (i + 1 == last || stored[i + 1] != QLatin1Char('\n'))))
-            ++lines;
-    return lines;
-}
-
-// Whether a line placed at at lies within room. Across, its advance counts where its ink reaches
-// further: the last letter of a line set flush right may hang a little past the line's end.
-bool LineFits(const QTextLine& line, const QPointF& at, const QRectF& room)
-{
-    const QRectF r = line.naturalTextRect().translated(at);
-    const double right = std::min(r.right(), r.left() + line.horizontalAdvance());
-    return r.left() >= room.left() && right <= room.right() && r.top() >= room.top() && r.bottom() <= room.bottom();
-}
-
-// The text as laid out: line breaks as such, never paragraphs.
-QString TextForLayout(const QString& stored)
-{
-    return DisplayText(stored).replace(QLatin1Char('\n'), QChar::LineSeparator);
-}
-
-// Where the character at index of a stored part of a text as laid out (TextForLayout) lies in the
-// stored part: a CR LF is one character laid out.
-qsizetype StoredIndex(const QString& stored, qsizetype index)
-{
-    qsizetype at = 0;
-    for (qsizetype i = 0; i < index && at < stored.size(); ++i)
-        at += stored[at] == QLatin1Char('\r') && at + 1 < stored.size() && stored[at + 1] == QLatin1Char('\n') ? 2 : 1;
-    return at;
-}
-
-int TextFlags(int alignment)
-{
-    if (alignment < 0 || alignment > 8)
-        alignment = 7;
-    static const int horizontal[] = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignHCenter};
-    static const int vertical[] = {Qt::AlignTop, Qt::AlignVCenter, Qt::AlignBottom};
-    return horizontal[alignment / 3] | vertical[alignment % 3];
-}
-
-// Where a picture of size goes inside box for a PicturePos of 0 to 8.
-QRectF PlaceIn(const QRectF& box, const QSizeF& size, int pos)
-{
-    const int h = pos / 3, v = pos % 3;
-    const double x = h == 0 ? box.left() : h == 1 ? box.right() - size.width() : box.center().x() - size.width() / 2;
-    const double y = v == 0 ? box.top() : v == 2 ? box.bottom() - size.height() : box.center().y() - size.height() / 2;
-    return QRectF(QPointF(x, y), size);
-}
 
 void DrawBevel(QPainter& p, const QRectF& r, ShapeEdge edge, const QColor& fill, double unit)
 {
@@ -356,79 +177,6 @@ QPointF EndDirection(const QPolygonF& line, double reach, bool backwards)
     return QPointF(1, 0);
 }
 
-// Where a node's box lies on the device: its edges where straight borders are drawn sharp.
-QRectF CrispBox(const QRectF& box, int drawStyle, double penWidth)
-{
-    return Crisp(box, drawStyle == 5 ? 0 : penWidth);
-}
-
-// The box a node's figure is drawn in: an inside line keeps within the box; the others are centred
-// on its edge.
-QRectF ShapeBox(const QRectF& crisp, int drawStyle, double penWidth)
-{
-    return drawStyle == 6 ? crisp.adjusted(penWidth / 2, penWidth / 2, -penWidth / 2, -penWidth / 2) : crisp;
-}
-
-// The part of a node's figure its text keeps to: the shape's text area, off the border's inner
-// half.
-QRectF TextFrame(const QRectF& textBox, const QRectF& shapeBox, int drawStyle, double penWidth)
-{
-    const double lineInside = drawStyle == 5 ? 0 : penWidth / 2;
-    return textBox & shapeBox.adjusted(lineInside, lineInside, -lineInside, -lineInside);
-}
-
-// The room of a node's text in its frame: less its text margins and padding, which grow with the
-// zoom.
-QRectF TextRoom(const CanvasNode& node, const QRectF& frame, double factor)
-{
-    const double mx = (std::clamp(node.xTextMargin(), 0, 1000) + NodeTextPaddingPx) * factor;
-    const double my = (std::clamp(node.yTextMargin(), 0, 1000) + NodeTextPaddingPx) * factor;
-    return frame.adjusted(mx, my, -mx, -my);
-}
-
-// The room a node of that size (twips) gives its text at zoom 100 wherever it lies: as a box a
-// pixel smaller does, for what rounding its edges to whole pixels may take.
-QSizeF TextRoomAtZoom100(const CanvasNode& node, const QSizeF& size)
-{
-    const double pen = DeviceWidth(node.DrawWidth(), CanvasMapping());
-    const int drawStyle = node.DrawStyle();
-    const QRectF box(0, 0, std::max(0.0, size.width() / TwipsPerPixel - 1), std::max(0.0, size.height() / TwipsPerPixel - 1));
-    const QRectF shapeBox = ShapeBox(CrispBox(box, drawStyle, pen), drawStyle, pen);
-    const QRectF textBox = MakeNodeShape(node.Shape(), node.ShapeOrientation(), shapeBox).textBox;
-    return TextRoom(node, TextFrame(textBox, shapeBox, drawStyle, pen), 1).size();
-}
-
-// A device whose fonts take their sizes as on a screen of 96 dpi.
-QPaintDevice* Screen96()
-{
-    static QImage image(1, 1, QImage::Format_RGB32);
-    return &image;
-}
-
-// The text as drawn at zoom 100 on a screen of 96 dpi, unwrapped: a line for each of its lines,
-// each set as aligned across the widest when drawn from shift. Its size into size; null when
-// nothing of it is drawn.
-std::unique_ptr<QTextLayout> LayOutAtZoom100(const QString& stored, const ::Font& font, int horizontal, QSizeF& size,
-                                             double& shift)
-{
-    size = QSizeF();
-    shift = 0;
-    QFont device;
-    if (!DeviceFont(font, 1 / TwipsPerPixel, Screen96(), true, device))
-        return nullptr;
-    auto layout = TextLayout(TextForLayout(stored), device, Screen96());
-    // Aligned across no width at all, the widest line starts furthest to the left.
-    const double height = LayOutText(*layout, 0, Qt::Alignment(horizontal), std::numeric_limits<double>::infinity(), false);
-    double width = 0, left = 0;
-    for (int i = 0; i < layout->lineCount(); ++i) {
-        const QTextLine line = layout->lineAt(i);
-        width = std::max(width, line.naturalTextWidth());
-        left = std::min(left, line.naturalTextRect().left());
-    }
-    size = QSizeF(width, height);
-    shift = -left;
-    return layout;
-}
 }
 
 CanvasMapping CanvasMapping::atZoom(const QPointF& origin, double zoomX, double zoomY)
@@ -510,8 +258,7 @@ void CanvasRenderer::paint(QPainter& p, const CanvasMapping& map, const QRectF& 
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setRenderHint(QPainter::TextAntialiasing, true);
-    ++m_paints;
-    m_area = area;
+    m_text.beginPaint(area);
     m_pixels.bits = nullptr;
     if (options.detail == Detail::Interactive)
         takePixels(p, area);
@@ -534,9 +281,7 @@ void CanvasRenderer::paint(QPainter& p, const CanvasMapping& map, const QRectF& 
     if (options.selection)
         drawSelection(p, map, area);
     p.restore();
-    // Texts this paint did not draw go once the cache is full.
-    if (m_texts.size() >= MaxCachedTexts)
-        std::erase_if(m_texts, [&](const auto& kept) { return kept.second.paint != m_paints; });
+    m_text.endPaint();
 }
 
 void CanvasRenderer::drawBackground(QPainter& p, const CanvasMapping& map, const QRectF& area, bool grid) const
@@ -618,7 +363,7 @@ void CanvasRenderer::drawNode(QPainter& p, const CanvasMapping& map, const Canva
         drawPlainNode(p, node, crisp, penWidth, fill);
         if (!node.Description().isEmpty() && TextShows(node.Font(), map.sy, false)) {
             const QRectF textBox = IsBoxShape(node.Shape()) ? crisp : shapeOf(node.Shape(), node.ShapeOrientation(), crisp.size()).textBox.translated(crisp.topLeft());
-            drawNodeText(p, map, node, TextFrame(textBox, crisp, drawStyle, 1), QRectF(), detail);
+            m_text.draw(p, node, TextFrame(textBox, crisp, drawStyle, 1), QRectF(), map.sy, map.factor(), false);
         }
         return;
     }
@@ -665,7 +410,8 @@ void CanvasRenderer::drawNode(QPainter& p, const CanvasMapping& map, const Canva
 
     const QRectF inner = box.adjusted(penWidth, penWidth, -penWidth, -penWidth);
     const QRectF picture = drawNodePicture(p, map, node, inner, detail);
-    drawNodeText(p, map, node, TextFrame(shape.textBox.translated(corner), shapeBox, drawStyle, penWidth), picture, detail);
+    m_text.draw(p, node, TextFrame(shape.textBox.translated(corner), shapeBox, drawStyle, penWidth), picture, map.sy,
+                map.factor(), !interactive);
 }
 
 void CanvasRenderer::drawPlainNode(QPainter& p, const CanvasNode& node, const QRectF& crisp, double penWidth,
@@ -853,365 +599,13 @@ QRectF CanvasRenderer::drawNodePicture(QPainter& p, const CanvasMapping& map, co
     const QImage image = picture.image();
     if (image.isNull())
         return {};
-    QRectF target;
-    if (node.AutoSize() == 1) {
-        target = inner;
-    } else {
-        QSizeF size(image.width() * map.sx * TwipsPerPixel, image.height() * map.sy * TwipsPerPixel);
-        if (size.width() > inner.width() || size.height() > inner.height())
-            size = size.scaled(inner.size(), Qt::KeepAspectRatio);
-        const int pos = node.PicturePos();
-        if (pos == 9) {
-            // Just before the text, the two placed together as the text is aligned.
-            QFont font;
-            double textWidth = 0;
-            if (DeviceFont(node.Font(), map.sy, p.device(), detail == Detail::Full, font)) {
-                const QFontMetricsF metrics(font, p.device());
-                const qsizetype most = ShownLength(metrics.lineSpacing(), metrics.averageCharWidth(), inner.size());
-                textWidth = metrics.size(0, DisplayText(TextPart(node.Description(), 0, most))).width();
-            }
-            const double gap = TextPaddingPx * map.factor();
-            const QSizeF block(std::min(inner.width(), size.width() + gap + textWidth), size.height());
-            const int a = node.Alignment() >= 0 && node.Alignment() <= 8 ? node.Alignment() : 7;
-            target = QRectF(PlaceIn(inner, block, a).topLeft(), size);
-        } else {
-            target = PlaceIn(inner, size, pos >= 0 && pos <= 8 ? pos : 7);
-        }
-    }
+    const QRectF target = PictureBox(node, image.size(), inner, map.sx, map.sy, p.device(), detail == Detail::Full);
     p.save();
     p.setRenderHint(QPainter::SmoothPixmapTransform, true);
     p.setClipRect(inner, Qt::IntersectClip);
     p.drawImage(target, image);
     p.restore();
     return node.AutoSize() == 1 ? QRectF() : target;
-}
-
-CanvasRenderer::LaidOutText& CanvasRenderer::textOf(const CanvasNode& node) const
-{
-    auto it = m_texts.find(&node);
-    LaidOutText& t = it != m_texts.end() ? it->second : m_texts.size() < MaxCachedTexts ? m_texts[&node] : m_spareText;
-    t.paint = m_paints;
-    return t;
-}
-
-void CanvasRenderer::useDeviceFont(const QPainter& p, const ::Font& font, double scale) const
-{
-    const DeviceFontKey key{font, scale, p.device() ? p.device()->logicalDpiY() : 96};
-    if (key == m_deviceFontKey)
-        return;
-    DeviceFont(font, scale, p.device(), true, m_deviceFont);
-    const QFontMetricsF metrics(m_deviceFont, p.device());
-    m_deviceLineSpacing = metrics.lineSpacing();
-    m_deviceCharWidth = metrics.averageCharWidth();
-    // A line as the layout makes it, for the least room a text of so many lines takes.
-    QTextLayout one(QStringLiteral("x"), m_deviceFont, p.device());
-    one.beginLayout();
-    const QTextLine line = one.createLine();
-    m_deviceLineHeight = line.height();
-    m_deviceLeading = line.leading();
-    m_deviceTextHeight = line.naturalTextRect().height();
-    one.endLayout();
-    m_deviceFontKey = key;
-}
-
-CanvasRenderer::LaidOutText& CanvasRenderer::laidOut(const QPainter& p, const CanvasNode& node, const QString& text,
-                                                      const ::Font& font, double scale, double width, double limit,
-                                                      int horizontal) const
-{
-    const int dpi = p.device() ? p.device()->logicalDpiY() : 96;
-    LaidOutText& t = textOf(node);
-    if (!t.pieces.empty() && t.text == text && t.font == font && t.scale == scale && t.width == width && t.limit == limit
-        && t.dpi == dpi && t.horizontal == horizontal)
-        return t;
-    useDeviceFont(p, font, scale);
-    t.text = text;
-    t.font = font;
-    t.scale = scale;
-    t.width = width;
-    t.limit = limit;
-    t.dpi = dpi;
-    t.horizontal = horizontal;
-    t.elided.reset();
-    t.elidedLine = -1;
-    t.pieces.clear();
-    t.lineCount = 0;
-    // A piece's lines are the text's up to the last that ends well before the piece does: a line
-    // breaks before the first word that does not fit it, and a word cut short by the piece's end
-    // that does not fit does not fit whole either. Each piece takes as much text as the room left
-    // can show (see ShownLength), up to a few lines of the narrowest characters.
-    constexpr qsizetype After = 64;
-    constexpr int PieceLines = 16;
-    const qsizetype most = PieceLines * MostPerLine(width, m_deviceCharWidth);
-    auto shows = [&](double room) { return ShownLength(m_deviceLineSpacing, m_deviceCharWidth, QSizeF(width, room)); };
-    QTextOption option(Qt::Alignment{horizontal});
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    qsizetype start = 0, take = shows(limit), cap = most;
-    double height = 0;
-    for (;;) {
-        const QString stored = TextPart(text, start, std::min(take, cap) + After);
-        const bool last = start + stored.size() >= text.size();
-        TextPiece piece;
-        piece.layout = TextLayout(TextForLayout(stored), m_deviceFont, p.device());
-        piece.end = start + stored.size();
-        piece.layout->setTextOption(option);
-        const qsizetype size = piece.layout->text().size();
-        qsizetype next = -1; // where the next piece starts, in this one
-        bool below = false;
-        double y = height;
-        piece.layout->beginLayout();
-        for (QTextLine line = piece.layout->createLine(); line.isValid(); line = piece.layout->createLine()) {
-            line.setLineWidth(width);
-            const double lineTop = t.lineCount + piece.lines > 0 ? y + line.leading() : y;
-            line.setPosition(QPointF(0, lineTop));
-            below = line.naturalTextRect().bottom() > limit;
-            if (!last && !below && line.textStart() + line.textLength() + After > size) {
-                next = line.textStart();
-                break;
-            }
-            y = lineTop + line.height();
-            ++piece.lines;
-            if (below)
-                break;
-        }
-        piece.layout->endLayout();
-        if (next >= 0 && piece.lines == 0) {
-            // Not one line of it is sure: lines of characters narrower than were allowed for.
-            cap = take = 4 * (std::min(take, cap) + After);
-            continue;
-        }
-        height = y;
-        t.lineCount += piece.lines;
-        t.pieces.push_back(std::move(piece));
-        if (next < 0)
-            break;
-        start += StoredIndex(stored, next);
-        take = shows(limit - height);
-        cap = most;
-    }
-    t.height = height;
-    return t;
-}
-
-const QTextLayout* CanvasRenderer::elidedLine(const QPainter& p, LaidOutText& laid, const QTextLayout& layout, int line,
-                                              int number) const
-{
-    if (laid.elidedLine == number)
-        return laid.elided.get();
-    laid.elidedLine = number;
-    laid.elided.reset();
-    const QTextLine shown = layout.lineAt(line);
-    const QString& text = layout.text();
-    const int start = shown.textStart();
-    int end = start + shown.textLength();
-    while (end > start && (text[end - 1].isSpace() || text[end - 1] == QChar::LineSeparator))
-        --end;
-    // As much of the line as fits with the ellipsis after it, cut between two characters as the
-    // cursor moves.
-    std::vector<int> cuts{start};
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, QStringView(text).mid(start, end - start).toString());
-    for (qsizetype at = graphemes.toNextBoundary(); at > 0; at = graphemes.toNextBoundary())
-        cuts.push_back(start + int(at));
-    const QChar ellipsis(0x2026);
-    const QRectF room(-0.5, -0.5, laid.width + 1, std::numeric_limits<double>::max());
-    auto fits = [&](size_t cut) -> std::unique_ptr<QTextLayout> {
-        if (cut >= cuts.size())
-            return nullptr;
-        auto elided = TextLayout(text.mid(start, cuts[cut] - start) + ellipsis, layout.font(), p.device());
-        LayOutText(*elided, laid.width, Qt::Alignment(laid.horizontal), std::numeric_limits<double>::infinity(), false);
-        return LineFits(elided->lineAt(0), QPointF(), room) ? std::move(elided) : nullptr;
-    };
-    // The cut where the line's own letters and the ellipsis after them come to the width, as
-    // the line measures them: the one to try first.
-    const double ellipsisWidth = QFontMetricsF(layout.font(), p.device()).horizontalAdvance(ellipsis);
-    const double x0 = shown.cursorToX(start);
-    size_t guess = 0, over = cuts.size();
-    while (over - guess > 1) {
-        const size_t mid = (guess + over) / 2;
-        if (std::abs(shown.cursorToX(cuts[mid]) - x0) + ellipsisWidth <= laid.width + 0.5)
-            guess = mid;
-        else
-            over = mid;
-    }
-    std::unique_ptr<QTextLayout> best = fits(guess);
-    if (best && !fits(guess + 1)) {
-        laid.elided = std::move(best);
-        return laid.elided.get();
-    }
-    // Else the cuts halved in turn.
-    size_t low = 0, high = cuts.size(); // cuts[low] may fit, cuts[high] and beyond do not
-    best = fits(0);
-    if (!best)
-        return nullptr;
-    while (high - low > 1) {
-        const size_t mid = (low + high) / 2;
-        if (auto candidate = fits(mid)) {
-            best = std::move(candidate);
-            low = mid;
-        } else {
-            high = mid;
-        }
-    }
-    laid.elided = std::move(best);
-    return laid.elided.get();
-}
-
-bool CanvasRenderer::drawWholeText(QPainter& p, const CanvasNode& node, LaidOutText& laid, const QRectF& box, int flags,
-                                   double factor) const
-{
-    Zoom100Text& z = laid.zoom100;
-    const QString text = node.Description();
-    const ::Font font = node.Font();
-    const int horizontal = flags & Qt::AlignHorizontal_Mask;
-    if (!(z.text == text && z.font == font && z.horizontal == horizontal && z.layout)) {
-        z.text = text;
-        z.font = font;
-        z.horizontal = horizontal;
-        z.layout = LayOutAtZoom100(text, font, horizontal, z.size, z.shift);
-        z.lettered = z.size;
-        int lines = z.layout ? z.layout->lineCount() : 0;
-        while (lines > 0) {
-            const QTextLine line = z.layout->lineAt(lines - 1);
-            const QStringView laid = QStringView(z.layout->text()).mid(line.textStart(), line.textLength());
-            if (std::any_of(laid.begin(), laid.end(), [](QChar c) { return !c.isSpace(); }))
-                break;
-            --lines;
-        }
-        z.letteredLines = lines;
-        if (z.layout && lines < z.layout->lineCount()) {
-            double width = 0;
-            for (int i = 0; i < lines; ++i)
-                width = std::max(width, z.layout->lineAt(i).naturalTextWidth());
-            const QTextLine last = lines > 0 ? z.layout->lineAt(lines - 1) : QTextLine();
-            z.lettered = last.isValid() ? QSizeF(width, last.y() + last.height()) : QSizeF();
-        }
-        z.sizeBefore = QSizeF();
-    }
-    if (!z.layout || z.lettered.isEmpty())
-        return false;
-    // The node is sized for its text when it holds it at zoom 100. Nodes sized before now were
-    // measured in the screen's font of whole pixels and its line spacing: they are taken as sized
-    // too, a pixel given for their edges.
-    const QSizeF room = TextRoomAtZoom100(node, node.bounds().normalized().size());
-    auto holds = [&](const QSizeF& size) { return room.width() >= size.width() && room.height() >= size.height(); };
-    if (!holds(z.lettered)) {
-        if (z.sizeBefore.isEmpty())
-            z.sizeBefore = QFontMetricsF(ScreenFont(font)).size(0, DisplayText(text.left(LastLetterEnd(text)))) - QSizeF(1, 1);
-        if (!holds(z.sizeBefore))
-            return false;
-    }
-    // At other zooms and resolutions the fonts do not grow in step with the zoom, nor the border's
-    // width and the box's whole pixels: the text is drawn as at zoom 100 to the zoom's scale, or a
-    // little smaller where the box came out smaller, as far as into its padding.
-    const double padding = 2 * NodeTextPaddingPx * factor;
-    const double scale = std::min({factor, (box.width() + padding) / z.lettered.width(), (box.height() + padding) / z.lettered.height()});
-    // What follows the last letter is placed as far as the box has room for it.
-    const QSizeF drawn(std::min(z.size.width() * scale, std::max(box.width(), z.lettered.width() * scale)),
-                       std::min(z.size.height() * scale, std::max(box.height(), z.lettered.height() * scale)));
-    // Placed as aligned, or centred where it is the larger.
-    auto place = [](double room, double size, bool start, bool end) {
-        return size > room || !(start || end) ? (room - size) / 2 : start ? 0 : room - size;
-    };
-    const QPointF corner(place(box.width(), drawn.width(), flags & Qt::AlignLeft, flags & Qt::AlignRight),
-                         place(box.height(), drawn.height(), flags & Qt::AlignTop, flags & Qt::AlignBottom));
-    p.save();
-    p.translate(box.topLeft() + corner);
-    p.scale(scale, scale);
-    for (int i = 0; i < z.letteredLines; ++i)
-        z.layout->lineAt(i).draw(&p, QPointF(z.shift, 0));
-    p.restore();
-    return true;
-}
-
-void CanvasRenderer::drawNodeText(QPainter& p, const CanvasMapping& map, const CanvasNode& node, const QRectF& frame,
-                                  const QRectF& picture, Detail detail) const
-{
-    const QString text = node.Description();
-    if (text.isEmpty())
-        return;
-    const ::Font font = node.Font();
-    if (!TextShows(font, map.sy, detail == Detail::Full))
-        return;
-    const double padding = TextPaddingPx * map.factor();
-    QRectF box = TextRoom(node, frame, map.factor());
-    if (!picture.isNull()) {
-        // The text keeps clear of a picture at the side, above or below it.
-        const int pos = node.PicturePos(), h = pos / 3, v = pos % 3;
-        if (pos == 9 || h == 0)
-            box.setLeft(std::max(box.left(), picture.right() + padding));
-        else if (h == 1)
-            box.setRight(std::min(box.right(), picture.left() - padding));
-        else if (v == 0)
-            box.setTop(std::max(box.top(), picture.bottom() + padding));
-        else if (v == 2)
-            box.setBottom(std::min(box.bottom(), picture.top() - padding));
-    }
-    if (box.width() < 1 || box.height() < 1)
-        return;
-    const int flags = TextFlags(node.Alignment());
-    // What does not fit inside the margins is left out, a line at a time: nothing of the text
-    // comes near the border, whatever the paint engine does with a clip.
-    const QRectF room = box.adjusted(-0.5, -0.5, 0.5, 0.5);
-    const double limit = room.bottom() - box.top();
-    p.setPen(ToQColor(node.ForeColor()));
-    // A node sized to its text shows the whole of it, unless the text is longer than its box can
-    // show at all. Where the device's font, which does not grow in step with the zoom, makes its
-    // lines too tall for the box, it is drawn as at zoom 100 without laying it out for the device.
-    bool mayShowWhole = false;
-    if (node.AutoSize() == 3) {
-        useDeviceFont(p, font, map.sy);
-        mayShowWhole = text.size() <= ShownLength(m_deviceLineSpacing, m_deviceCharWidth, box.size());
-        const int lines = mayShowWhole ? LinesToLastLetter(text) : 0;
-        if (lines > 0 && (lines - 1) * (m_deviceLineHeight + m_deviceLeading) + m_deviceTextHeight > limit
-            && drawWholeText(p, node, textOf(node), box, flags, map.factor()))
-            return;
-    }
-    LaidOutText& laid = laidOut(p, node, text, font, map.sy, box.width(), limit, flags & Qt::AlignHorizontal_Mask);
-    const double height = laid.height;
-    // A text that fits is placed as aligned; a longer one starts at the top, so that it is read
-    // from its beginning.
-    double top = box.top();
-    if (height <= box.height()) {
-        if (flags & Qt::AlignVCenter)
-            top += (box.height() - height) / 2;
-        else if (flags & Qt::AlignBottom)
-            top += box.height() - height;
-    }
-    const QPointF at(box.left(), top);
-    // The lines that fit the room, and whether letters follow the last of them.
-    int shown = 0;
-    const TextPiece* lastPiece = nullptr;
-    QTextLine lastLine;
-    for (const TextPiece& piece : laid.pieces) {
-        int i = 0;
-        for (; i < piece.lines && LineFits(piece.layout->lineAt(i), at, room); ++i) {
-            lastPiece = &piece;
-            lastLine = piece.layout->lineAt(i);
-            ++shown;
-        }
-        if (i < piece.lines)
-            break;
-    }
-    const bool cut = lastPiece ? LettersFrom(lastPiece->layout->text(), lastLine.textStart() + lastLine.textLength())
-                                     || LettersFrom(text, lastPiece->end)
-                               : LettersFrom(text, 0);
-    if (cut && mayShowWhole && drawWholeText(p, node, laid, box, flags, map.factor()))
-        return;
-    int number = 0;
-    for (const TextPiece& piece : laid.pieces)
-        for (int i = 0; i < piece.lines && number < shown; ++i, ++number) {
-            const QTextLine line = piece.layout->lineAt(i);
-            // Lines above or below what is painted are left out: a node far taller than the screen
-            // draws the lines the screen shows.
-            const QRectF r = line.naturalTextRect().translated(at);
-            if (r.bottom() < m_area.top() || r.top() > m_area.bottom())
-                continue;
-            // The last line of a text cut short says so.
-            const QTextLayout* elided = cut && number == shown - 1 ? elidedLine(p, laid, *piece.layout, i, number) : nullptr;
-            if (elided)
-                elided->lineAt(0).draw(&p, at + QPointF(0, line.y() + line.ascent() - elided->lineAt(0).ascent()));
-            else
-                line.draw(&p, at);
-        }
 }
 
 void CanvasRenderer::drawLink(QPainter& p, const CanvasMapping& map, const CanvasLink& link, const QPolygonF& route,
@@ -1430,58 +824,3 @@ void CanvasRenderer::drawSelection(QPainter& p, const CanvasMapping& map, const 
     p.restore();
 }
 
-QRectF AutoSizedBounds(const CanvasNode& node)
-{
-    const QRectF box = node.bounds().normalized();
-    const double border = 2 * NodePenWidth(node);
-    if (node.AutoSize() == 2) {
-        const QImage image = node.Picture().image();
-        if (image.isNull())
-            return box;
-        return QRectF(box.topLeft(), QSizeF(image.width() * TwipsPerPixel + border, image.height() * TwipsPerPixel + border));
-    }
-    if (node.AutoSize() != 3)
-        return box;
-    // The text as it is drawn at zoom 100, or the room of a few characters for none.
-    QSizeF text;
-    if (node.Description().isEmpty()) {
-        const QFontMetricsF metrics(ScreenFont(node.Font()));
-        text = QSizeF(metrics.averageCharWidth() * 4, metrics.height());
-    } else {
-        double shift;
-        LayOutAtZoom100(node.Description(), node.Font(), TextFlags(node.Alignment()) & Qt::AlignHorizontal_Mask, text, shift);
-    }
-    // First the text with its margins, padding and a pixel for rounding, over the part of the box
-    // the shape's text area takes, with the border.
-    const NodeShape unit = MakeNodeShape(node.Shape(), node.ShapeOrientation(), QRectF(0, 0, 1000, 1000));
-    const double fx = std::max(0.2, unit.textBox.width() / 1000), fy = std::max(0.2, unit.textBox.height() / 1000);
-    const double mx = 2 * (std::clamp(node.xTextMargin(), 0, 1000) + NodeTextPaddingPx) + 1;
-    const double my = 2 * (std::clamp(node.yTextMargin(), 0, 1000) + NodeTextPaddingPx) + 1;
-    QSizeF size(std::ceil((text.width() + mx) * TwipsPerPixel / fx + border),
-                std::ceil((text.height() + my) * TwipsPerPixel / fy + border));
-    // Then larger wherever the text's room falls short: a shape's text area is not everywhere the
-    // same part of its box. A side whose growth gives the room nothing (a circle's text area
-    // follows the shorter side) leaves its growth to the other; and a room still short is made
-    // larger on both sides alike, which every text area follows.
-    for (int i = 0; i < 16; ++i) {
-        const QSizeF room = TextRoomAtZoom100(node, size);
-        const double shortW = text.width() - room.width(), shortH = text.height() - room.height();
-        if (shortW <= 0 && shortH <= 0)
-            break;
-        if (i >= 8) {
-            size = QSizeF(std::ceil(size.width() * 1.1), std::ceil(size.height() * 1.1));
-            continue;
-        }
-        const double growW = shortW > 0 ? std::ceil(shortW * TwipsPerPixel / fx) : 0;
-        const double growH = shortH > 0 ? std::ceil(shortH * TwipsPerPixel / fy) : 0;
-        const QSizeF grown = size + QSizeF(growW, growH);
-        const QSizeF after = TextRoomAtZoom100(node, grown);
-        if (growW > 0 && after.width() < room.width() + 1)
-            size = QSizeF(size.width(), grown.height() + growW);
-        else if (growH > 0 && after.height() < room.height() + 1)
-            size = QSizeF(grown.width() + growH, size.height());
-        else
-            size = grown;
-    }
-    return QRectF(box.topLeft(), size);
-}

@@ -11,7 +11,7 @@
 //   vertical 0 top, 1 middle, 2 bottom; PicturePos 9 puts the picture just before the text.
 //   xTextMargin and yTextMargin are pixels at zoom 100.
 // - AutoSize: 1 stretches the picture over the node; 2 (node fits its picture) and 3 (node fits
-//   its text) are sizes, see AutoSizedBounds.
+//   its text) are sizes, see AutoSizedBounds (NodeTextLayout.h).
 // - Links: Style, arrows and sizes see LinkGeometry.h; JumpStyle 1 arches over the links beneath
 //   where they cross, 2 breaks the line there. Oriented turns the text along the line.
 // - StyleOption is the grid's look (0 dots, any other value lines) and
@@ -19,6 +19,7 @@
 #include "CanvasIndex.h"
 #include "Font.h"
 #include "NodeShapes.h"
+#include "NodeTextLayout.h"
 #include "OleColor.h"
 
 #include <QColor>
@@ -38,7 +39,6 @@
 #include <vector>
 
 class QPainter;
-class QTextLayout;
 class CanvasModel;
 class CanvasItem;
 class CanvasNode;
@@ -144,61 +144,6 @@ private:
     // fill colours (none where invalid), set on the device's pixels.
     void drawPlainFigure(std::span<const QRect> inside, std::span<const QRect> border, const QPoint& pixel,
                          const QColor& fill, const QColor& line) const;
-    // A node's text laid out in lines for a width, a font at a scale and a device's resolution,
-    // kept from one paint to the next for as long as they stay the same. Lines stop with the first
-    // past the height limit, so that a text far longer than its node is laid out only as far as
-    // it can show. They are laid out a piece of the text at a time, each at most a few lines of
-    // the narrowest characters long: finding where a line breaks looks no further ahead than its
-    // piece, so that a text without spaces costs what its lines hold, not the rest of the text.
-    struct TextPiece {
-        std::unique_ptr<QTextLayout> layout;
-        int lines = 0;     // its lines that are the text's (one more may start the next piece)
-        qsizetype end = 0; // where its part ends in the stored text
-    };
-    // The text as laid out at zoom 100 on a 96 dpi screen, unwrapped (see LayOutAtZoom100): what a
-    // node sized to its text is sized for. It stays the same at every zoom.
-    struct Zoom100Text {
-        QString text;
-        ::Font font;
-        int horizontal = 0;
-        std::unique_ptr<QTextLayout> layout;
-        QSizeF size;
-        int letteredLines = 0; // up to the last letter: blank lines and spaces after need no room
-        QSizeF lettered;       // of those lines
-        double shift = 0;
-        QSizeF sizeBefore; // as nodes were sized to their texts before now (see drawWholeText)
-    };
-    struct LaidOutText {
-        QString text;
-        ::Font font;
-        double scale = 0, width = 0, limit = 0, height = 0;
-        int dpi = 0, horizontal = 0;
-        std::vector<TextPiece> pieces;
-        int lineCount = 0;
-        // The last line shown ending in an ellipsis, for the line it replaces.
-        std::unique_ptr<QTextLayout> elided;
-        int elidedLine = -1;
-        Zoom100Text zoom100;
-        quint32 paint = 0; // the last paint that drew it
-    };
-    // The node's place in the cache of texts laid out.
-    LaidOutText& textOf(const CanvasNode& node) const;
-    LaidOutText& laidOut(const QPainter& p, const CanvasNode& node, const QString& text, const ::Font& font,
-                         double scale, double width, double limit, int horizontal) const;
-    // The device font of a text at a scale, and its sizes (m_device...).
-    void useDeviceFont(const QPainter& p, const ::Font& font, double scale) const;
-    // The line of the text that is shown last, cut where it must to end with an ellipsis; null
-    // when not even the ellipsis fits.
-    const QTextLayout* elidedLine(const QPainter& p, LaidOutText& laid, const QTextLayout& layout, int line,
-                                  int number) const;
-    // The whole text of a node sized to its text, laid out as at zoom 100 and drawn to the zoom's
-    // scale into box; false when the node is not sized for it.
-    bool drawWholeText(QPainter& p, const CanvasNode& node, LaidOutText& laid, const QRectF& box, int flags,
-                       double factor) const;
-    // The node's text inside frame (device units: the inside of its border within its shape's text
-    // area), less the text margins and what the picture takes.
-    void drawNodeText(QPainter& p, const CanvasMapping& map, const CanvasNode& node, const QRectF& frame,
-                      const QRectF& picture, Detail detail) const;
     QRectF drawNodePicture(QPainter& p, const CanvasMapping& map, const CanvasNode& node, const QRectF& inner,
                            Detail detail) const;
     void drawLinkText(QPainter& p, const CanvasMapping& map, const CanvasLink& link, const QPolygonF& line,
@@ -227,35 +172,14 @@ private:
     // Sets the pixels of r (the painter's units) to an opaque colour.
     void setPixels(const QRect& r, QRgb color) const;
     mutable Pixels m_pixels;
-    mutable std::unordered_map<const CanvasNode*, LaidOutText> m_texts;
+    mutable NodeTextLayout m_text;
     mutable std::vector<CanvasIndex::Placed> m_placed; // the items of a paint, room kept
-    mutable QRectF m_area;                             // what the paint draws (device units)
-    mutable LaidOutText m_spareText; // for a text the full cache has no room for
-    // The device font of the text laid out last (most texts of a slice share it), with its line
-    // spacing, average character width, and the height and leading of a line laid out in it.
-    struct DeviceFontKey {
-        ::Font font;
-        double scale = 0;
-        int dpi = 0;
-        bool operator==(const DeviceFontKey&) const = default;
-    };
-    mutable DeviceFontKey m_deviceFontKey;
-    mutable QFont m_deviceFont;
-    mutable double m_deviceLineSpacing = 0, m_deviceCharWidth = 0;
-    mutable double m_deviceLineHeight = 0, m_deviceLeading = 0, m_deviceTextHeight = 0;
-    mutable quint32 m_paints = 0;
     mutable std::array<QPen, 4> m_pens;
     mutable size_t m_nextPen = 0;
     // Hairlines of one colour waiting to be drawn together.
     mutable std::vector<QLineF> m_lines;
     mutable QColor m_linesColor;
 };
-
-// The box a node takes when its AutoSize asks to fit its picture (2) or its text (3), with its
-// top left corner kept; any other node keeps its box. In twips. Fitting its text, the room its
-// shape, border and margins leave for the text holds it as drawn at zoom 100, wherever the box
-// lies; other zooms and outputs draw it whole in that box too.
-QRectF AutoSizedBounds(const CanvasNode& node);
 
 // The selection colour of the view and its handles.
 QColor SelectionColor();

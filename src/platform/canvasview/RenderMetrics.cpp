@@ -71,6 +71,36 @@ QRectF LinkPaintBounds(const CanvasLink& link, const QPolygonF& route, const QRe
     return route.boundingRect().adjusted(-m, -m, m, m) | text;
 }
 
+double DevicePenWidth(double drawWidth, double factor)
+{
+    if (drawWidth <= 0)
+        return 1;
+    return std::max(1.0, LineWidthPx(drawWidth) * factor);
+}
+
+double PixelPhase(double penWidth)
+{
+    return std::fmod(std::round(penWidth), 2.0) == 1 ? 0.5 : 0;
+}
+
+QRectF Crisp(const QRectF& r, double penWidth)
+{
+    const double half = PixelPhase(penWidth);
+    QPointF tl(std::round(r.left()) + half, std::round(r.top()) + half);
+    QPointF br(std::round(r.right()) + half, std::round(r.bottom()) + half);
+    return QRectF(tl, br);
+}
+
+QRectF CrispBox(const QRectF& box, int drawStyle, double penWidth)
+{
+    return Crisp(box, drawStyle == 5 ? 0 : penWidth);
+}
+
+QRectF ShapeBox(const QRectF& crisp, int drawStyle, double penWidth)
+{
+    return drawStyle == 6 ? crisp.adjusted(penWidth / 2, penWidth / 2, -penWidth / 2, -penWidth / 2) : crisp;
+}
+
 QFont ScreenFont(const ::Font& font)
 {
     QFont f = font.toQFont();

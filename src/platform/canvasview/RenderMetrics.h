@@ -43,6 +43,19 @@ double Bounded(double v, double low, double high);
 // The largest text drawn, in pixels: a larger font size is drawn at this size.
 constexpr double LargestTextPx = 4096;
 
+// A line DrawWidth wide on a device where the zoom is factor: never thinner than one device pixel.
+double DevicePenWidth(double drawWidth, double factor);
+// Where a line of that width is drawn sharp: on pixel centres for an odd width, else on pixel
+// boundaries (also when there is no line).
+double PixelPhase(double penWidth);
+// A rectangle whose edges fall where straight borders are drawn sharp.
+QRectF Crisp(const QRectF& r, double penWidth);
+// Where a node's box lies on the device: its edges where straight borders are drawn sharp.
+QRectF CrispBox(const QRectF& box, int drawStyle, double penWidth);
+// The box a node's figure is drawn in: an inside line keeps within the box; the others are centred
+// on its edge.
+QRectF ShapeBox(const QRectF& crisp, int drawStyle, double penWidth);
+
 // The font as it shows at zoom 100 on a 96 dpi screen, for measuring in pixels.
 QFont ScreenFont(const ::Font& font);
 // A stored text as it is drawn and edited: CR LF and lone CR become line breaks.

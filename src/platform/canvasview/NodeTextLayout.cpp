@@ -1,0 +1,808 @@
+#include "NodeTextLayout.h"
+
+#include "CanvasNode.h"
+#include "NodeShapes.h"
+#include "RenderMetrics.h"
+#include "Units.h"
+
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QTextBoundaryFinder>
+#include <QTextLayout>
+#include <QTextOption>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+
+namespace {
+
+// How many texts a renderer keeps laid out: more than a screen shows readably.
+constexpr size_t MaxCachedTexts = 4096;
+// Below this size on the device a text is not worth drawing on screen.
+constexpr double SmallestText = 3;
+
+// A layout of a text to be drawn: it keeps its characters as shaped while laying them out, which
+// drawing would otherwise do once more.
+std::unique_ptr<QTextLayout> TextLayout(const QString& text, const QFont& font, QPaintDevice* device)
+{
+    auto layout = std::make_unique<QTextLayout>(text, font, device);
+    layout->setCacheEnabled(true);
+    return layout;
+}
+
+// Lays the text out in lines of that width, each placed below the one before as a painter's
+// drawText places them: a line breaks between words, and inside a word only where the word alone
+// is wider than the line; unwrapped, only where the text breaks it. The lines stop with the first
+// whose text reaches below limit: no line after it can be shown. Returns the height of the lines
+// laid out.
+double LayOutText(QTextLayout& layout, double width, Qt::Alignment horizontal,
+                  double limit = std::numeric_limits<double>::infinity(), bool wrap = true)
+{
+    QTextOption option(horizontal);
+    option.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    layout.setTextOption(option);
+    double height = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (line.lineNumber() > 0)
+            height += line.leading();
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+        if (line.naturalTextRect().bottom() > limit)
+            break;
+    }
+    layout.endLayout();
+    return height;
+}
+
+// How many characters a line of that width holds at most, in a font of that average character
+// width: characters a quarter of the average width, and two more.
+qsizetype MostPerLine(double width, double averageCharWidth)
+{
+    return qsizetype(std::min(width / std::max(0.25, averageCharWidth / 4) + 2, 1e9));
+}
+
+// Where the text's letters end: what follows its last letter, its spaces and line breaks, needs no
+// room in its node. A text counts as cut only where letters are left out, and a text drawn as at
+// zoom 100 draws its lines up to its last letter and is placed as far as its box has room for the
+// rest. 0 for a text without letters.
+qsizetype LettersEnd(QStringView text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text[end - 1].isSpace())
+        --end;
+    return end;
+}
+
+// How many lines a stored text breaks itself into up to its last letter (0 without letters).
+int LinesToLastLetter(const QString& stored)
+{
+    const qsizetype last = LettersEnd(stored);
+    if (last == 0)
+        return 0;
+    int lines = 1;
+    for (qsizetype i = 0; i < last; ++i)
+        if (stored[i] == QLatin1Char('\n') || (stored[i] == QLatin1Char('\r') && (i + 1 == last || stored[i + 1] != QLatin1Char('\n'))))
+            ++lines;
+    return lines;
+}
+
+// Whether any character of the text is written from the right, or may be placed so.
+bool WrittenFromTheRight(QStringView text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) {
+        switch (c.direction()) {
+        case QChar::DirR:
+        case QChar::DirAL:
+        case QChar::DirAN:
+        case QChar::DirRLE:
+        case QChar::DirRLO:
+        case QChar::DirRLI:
+            return true;
+        default:
+            return false;
+        }
+    });
+}
+
+// Whether a line placed at at lies within room. Across, its advance counts where its ink reaches
+// further: the last letter of a line set flush right may hang a little past the line's end.
+bool LineFits(const QTextLine& line, const QPointF& at, const QRectF& room)
+{
+    const QRectF r = line.naturalTextRect().translated(at);
+    const double right = std::min(r.right(), r.left() + line.horizontalAdvance());
+    return r.left() >= room.left() && right <= room.right() && r.top() >= room.top() && r.bottom() <= room.bottom();
+}
+
+// The text as laid out: line breaks as such, never paragraphs.
+QString TextForLayout(const QString& stored)
+{
+    return DisplayText(stored).replace(QLatin1Char('\n'), QChar::LineSeparator);
+}
+
+// Where the character at index of a stored part of a text as laid out (TextForLayout) lies in the
+// stored part: a CR LF is one character laid out.
+qsizetype StoredIndex(const QString& stored, qsizetype index)
+{
+    qsizetype at = 0;
+    for (qsizetype i = 0; i < index && at < stored.size(); ++i)
+        at += stored[at] == QLatin1Char('\r') && at + 1 < stored.size() && stored[at + 1] == QLatin1Char('\n') ? 2 : 1;
+    return at;
+}
+
+int TextFlags(int alignment)
+{
+    if (alignment < 0 || alignment > 8)
+        alignment = 7;
+    static const int horizontal[] = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignHCenter};
+    static const int vertical[] = {Qt::AlignTop, Qt::AlignVCenter, Qt::AlignBottom};
+    return horizontal[alignment / 3] | vertical[alignment % 3];
+}
+
+// The room of a node's text in its frame: less its text margins and padding, which grow with the
+// zoom.
+QRectF TextRoom(const CanvasNode& node, const QRectF& frame, double factor)
+{
+    const double mx = (std::clamp(node.xTextMargin(), 0, 1000) + NodeTextPaddingPx) * factor;
+    const double my = (std::clamp(node.yTextMargin(), 0, 1000) + NodeTextPaddingPx) * factor;
+    return frame.adjusted(mx, my, -mx, -my);
+}
+
+// A device whose fonts take their sizes as on a screen of 96 dpi.
+QPaintDevice* Screen96()
+{
+    static QImage image(1, 1, QImage::Format_RGB32);
+    return &image;
+}
+
+// Where a picture of size goes inside box for a PicturePos of 0 to 8.
+QRectF PlaceIn(const QRectF& box, const QSizeF& size, int pos)
+{
+    const int h = pos / 3, v = pos % 3;
+    const double x = h == 0 ? box.left() : h == 1 ? box.right() - size.width() : box.center().x() - size.width() / 2;
+    const double y = v == 0 ? box.top() : v == 2 ? box.bottom() - size.height() : box.center().y() - size.height() / 2;
+    return QRectF(QPointF(x, y), size);
+}
+
+// The room a node of that size (twips) gives its text at zoom 100 wherever it lies: as a box a
+// pixel smaller does, for what rounding its edges to whole pixels may take; less what its picture
+// takes there.
+QSizeF TextRoomAtZoom100(const CanvasNode& node, const QSizeF& size)
+{
+    const double pen = DevicePenWidth(node.DrawWidth(), 1);
+    const int drawStyle = node.DrawStyle();
+    const QRectF box(0, 0, std::max(0.0, size.width() / TwipsPerPixel - 1), std::max(0.0, size.height() / TwipsPerPixel - 1));
+    const QRectF shapeBox = ShapeBox(CrispBox(box, drawStyle, pen), drawStyle, pen);
+    const QRectF textBox = MakeNodeShape(node.Shape(), node.ShapeOrientation(), shapeBox).textBox;
+    const QRectF room = TextRoom(node, TextFrame(textBox, shapeBox, drawStyle, pen), 1);
+    if (node.AutoSize() == 1)
+        return room.size();
+    const QImage image = node.Picture().image();
+    const QRectF inner = box.adjusted(pen, pen, -pen, -pen);
+    if (image.isNull() || inner.width() < 1 || inner.height() < 1)
+        return room.size();
+    const double scale = 1 / TwipsPerPixel;
+    return TextBesidePicture(node, room, PictureBox(node, image.size(), inner, scale, scale, Screen96(), true), 1).size();
+}
+
+// Draws a line of layout at a point as QTextLine::draw does, as far across as shown (the painter's
+// units) reaches.
+void DrawAcross(QPainter& p, const QTextLayout& layout, bool fromTheRight, const QTextLine& line, const QPointF& at,
+                const QRectF& shown)
+{
+    // A line far wider than what the paint draws (the margin a few characters wide) draws only the
+    // characters across it, laid out on their own where the line places them; a text with
+    // characters written from the right draws its lines whole.
+    const QRectF r = line.naturalTextRect().translated(at);
+    const double margin = 2 * line.height();
+    if (r.width() <= shown.width() + 4 * margin || fromTheRight) {
+        line.draw(&p, at);
+        return;
+    }
+    if (r.right() < shown.left() || r.left() > shown.right())
+        return;
+    const QString& text = layout.text();
+    const int start = line.textStart(), end = start + line.textLength();
+    int from = std::max(start, line.xToCursor(shown.left() - margin - at.x()));
+    int to = std::min(end, line.xToCursor(shown.right() + margin - at.x()));
+    from = std::max(start, layout.previousCursorPosition(from));
+    to = std::min(end, layout.nextCursorPosition(to));
+    if (to <= from)
+        return;
+    QTextLayout part(text.mid(from, to - from), layout.font(), p.device());
+    LayOutText(part, 0, Qt::AlignLeft, std::numeric_limits<double>::infinity(), false);
+    const QTextLine partLine = part.lineAt(0);
+    part.draw(&p, at + QPointF(line.cursorToX(from), line.y() + line.ascent() - partLine.ascent()));
+}
+
+// The text as drawn at zoom 100 on a screen of 96 dpi, unwrapped: a line for each of its lines,
+// each set as aligned across the widest when drawn from shift. Its size into size; null when
+// nothing of it is drawn.
+std::unique_ptr<QTextLayout> LayOutAtZoom100(const QString& stored, const ::Font& font, int horizontal, QSizeF& size,
+                                             double& shift)
+{
+    size = QSizeF();
+    shift = 0;
+    QFont device;
+    if (!DeviceFont(font, 1 / TwipsPerPixel, Screen96(), true, device))
+        return nullptr;
+    auto layout = TextLayout(TextForLayout(stored), device, Screen96());
+    // Aligned across no width at all, the widest line starts furthest to the left.
+    const double height = LayOutText(*layout, 0, Qt::Alignment(horizontal), std::numeric_limits<double>::infinity(), false);
+    double width = 0, left = 0;
+    for (int i = 0; i < layout->lineCount(); ++i) {
+        const QTextLine line = layout->lineAt(i);
+        width = std::max(width, line.naturalTextWidth());
+        left = std::min(left, line.naturalTextRect().left());
+    }
+    size = QSizeF(width, height);
+    shift = -left;
+    return layout;
+}
+}
+
+bool TextShows(const ::Font& font, double scaleY, bool full)
+{
+    const double pixels = font.Size * TwipsPerPoint * scaleY;
+    return pixels >= (full ? 0.01 : SmallestText);
+}
+
+bool DeviceFont(const ::Font& font, double scaleY, const QPaintDevice* device, bool full, QFont& out)
+{
+    if (!TextShows(font, scaleY, full))
+        return false;
+    const double pixels = std::min(font.Size * TwipsPerPoint * scaleY, LargestTextPx);
+    out = font.toQFont();
+    const int dpi = device ? device->logicalDpiY() : 96;
+    out.setPointSizeF(pixels * 72.0 / (dpi > 0 ? dpi : 96));
+    return true;
+}
+
+QString TextPart(const QString& text, qsizetype start, qsizetype count)
+{
+    qsizetype end = start + std::min(count, text.size() - start);
+    if (end > start && end < text.size()) {
+        if (text[end - 1].isHighSurrogate())
+            --end;
+        else if (text[end - 1] == QLatin1Char('\r') && text[end] == QLatin1Char('\n'))
+            ++end;
+    }
+    return text.mid(start, end - start);
+}
+
+qsizetype ShownLength(double lineSpacing, double averageCharWidth, const QSizeF& room)
+{
+    const double lines = std::max(0.0, room.height()) / std::max(1.0, lineSpacing) + 2;
+    return qsizetype(std::min(lines * double(MostPerLine(room.width(), averageCharWidth)), 1e9));
+}
+
+QRectF TextFrame(const QRectF& textBox, const QRectF& shapeBox, int drawStyle, double penWidth)
+{
+    const double lineInside = drawStyle == 5 ? 0 : penWidth / 2;
+    return textBox & shapeBox.adjusted(lineInside, lineInside, -lineInside, -lineInside);
+}
+
+QRectF PictureBox(const CanvasNode& node, const QSize& image, const QRectF& inner, double sx, double sy,
+                  const QPaintDevice* device, bool full)
+{
+    if (node.AutoSize() == 1)
+        return inner;
+    QSizeF size(image.width() * sx * TwipsPerPixel, image.height() * sy * TwipsPerPixel);
+    if (size.width() > inner.width() || size.height() > inner.height())
+        size = size.scaled(inner.size(), Qt::KeepAspectRatio);
+    const int pos = node.PicturePos();
+    if (pos != 9)
+        return PlaceIn(inner, size, pos >= 0 && pos <= 8 ? pos : 7);
+    // Just before the text, the two placed together as the text is aligned.
+    QFont font;
+    double textWidth = 0;
+    if (DeviceFont(node.Font(), sy, device, full, font)) {
+        const QFontMetricsF metrics(font, device);
+        const qsizetype most = ShownLength(metrics.lineSpacing(), metrics.averageCharWidth(), inner.size());
+        textWidth = metrics.size(0, DisplayText(TextPart(node.Description(), 0, most))).width();
+    }
+    const double gap = TextPaddingPx * (std::min(sx, sy) * TwipsPerPixel);
+    const QSizeF block(std::min(inner.width(), size.width() + gap + textWidth), size.height());
+    const int a = node.Alignment() >= 0 && node.Alignment() <= 8 ? node.Alignment() : 7;
+    return QRectF(PlaceIn(inner, block, a).topLeft(), size);
+}
+
+QRectF TextBesidePicture(const CanvasNode& node, const QRectF& room, const QRectF& picture, double factor)
+{
+    if (picture.isNull())
+        return room;
+    const double padding = TextPaddingPx * factor;
+    const int pos = node.PicturePos(), h = pos / 3, v = pos % 3;
+    QRectF box = room;
+    if (pos == 9 || h == 0)
+        box.setLeft(std::max(box.left(), picture.right() + padding));
+    else if (h == 1)
+        box.setRight(std::min(box.right(), picture.left() - padding));
+    else if (v == 0)
+        box.setTop(std::max(box.top(), picture.bottom() + padding));
+    else if (v == 2)
+        box.setBottom(std::min(box.bottom(), picture.top() - padding));
+    return box;
+}
+
+NodeTextLayout::NodeTextLayout() = default;
+
+NodeTextLayout::~NodeTextLayout() = default;
+
+void NodeTextLayout::beginPaint(const QRectF& area)
+{
+    ++m_paints;
+    m_area = area;
+}
+
+void NodeTextLayout::endPaint()
+{
+    if (m_texts.size() >= MaxCachedTexts)
+        std::erase_if(m_texts, [&](const auto& kept) { return kept.second.paint != m_paints; });
+}
+
+NodeTextLayout::LaidOutText& NodeTextLayout::textOf(const CanvasNode& node)
+{
+    auto it = m_texts.find(&node);
+    LaidOutText& t = it != m_texts.end() ? it->second : m_texts.size() < MaxCachedTexts ? m_texts[&node] : m_spareText;
+    t.paint = m_paints;
+    return t;
+}
+
+void NodeTextLayout::useDeviceFont(QPaintDevice* device, const ::Font& font, double scale)
+{
+    const DeviceFontKey key{font, scale, device ? device->logicalDpiY() : 96};
+    if (key == m_deviceFontKey)
+        return;
+    DeviceFont(font, scale, device, true, m_deviceFont);
+    const QFontMetricsF metrics(m_deviceFont, device);
+    m_deviceLineSpacing = metrics.lineSpacing();
+    m_deviceCharWidth = metrics.averageCharWidth();
+    // A line as the layout makes it, for the least room a text of so many lines takes.
+    QTextLayout one(QStringLiteral("x"), m_deviceFont, device);
+    one.beginLayout();
+    const QTextLine line = one.createLine();
+    m_deviceLineHeight = line.height();
+    m_deviceLeading = line.leading();
+    m_deviceTextHeight = line.naturalTextRect().height();
+    one.endLayout();
+    m_deviceFontKey = key;
+}
+
+void NodeTextLayout::layOut(LaidOutText& t, QPaintDevice* device, const QString& text, const ::Font& font, double scale,
+                            double width, double limit, int horizontal)
+{
+    const int dpi = device ? device->logicalDpiY() : 96;
+    if (!t.pieces.empty() && t.text == text && t.font == font && t.scale == scale && t.width == width && t.limit == limit
+        && t.dpi == dpi && t.horizontal == horizontal)
+        return;
+    useDeviceFont(device, font, scale);
+    t.text = text;
+    t.font = font;
+    t.scale = scale;
+    t.width = width;
+    t.limit = limit;
+    t.dpi = dpi;
+    t.horizontal = horizontal;
+    t.elided.reset();
+    t.elidedLine = -1;
+    t.pieces.clear();
+    t.lineCount = 0;
+    // A piece's lines are the text's up to the last that ends well before the piece does: a line
+    // breaks before the first word that does not fit it, and a word cut short by the piece's end
+    // that does not fit does not fit whole either. Each piece takes as much text as the room left
+    // can show (see ShownLength), up to a few lines of the narrowest characters.
+    constexpr qsizetype After = 64;
+    constexpr int PieceLines = 16;
+    const qsizetype most = PieceLines * MostPerLine(width, m_deviceCharWidth);
+    auto shows = [&](double room) { return ShownLength(m_deviceLineSpacing, m_deviceCharWidth, QSizeF(width, room)); };
+    QTextOption option(Qt::Alignment{horizontal});
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    qsizetype start = 0, take = shows(limit), cap = most;
+    double height = 0;
+    for (;;) {
+        const QString stored = TextPart(text, start, std::min(take, cap) + After);
+        const bool last = start + stored.size() >= text.size();
+        TextPiece piece;
+        piece.layout = TextLayout(TextForLayout(stored), m_deviceFont, device);
+        piece.fromTheRight = WrittenFromTheRight(piece.layout->text());
+        piece.end = start + stored.size();
+        piece.layout->setTextOption(option);
+        const qsizetype size = piece.layout->text().size();
+        qsizetype next = -1; // where the next piece starts, in this one
+        bool below = false;
+        double y = height;
+        piece.layout->beginLayout();
+        for (QTextLine line = piece.layout->createLine(); line.isValid(); line = piece.layout->createLine()) {
+            line.setLineWidth(width);
+            const double lineTop = t.lineCount + piece.lines > 0 ? y + line.leading() : y;
+            line.setPosition(QPointF(0, lineTop));
+            below = line.naturalTextRect().bottom() > limit;
+            if (!last && !below && line.textStart() + line.textLength() + After > size) {
+                next = line.textStart();
+                break;
+            }
+            y = lineTop + line.height();
+            ++piece.lines;
+            if (below)
+                break;
+        }
+        piece.layout->endLayout();
+        if (next >= 0 && piece.lines == 0) {
+            // Not one line of it is sure: lines of characters narrower than were allowed for.
+            cap = take = 4 * (std::min(take, cap) + After);
+            continue;
+        }
+        height = y;
+        t.lineCount += piece.lines;
+        t.pieces.push_back(std::move(piece));
+        if (next < 0)
+            break;
+        start += StoredIndex(stored, next);
+        take = shows(limit - height);
+        cap = most;
+    }
+    t.height = height;
+}
+
+const QTextLayout* NodeTextLayout::elidedLine(const QPainter& p, LaidOutText& laid, const QTextLayout& layout, int line,
+                                              int number) const
+{
+    if (laid.elidedLine == number)
+        return laid.elided.get();
+    laid.elidedLine = number;
+    laid.elided.reset();
+    const QTextLine shown = layout.lineAt(line);
+    const QString& text = layout.text();
+    const int start = shown.textStart();
+    int end = start + shown.textLength();
+    while (end > start && (text[end - 1].isSpace() || text[end - 1] == QChar::LineSeparator))
+        --end;
+    // As much of the line as fits with the ellipsis after it, cut between two characters as the
+    // cursor moves.
+    std::vector<int> cuts{start};
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, QStringView(text).mid(start, end - start).toString());
+    for (qsizetype at = graphemes.toNextBoundary(); at > 0; at = graphemes.toNextBoundary())
+        cuts.push_back(start + int(at));
+    const QChar ellipsis(0x2026);
+    const QRectF room(-0.5, -0.5, laid.width + 1, std::numeric_limits<double>::max());
+    auto fits = [&](size_t cut) -> std::unique_ptr<QTextLayout> {
+        if (cut >= cuts.size())
+            return nullptr;
+        auto elided = TextLayout(text.mid(start, cuts[cut] - start) + ellipsis, layout.font(), p.device());
+        LayOutText(*elided, laid.width, Qt::Alignment(laid.horizontal), std::numeric_limits<double>::infinity(), false);
+        return LineFits(elided->lineAt(0), QPointF(), room) ? std::move(elided) : nullptr;
+    };
+    // The cut where the line's own letters and the ellipsis after them come to the width, as
+    // the line measures them: the one to try first.
+    const double ellipsisWidth = QFontMetricsF(layout.font(), p.device()).horizontalAdvance(ellipsis);
+    const double x0 = shown.cursorToX(start);
+    size_t guess = 0, over = cuts.size();
+    while (over - guess > 1) {
+        const size_t mid = (guess + over) / 2;
+        if (std::abs(shown.cursorToX(cuts[mid]) - x0) + ellipsisWidth <= laid.width + 0.5)
+            guess = mid;
+        else
+            over = mid;
+    }
+    std::unique_ptr<QTextLayout> best = fits(guess);
+    if (best && !fits(guess + 1)) {
+        laid.elided = std::move(best);
+        return laid.elided.get();
+    }
+    // Else the cuts halved in turn.
+    size_t low = 0, high = cuts.size(); // cuts[low] may fit, cuts[high] and beyond do not
+    best = fits(0);
+    if (!best)
+        return nullptr;
+    while (high - low > 1) {
+        const size_t mid = (low + high) / 2;
+        if (auto candidate = fits(mid)) {
+            best = std::move(candidate);
+            low = mid;
+        } else {
+            high = mid;
+        }
+    }
+    laid.elided = std::move(best);
+    return laid.elided.get();
+}
+
+NodeTextLayout::Shown NodeTextLayout::shownLines(const LaidOutText& laid, const QPointF& at, const QRectF& room)
+{
+    Shown shown;
+    const TextPiece* lastPiece = nullptr;
+    QTextLine lastLine;
+    for (const TextPiece& piece : laid.pieces) {
+        int i = 0;
+        for (; i < piece.lines && LineFits(piece.layout->lineAt(i), at, room); ++i) {
+            lastPiece = &piece;
+            lastLine = piece.layout->lineAt(i);
+            ++shown.lines;
+        }
+        if (i < piece.lines)
+            break;
+    }
+    shown.cut = lastPiece ? lettersAfter(laid, *lastPiece, lastLine) : LettersEnd(laid.text) > 0;
+    return shown;
+}
+
+
+bool NodeTextLayout::lettersAfter(const LaidOutText& laid, const TextPiece& piece, const QTextLine& line)
+{
+    return line.textStart() + line.textLength() < LettersEnd(piece.layout->text()) || piece.end < LettersEnd(laid.text);
+}
+
+void NodeTextLayout::drawScaled(QPainter& p, const QRectF& box, int flags, double factor, const QSizeF& size,
+                                const QSizeF& lettered, const std::function<void(QPainter&, const QRectF&)>& lines) const
+{
+    // At other zooms and resolutions the fonts do not grow in step with the zoom, nor the border's
+    // width and the box's whole pixels: the text is drawn as at zoom 100 to the zoom's scale, or a
+    // little smaller where the box came out smaller, as far as into its padding.
+    const double padding = 2 * NodeTextPaddingPx * factor;
+    const double scale = std::min({factor, (box.width() + padding) / lettered.width(), (box.height() + padding) / lettered.height()});
+    // What follows the last letter is placed as far as the box has room for it.
+    const QSizeF drawn(std::min(size.width() * scale, std::max(box.width(), lettered.width() * scale)),
+                       std::min(size.height() * scale, std::max(box.height(), lettered.height() * scale)));
+    // Placed as aligned, or centred where it is the larger.
+    auto place = [](double room, double size, bool start, bool end) {
+        return size > room || !(start || end) ? (room - size) / 2 : start ? 0 : room - size;
+    };
+    const QPointF corner(place(box.width(), drawn.width(), flags & Qt::AlignLeft, flags & Qt::AlignRight),
+                         place(box.height(), drawn.height(), flags & Qt::AlignTop, flags & Qt::AlignBottom));
+    p.save();
+    const QPointF origin = box.topLeft() + corner;
+    p.translate(origin);
+    p.scale(scale, scale);
+    lines(p, QRectF((m_area.topLeft() - origin) / scale, m_area.size() / scale));
+    p.restore();
+}
+
+bool NodeTextLayout::drawWholeText(QPainter& p, const CanvasNode& node, LaidOutText& laid, const QRectF& box, int flags,
+                                   double factor, bool asAtZoom100)
+{
+    Zoom100Text& z = laid.zoom100;
+    const QString text = node.Description();
+    const ::Font font = node.Font();
+    const int horizontal = flags & Qt::AlignHorizontal_Mask;
+    const bool sized = node.AutoSize() == 3;
+    const QSizeF room = TextRoomAtZoom100(node, node.bounds().normalized().size());
+    if (sized) {
+        // A node sized to its text is sized for it unwrapped (see AutoSizedBounds), and holds it
+        // when its room at zoom 100 does. Nodes sized before now were measured in the screen's font
+        // of whole pixels and its line spacing: they are taken as sized too, a pixel given for
+        // their edges.
+        if (!(z.text == text && z.font == font && z.horizontal == horizontal && z.layout)) {
+            z.text = text;
+            z.font = font;
+            z.horizontal = horizontal;
+            z.layout = LayOutAtZoom100(text, font, horizontal, z.size, z.shift);
+            z.fromTheRight = z.layout && WrittenFromTheRight(z.layout->text());
+            z.lettered = z.size;
+            const qsizetype letters = z.layout ? LettersEnd(z.layout->text()) : 0;
+            int lines = 0;
+            while (z.layout && lines < z.layout->lineCount() && z.layout->lineAt(lines).textStart() < letters)
+                ++lines;
+            z.letteredLines = lines;
+            if (z.layout && lines < z.layout->lineCount()) {
+                double width = 0;
+                for (int i = 0; i < lines; ++i)
+                    width = std::max(width, z.layout->lineAt(i).naturalTextWidth());
+                const QTextLine last = lines > 0 ? z.layout->lineAt(lines - 1) : QTextLine();
+                z.lettered = last.isValid() ? QSizeF(width, last.y() + last.height()) : QSizeF();
+            }
+            z.sizeBefore = QSizeF();
+        }
+        if (!z.layout || z.lettered.isEmpty())
+            return false;
+        auto holds = [&](const QSizeF& size) { return room.width() >= size.width() && room.height() >= size.height(); };
+        bool whole = holds(z.lettered);
+        if (!whole) {
+            if (z.sizeBefore.isEmpty())
+                z.sizeBefore = QFontMetricsF(ScreenFont(font)).size(0, DisplayText(text.left(LettersEnd(text)))) - QSizeF(1, 1);
+            whole = holds(z.sizeBefore);
+        }
+        if (whole) {
+            drawScaled(p, box, flags, factor, z.size, z.lettered, [&](QPainter& painter, const QRectF& shown) {
+                for (int i = 0; i < z.letteredLines; ++i)
+                    DrawAcross(painter, *z.layout, z.fromTheRight, z.layout->lineAt(i), QPointF(z.shift, 0), shown);
+            });
+            return true;
+        }
+    }
+    // Any other text shows whole where it fits its node's room at zoom 100 as it wraps there; a
+    // device that takes fonts as there does not fit in its room what that room does not.
+    if (room.width() < 1 || room.height() < 1 || asAtZoom100)
+        return false;
+    if (!laid.wrapped100)
+        laid.wrapped100 = std::make_unique<LaidOutText>();
+    LaidOutText& wrapped = *laid.wrapped100;
+    const QRectF at100 = QRectF(QPointF(0, 0), room).adjusted(-0.5, -0.5, 0.5, 0.5);
+    layOut(wrapped, Screen96(), text, font, 1 / TwipsPerPixel, room.width(), at100.bottom(), horizontal);
+    const Shown shown = shownLines(wrapped, QPointF(0, 0), at100);
+    if (shown.cut || shown.lines == 0)
+        return false;
+    // Its lines, set as aligned across the widest, and those up to the last letter.
+    QSizeF size, lettered;
+    double left = std::numeric_limits<double>::infinity();
+    int number = 0, letteredLines = 0;
+    for (const TextPiece& piece : wrapped.pieces)
+        for (int i = 0; i < piece.lines && number < shown.lines; ++i, ++number) {
+            const QTextLine line = piece.layout->lineAt(i);
+            size = QSizeF(std::max(size.width(), line.naturalTextWidth()), line.y() + line.height());
+            left = std::min(left, line.naturalTextRect().left());
+            if (LettersEnd(QStringView(piece.layout->text()).mid(line.textStart(), line.textLength())) > 0) {
+                lettered = size;
+                letteredLines = number + 1;
+            }
+        }
+    if (lettered.isEmpty())
+        return false;
+    drawScaled(p, box, flags, factor, size, lettered, [&](QPainter& painter, const QRectF& shown) {
+        int drawn = 0;
+        for (const TextPiece& piece : wrapped.pieces)
+            for (int i = 0; i < piece.lines && drawn < letteredLines; ++i, ++drawn)
+                DrawAcross(painter, *piece.layout, piece.fromTheRight, piece.layout->lineAt(i), QPointF(-left, 0), shown);
+    });
+    return true;
+}
+
+void NodeTextLayout::draw(QPainter& p, const CanvasNode& node, const QRectF& frame, const QRectF& picture, double scaleY,
+                          double factor, bool full)
+{
+    const QString text = node.Description();
+    if (text.isEmpty())
+        return;
+    const ::Font font = node.Font();
+    if (!TextShows(font, scaleY, full))
+        return;
+    const QRectF box = TextBesidePicture(node, TextRoom(node, frame, factor), picture, factor);
+    if (box.width() < 1 || box.height() < 1)
+        return;
+    const int flags = TextFlags(node.Alignment());
+    // What does not fit inside the margins is left out, a line at a time: nothing of the text
+    // comes near the border, whatever the paint engine does with a clip.
+    const QRectF room = box.adjusted(-0.5, -0.5, 0.5, 0.5);
+    const double limit = room.bottom() - box.top();
+    p.setPen(ToQColor(node.ForeColor()));
+    // A text that fits its node at zoom 100 shows whole at every zoom, unless it is longer than its
+    // box can show at all. Where the device's font, which does not grow in step with the zoom,
+    // makes its lines too tall for the box, it is drawn as at zoom 100 without laying it out for
+    // the device.
+    useDeviceFont(p.device(), font, scaleY);
+    const bool asAtZoom100 = factor == 1 && scaleY * TwipsPerPixel == 1 && m_deviceFontKey.dpi == 96;
+    const bool mayShowWhole = text.size() <= ShownLength(m_deviceLineSpacing, m_deviceCharWidth, box.size());
+    LaidOutText& laid = textOf(node);
+    if (mayShowWhole && laid.counted != text) {
+        laid.counted = text;
+        laid.linesToLastLetter = LinesToLastLetter(text);
+    }
+    const int lines = mayShowWhole ? laid.linesToLastLetter : 0;
+    if (lines > 0 && (lines - 1) * (m_deviceLineHeight + m_deviceLeading) + m_deviceTextHeight > limit
+        && drawWholeText(p, node, laid, box, flags, factor, asAtZoom100))
+        return;
+    layOut(laid, p.device(), text, font, scaleY, box.width(), limit, flags & Qt::AlignHorizontal_Mask);
+    const double height = laid.height;
+    // A text that fits is placed as aligned; a longer one starts at the top, so that it is read
+    // from its beginning.
+    double top = box.top();
+    if (height <= box.height()) {
+        if (flags & Qt::AlignVCenter)
+            top += (box.height() - height) / 2;
+        else if (flags & Qt::AlignBottom)
+            top += box.height() - height;
+    }
+    const QPointF at(box.left(), top);
+    // The lines that fit the room, and whether letters follow the last of them.
+    const Shown shown = shownLines(laid, at, room);
+    if (shown.cut && mayShowWhole && drawWholeText(p, node, laid, box, flags, factor, asAtZoom100))
+        return;
+    // A line, the last of a text cut short saying so: where only the ellipsis fits, a line that
+    // keeps its letters keeps them instead.
+    auto drawLine = [&](const TextPiece& piece, int i, int number, bool cut, bool keepLetters) {
+        const QTextLine line = piece.layout->lineAt(i);
+        const QTextLayout* elided = cut ? elidedLine(p, laid, *piece.layout, i, number) : nullptr;
+        if (elided && keepLetters && elided->text().size() == 1)
+            elided = nullptr;
+        if (elided)
+            elided->lineAt(0).draw(&p, at + QPointF(0, line.y() + line.ascent() - elided->lineAt(0).ascent()));
+        else
+            DrawAcross(p, *piece.layout, piece.fromTheRight, line, at, m_area);
+    };
+    if (shown.lines == 0 && !laid.pieces.empty() && laid.pieces.front().lines > 0) {
+        // Not one whole line fits: the first shows all the same, cut off at the room, so that the
+        // node shows how its text begins.
+        const TextPiece& first = laid.pieces.front();
+        p.save();
+        p.setClipRect(room, Qt::IntersectClip);
+        drawLine(first, 0, 0, lettersAfter(laid, first, first.layout->lineAt(0)), true);
+        p.restore();
+        return;
+    }
+    int number = 0;
+    for (const TextPiece& piece : laid.pieces)
+        for (int i = 0; i < piece.lines && number < shown.lines; ++i, ++number) {
+            // Lines above or below what is painted are left out: a node far taller than the screen
+            // draws the lines the screen shows.
+            const QRectF r = piece.layout->lineAt(i).naturalTextRect().translated(at);
+            if (r.bottom() < m_area.top() || r.top() > m_area.bottom())
+                continue;
+            drawLine(piece, i, number, shown.cut && number == shown.lines - 1, false);
+        }
+}
+
+QRectF AutoSizedBounds(const CanvasNode& node)
+{
+    const QRectF box = node.bounds().normalized();
+    const double border = 2 * NodePenWidth(node);
+    if (node.AutoSize() == 2) {
+        const QImage image = node.Picture().image();
+        if (image.isNull())
+            return box;
+        return QRectF(box.topLeft(), QSizeF(image.width() * TwipsPerPixel + border, image.height() * TwipsPerPixel + border));
+    }
+    if (node.AutoSize() != 3)
+        return box;
+    // The text as it is drawn at zoom 100, or the room of a few characters for none.
+    QSizeF text;
+    if (node.Description().isEmpty()) {
+        const QFontMetricsF metrics(ScreenFont(node.Font()));
+        text = QSizeF(metrics.averageCharWidth() * 4, metrics.height());
+    } else {
+        double shift;
+        LayOutAtZoom100(node.Description(), node.Font(), TextFlags(node.Alignment()) & Qt::AlignHorizontal_Mask, text, shift);
+    }
+    // First the text with its margins, padding and a pixel for rounding, over the part of the box
+    // the shape's text area takes, with the border.
+    const NodeShape unit = MakeNodeShape(node.Shape(), node.ShapeOrientation(), QRectF(0, 0, 1000, 1000));
+    const double fx = std::max(0.2, unit.textBox.width() / 1000), fy = std::max(0.2, unit.textBox.height() / 1000);
+    const double mx = 2 * (std::clamp(node.xTextMargin(), 0, 1000) + NodeTextPaddingPx) + 1;
+    const double my = 2 * (std::clamp(node.yTextMargin(), 0, 1000) + NodeTextPaddingPx) + 1;
+    // A picture beside the text takes its width from the text's room, and one above or below it
+    // its height, with the padding between them; the box holds the whole picture inside its
+    // border, a pixel given for rounding (see PictureBox).
+    QSizeF beside(0, 0), least(0, 0);
+    const QImage image = node.Picture().image();
+    if (!image.isNull()) {
+        const QSizeF picture = QSizeF(image.size()) * TwipsPerPixel;
+        const double gap = TextPaddingPx * TwipsPerPixel;
+        const int pos = node.PicturePos(), h = pos / 3, v = pos % 3;
+        if (pos == 9 || h == 0 || h == 1)
+            beside.setWidth(picture.width() + gap);
+        else if (v == 0 || v == 2)
+            beside.setHeight(picture.height() + gap);
+        least = picture + QSizeF(border + TwipsPerPixel, border + TwipsPerPixel);
+    }
+    QSizeF size(std::ceil((text.width() + mx) * TwipsPerPixel / fx + border + beside.width()),
+                std::ceil((text.height() + my) * TwipsPerPixel / fy + border + beside.height()));
+    size = size.expandedTo(QSizeF(std::ceil(least.width()), std::ceil(least.height())));
+    // Then larger wherever the text's room falls short: a shape's text area is not everywhere the
+    // same part of its box. A side whose growth gives the room nothing (a circle's text area
+    // follows the shorter side) leaves its growth to the other; and a room still short is made
+    // larger on both sides alike, which every text area follows.
+    for (int i = 0; i < 16; ++i) {
+        const QSizeF room = TextRoomAtZoom100(node, size);
+        const double shortW = text.width() - room.width(), shortH = text.height() - room.height();
+        if (shortW <= 0 && shortH <= 0)
+            break;
+        if (i >= 8) {
+            size = QSizeF(std::ceil(size.width() * 1.1), std::ceil(size.height() * 1.1));
+            continue;
+        }
+        const double growW = shortW > 0 ? std::ceil(shortW * TwipsPerPixel / fx) : 0;
+        const double growH = shortH > 0 ? std::ceil(shortH * TwipsPerPixel / fy) : 0;
+        const QSizeF grown = size + QSizeF(growW, growH);
+        const QSizeF after = TextRoomAtZoom100(node, grown);
+        if (growW > 0 && after.width() < room.width() + 1)
+            size = QSizeF(size.width(), grown.height() + growW);
+        else if (growH > 0 && after.height() < room.height() + 1)
+            size = QSizeF(grown.width() + growH, size.height());
+        else
+            size = grown;
+    }
+    return QRectF(box.topLeft(), size);
+}

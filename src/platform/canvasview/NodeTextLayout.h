@@ -1,0 +1,172 @@
+#pragma once
+// A node's text as the renderer draws it, and the size a node takes to fit it.
+//
+// A text is laid out in lines for the room its node gives it on the device, and kept from one
+// paint to the next. Laying it out costs what can show, never the whole text: the lines stop with
+// the first below the room, and they are laid out a piece of the text at a time (see laidOut). The
+// last line shown ends in "…" only where letters are hidden: what follows a text's last letter,
+// its spaces and line breaks, needs no room (see LettersEnd). A text that fits its node at zoom 100
+// is drawn as there, to the zoom's scale, where the device's fonts, which do not grow in step with
+// the zoom, would cut it.
+#include "Font.h"
+
+#include <QFont>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class QPainter;
+class QPaintDevice;
+class QTextLayout;
+class QTextLine;
+class CanvasNode;
+
+// Whether a text in that font is drawn at that scale (device units a twip down): not when it is
+// too small to read on screen, nor when it has no size at all; full draws every readable size.
+bool TextShows(const ::Font& font, double scaleY, bool full);
+// A font for the device so that size points at zoom 100 take the zoomed size on it; false when
+// the text is not drawn.
+bool DeviceFont(const ::Font& font, double scaleY, const QPaintDevice* device, bool full, QFont& out);
+// How much of a text a room can show at most, in a font of that line spacing and average character
+// width: lines of characters a quarter of the average width, and two lines more. A text far longer
+// than its node is laid out and measured no further than that.
+qsizetype ShownLength(double lineSpacing, double averageCharWidth, const QSizeF& room);
+// The part of the stored text from start that is count characters long, less half of a character
+// cut in two and with the whole of a CR LF at its end: its lines break as the whole text's do.
+QString TextPart(const QString& text, qsizetype start, qsizetype count);
+// The part of a node's figure its text keeps to: the shape's text area, off the border's inner
+// half.
+QRectF TextFrame(const QRectF& textBox, const QRectF& shapeBox, int drawStyle, double penWidth);
+
+// Where a node's picture of that size (pixels at zoom 100) goes inside inner (device units: the
+// inside of its border) drawn sx and sy device units a twip: where its PicturePos says, no larger
+// than inner; just before the text (9), the two placed together as the text is aligned; over the
+// whole of inner for AutoSize 1. full measures the text however small its font.
+QRectF PictureBox(const CanvasNode& node, const QSize& image, const QRectF& inner, double sx, double sy,
+                  const QPaintDevice* device, bool full);
+// The room of a node's text less what its picture (device units, null for none) takes: the text
+// keeps clear of a picture at its side, above or below it.
+QRectF TextBesidePicture(const CanvasNode& node, const QRectF& room, const QRectF& picture, double factor);
+
+// The box a node takes when its AutoSize asks to fit its picture (2) or its text (3), with its
+// top left corner kept; any other node keeps its box. In twips. Fitting its text, the room its
+// shape, border and margins leave for the text holds it as drawn at zoom 100, wherever the box
+// lies; other zooms and outputs draw it whole in that box too.
+QRectF AutoSizedBounds(const CanvasNode& node);
+
+// The texts of the nodes one renderer draws, laid out and kept while they stay the same.
+class NodeTextLayout {
+public:
+    NodeTextLayout();
+    ~NodeTextLayout();
+    NodeTextLayout(const NodeTextLayout&) = delete;
+    NodeTextLayout& operator=(const NodeTextLayout&) = delete;
+
+    // A paint of area (device units) begins; at its end, once the cache is full, the texts it did
+    // not draw go.
+    void beginPaint(const QRectF& area);
+    void endPaint();
+    // The node's text inside frame (device units: the inside of its border within its shape's text
+    // area), less the text margins and what the picture takes, in fonts at scaleY (device units a
+    // twip down) and the zoom as a factor; full draws every text however small.
+    void draw(QPainter& p, const CanvasNode& node, const QRectF& frame, const QRectF& picture, double scaleY,
+              double factor, bool full);
+
+private:
+    // A node's text laid out in lines for a width, a font at a scale and a device's resolution,
+    // kept from one paint to the next for as long as they stay the same. Lines stop with the first
+    // past the height limit, so that a text far longer than its node is laid out only as far as
+    // it can show. They are laid out a piece of the text at a time, each at most a few lines of
+    // the narrowest characters long: finding where a line breaks looks no further ahead than its
+    // piece, so that a text without spaces costs what its lines hold, not the rest of the text.
+    struct TextPiece {
+        std::unique_ptr<QTextLayout> layout;
+        int lines = 0;     // its lines that are the text's (one more may start the next piece)
+        qsizetype end = 0; // where its part ends in the stored text
+        bool fromTheRight = false; // some of its characters are written from the right
+    };
+    // The text as laid out at zoom 100 on a 96 dpi screen, unwrapped (see LayOutAtZoom100): what a
+    // node sized to its text is sized for. It stays the same at every zoom.
+    struct Zoom100Text {
+        QString text;
+        ::Font font;
+        int horizontal = 0;
+        std::unique_ptr<QTextLayout> layout;
+        QSizeF size;
+        int letteredLines = 0; // up to the last letter: blank lines and spaces after need no room
+        QSizeF lettered;       // of those lines
+        double shift = 0;
+        bool fromTheRight = false; // some of its characters are written from the right
+        QSizeF sizeBefore; // as nodes were sized to their texts before now (see drawWholeText)
+    };
+    struct LaidOutText {
+        QString text;
+        ::Font font;
+        double scale = 0, width = 0, limit = 0, height = 0;
+        int dpi = 0, horizontal = 0;
+        std::vector<TextPiece> pieces;
+        int lineCount = 0;
+        // The last line shown ending in an ellipsis, for the line it replaces.
+        std::unique_ptr<QTextLayout> elided;
+        int elidedLine = -1;
+        // The text unwrapped as at zoom 100, for a node sized to it, and wrapped in its node's room
+        // there.
+        Zoom100Text zoom100;
+        std::unique_ptr<LaidOutText> wrapped100;
+        QString counted;            // the text whose lines to its last letter are counted
+        int linesToLastLetter = 0;
+        quint32 paint = 0; // the last paint that drew it
+    };
+    // The lines of a text laid out that fit a room when placed at a point, and whether letters
+    // follow the last of them.
+    struct Shown {
+        int lines = 0;
+        bool cut = false;
+    };
+    static Shown shownLines(const LaidOutText& laid, const QPointF& at, const QRectF& room);
+    // Whether letters follow a line of a piece of a text laid out.
+    static bool lettersAfter(const LaidOutText& laid, const TextPiece& piece, const QTextLine& line);
+    // The node's place in the cache of texts laid out.
+    LaidOutText& textOf(const CanvasNode& node);
+    // Lays text out into t in lines of width for a device, in font at scale, down to limit (see
+    // LaidOutText); nothing to do where t holds it so.
+    void layOut(LaidOutText& t, QPaintDevice* device, const QString& text, const ::Font& font, double scale,
+                double width, double limit, int horizontal);
+    // The device font of a text at a scale, and its sizes (m_device...).
+    void useDeviceFont(QPaintDevice* device, const ::Font& font, double scale);
+    // The line of the text that is shown last, cut where it must to end with an ellipsis; null
+    // when not even the ellipsis fits.
+    const QTextLayout* elidedLine(const QPainter& p, LaidOutText& laid, const QTextLayout& layout, int line,
+                                  int number) const;
+    // The whole text of a node that holds it at zoom 100, laid out as there and drawn to the
+    // zoom's scale into box; false when the node does not hold it there. asAtZoom100 where the
+    // device takes fonts as at zoom 100, and has laid the text out as there.
+    bool drawWholeText(QPainter& p, const CanvasNode& node, LaidOutText& laid, const QRectF& box, int flags,
+                       double factor, bool asAtZoom100);
+    // Lines of a size drawn as at zoom 100 into box, to the zoom's scale (factor), those up to the
+    // last letter being of the size lettered.
+    // lines draws them with the painter set so, what the paint draws being shown in its units.
+    void drawScaled(QPainter& p, const QRectF& box, int flags, double factor, const QSizeF& size,
+                    const QSizeF& lettered, const std::function<void(QPainter&, const QRectF& shown)>& lines) const;
+
+    std::unordered_map<const CanvasNode*, LaidOutText> m_texts;
+    LaidOutText m_spareText; // for a text the full cache has no room for
+    QRectF m_area;           // what the paint draws (device units)
+    quint32 m_paints = 0;
+    // The device font of the text laid out last (most texts of a slice share it), with its line
+    // spacing, average character width, and the height and leading of a line laid out in it.
+    struct DeviceFontKey {
+        ::Font font;
+        double scale = 0;
+        int dpi = 0;
+        bool operator==(const DeviceFontKey&) const = default;
+    };
+    DeviceFontKey m_deviceFontKey;
+    QFont m_deviceFont;
+    double m_deviceLineSpacing = 0, m_deviceCharWidth = 0;
+    double m_deviceLineHeight = 0, m_deviceLeading = 0, m_deviceTextHeight = 0;
+};
