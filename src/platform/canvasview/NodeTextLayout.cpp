@@ -109,6 +109,22 @@ bool WrittenFromTheRight(QStringView text)
     });
 }
 
+// A line's text as laid out, ending in a line break: what a text laid out after it goes on from.
+QString LineText(const QTextLayout& layout, int line)
+{
+    const QTextLine l = layout.lineAt(line);
+    QString text = layout.text().mid(l.textStart(), l.textLength());
+    if (!text.endsWith(QChar::LineSeparator))
+        text += QChar::LineSeparator;
+    return text;
+}
+
+// The last line of a layout.
+QTextLine LastLine(const QTextLayout& layout)
+{
+    return layout.lineAt(layout.lineCount() - 1);
+}
+
 // Whether a line placed at at lies within room. Across, its advance counts where its ink reaches
 // further: the last letter of a line set flush right may hang a little past the line's end.
 bool LineFits(const QTextLine& line, const QPointF& at, const QRectF& room)
@@ -408,7 +424,10 @@ void NodeTextLayout::layOut(LaidOutText& t, QPaintDevice* device, const QString&
         const QString stored = TextPart(text, start, std::min(take, cap) + After);
         const bool last = start + stored.size() >= text.size();
         TextPiece piece;
-        piece.layout = TextLayout(TextForLayout(stored), m_deviceFont, device);
+        // A piece goes on from the line before it, laid out again first, so that its lines run
+        // and are ordered as within the whole text, not as the start of a text of their own.
+        const QString before = t.pieces.empty() ? QString() : LineBefore(t.pieces.back());
+        piece.layout = TextLayout(before + TextForLayout(stored), m_deviceFont, device);
         piece.fromTheRight = WrittenFromTheRight(piece.layout->text());
         piece.end = start + stored.size();
         piece.layout->setTextOption(option);
@@ -419,6 +438,10 @@ void NodeTextLayout::layOut(LaidOutText& t, QPaintDevice* device, const QString&
         piece.layout->beginLayout();
         for (QTextLine line = piece.layout->createLine(); line.isValid(); line = piece.layout->createLine()) {
             line.setLineWidth(width);
+            if (line.textStart() < before.size()) {
+                ++piece.first;
+                continue;
+            }
             const double lineTop = t.lineCount + piece.lines > 0 ? y + line.leading() : y;
             line.setPosition(QPointF(0, lineTop));
             below = line.naturalTextRect().bottom() > limit;
@@ -442,7 +465,7 @@ void NodeTextLayout::layOut(LaidOutText& t, QPaintDevice* device, const QString&
         t.pieces.push_back(std::move(piece));
         if (next < 0)
             break;
-        start += StoredIndex(stored, next);
+        start += StoredIndex(stored, next - before.size());
         take = shows(limit - height);
         cap = most;
     }
@@ -469,13 +492,15 @@ const QTextLayout* NodeTextLayout::elidedLine(const QPainter& p, LaidOutText& la
     for (qsizetype at = graphemes.toNextBoundary(); at > 0; at = graphemes.toNextBoundary())
         cuts.push_back(start + int(at));
     const QChar ellipsis(0x2026);
+    // After the line before it, as the line runs within the text.
+    const QString before = line > 0 ? LineText(layout, line - 1) : QString();
     const QRectF room(-0.5, -0.5, laid.width + 1, std::numeric_limits<double>::max());
     auto fits = [&](size_t cut) -> std::unique_ptr<QTextLayout> {
         if (cut >= cuts.size())
             return nullptr;
-        auto elided = TextLayout(text.mid(start, cuts[cut] - start) + ellipsis, layout.font(), p.device());
+        auto elided = TextLayout(before + text.mid(start, cuts[cut] - start) + ellipsis, layout.font(), p.device());
         LayOutText(*elided, laid.width, Qt::Alignment(laid.horizontal), std::numeric_limits<double>::infinity(), false);
-        return LineFits(elided->lineAt(0), QPointF(), room) ? std::move(elided) : nullptr;
+        return LineFits(LastLine(*elided), QPointF(), room) ? std::move(elided) : nullptr;
     };
     // The cut where the line's own letters and the ellipsis after them come to the width, as
     // the line measures them: the one to try first.
@@ -519,9 +544,9 @@ NodeTextLayout::Shown NodeTextLayout::shownLines(const LaidOutText& laid, const 
     QTextLine lastLine;
     for (const TextPiece& piece : laid.pieces) {
         int i = 0;
-        for (; i < piece.lines && LineFits(piece.layout->lineAt(i), at, room); ++i) {
+        for (; i < piece.lines && LineFits(piece.line(i), at, room); ++i) {
             lastPiece = &piece;
-            lastLine = piece.layout->lineAt(i);
+            lastLine = piece.line(i);
             ++shown.lines;
         }
         if (i < piece.lines)
@@ -531,6 +556,16 @@ NodeTextLayout::Shown NodeTextLayout::shownLines(const LaidOutText& laid, const 
     return shown;
 }
 
+
+QTextLine NodeTextLayout::TextPiece::line(int i) const
+{
+    return layout->lineAt(first + i);
+}
+
+QString NodeTextLayout::LineBefore(const TextPiece& piece)
+{
+    return LineText(*piece.layout, piece.first + piece.lines - 1);
+}
 
 bool NodeTextLayout::lettersAfter(const LaidOutText& laid, const TextPiece& piece, const QTextLine& line)
 {
@@ -632,7 +667,7 @@ bool NodeTextLayout::drawWholeText(QPainter& p, const CanvasNode& node, LaidOutT
     int number = 0, letteredLines = 0;
     for (const TextPiece& piece : wrapped.pieces)
         for (int i = 0; i < piece.lines && number < shown.lines; ++i, ++number) {
-            const QTextLine line = piece.layout->lineAt(i);
+            const QTextLine line = piece.line(i);
             size = QSizeF(std::max(size.width(), line.naturalTextWidth()), line.y() + line.height());
             left = std::min(left, line.naturalTextRect().left());
             if (LettersEnd(QStringView(piece.layout->text()).mid(line.textStart(), line.textLength())) > 0) {
@@ -646,7 +681,7 @@ bool NodeTextLayout::drawWholeText(QPainter& p, const CanvasNode& node, LaidOutT
         int drawn = 0;
         for (const TextPiece& piece : wrapped.pieces)
             for (int i = 0; i < piece.lines && drawn < letteredLines; ++i, ++drawn)
-                DrawAcross(painter, *piece.layout, piece.fromTheRight, piece.layout->lineAt(i), QPointF(-left, 0), shown);
+                DrawAcross(painter, *piece.layout, piece.fromTheRight, piece.line(i), QPointF(-left, 0), shown);
     });
     return true;
 }
@@ -704,12 +739,13 @@ void NodeTextLayout::draw(QPainter& p, const CanvasNode& node, const QRectF& fra
     // A line, the last of a text cut short saying so: where only the ellipsis fits, a line that
     // keeps its letters keeps them instead.
     auto drawLine = [&](const TextPiece& piece, int i, int number, bool cut, bool keepLetters) {
-        const QTextLine line = piece.layout->lineAt(i);
-        const QTextLayout* elided = cut ? elidedLine(p, laid, *piece.layout, i, number) : nullptr;
-        if (elided && keepLetters && elided->text().size() == 1)
+        const QTextLine line = piece.line(i);
+        const QTextLayout* elided = cut ? elidedLine(p, laid, *piece.layout, piece.first + i, number) : nullptr;
+        const QTextLine shortened = elided ? LastLine(*elided) : QTextLine();
+        if (keepLetters && shortened.isValid() && shortened.textLength() == 1)
             elided = nullptr;
         if (elided)
-            elided->lineAt(0).draw(&p, at + QPointF(0, line.y() + line.ascent() - elided->lineAt(0).ascent()));
+            shortened.draw(&p, at + QPointF(0, line.y() + line.ascent() - shortened.y() - shortened.ascent()));
         else
             DrawAcross(p, *piece.layout, piece.fromTheRight, line, at, m_area);
     };
@@ -719,7 +755,7 @@ void NodeTextLayout::draw(QPainter& p, const CanvasNode& node, const QRectF& fra
         const TextPiece& first = laid.pieces.front();
         p.save();
         p.setClipRect(room, Qt::IntersectClip);
-        drawLine(first, 0, 0, lettersAfter(laid, first, first.layout->lineAt(0)), true);
+        drawLine(first, 0, 0, lettersAfter(laid, first, first.line(0)), true);
         p.restore();
         return;
     }
@@ -728,7 +764,7 @@ void NodeTextLayout::draw(QPainter& p, const CanvasNode& node, const QRectF& fra
         for (int i = 0; i < piece.lines && number < shown.lines; ++i, ++number) {
             // Lines above or below what is painted are left out: a node far taller than the screen
             // draws the lines the screen shows.
-            const QRectF r = piece.layout->lineAt(i).naturalTextRect().translated(at);
+            const QRectF r = piece.line(i).naturalTextRect().translated(at);
             if (r.bottom() < m_area.top() || r.top() > m_area.bottom())
                 continue;
             drawLine(piece, i, number, shown.cut && number == shown.lines - 1, false);

@@ -88,7 +88,12 @@ private:
         int lines = 0;     // its lines that are the text's (one more may start the next piece)
         qsizetype end = 0; // where its part ends in the stored text
         bool fromTheRight = false; // some of its characters are written from the right
+        // Its lines follow the one line before its part, laid out again for what goes before.
+        int first = 0;
+        QTextLine line(int i) const;
     };
+    // The last line of a piece, as a text after it goes on from.
+    static QString LineBefore(const TextPiece& piece);
     // The text as laid out at zoom 100 on a 96 dpi screen, unwrapped (see LayOutAtZoom100): what a
     // node sized to its text is sized for. It stays the same at every zoom.
     struct Zoom100Text {
