@@ -598,7 +598,7 @@ void NodeTextLayout::drawScaled(QPainter& p, const QRectF& box, int flags, doubl
 }
 
 bool NodeTextLayout::drawWholeText(QPainter& p, const CanvasNode& node, LaidOutText& laid, const QRectF& box, int flags,
-                                   double factor, bool asAtZoom100)
+                                   double factor, bool wrapped)
 {
     Zoom100Text& z = laid.zoom100;
     const QString text = node.Description();
@@ -649,23 +649,22 @@ bool NodeTextLayout::drawWholeText(QPainter& p, const CanvasNode& node, LaidOutT
             return true;
         }
     }
-    // Any other text shows whole where it fits its node's room at zoom 100 as it wraps there; a
-    // device that takes fonts as there does not fit in its room what that room does not.
-    if (room.width() < 1 || room.height() < 1 || asAtZoom100)
+    // Any other text shows whole where it fits its node's room at zoom 100 as it wraps there.
+    if (room.width() < 1 || room.height() < 1 || !wrapped)
         return false;
     if (!laid.wrapped100)
         laid.wrapped100 = std::make_unique<LaidOutText>();
-    LaidOutText& wrapped = *laid.wrapped100;
+    LaidOutText& whole = *laid.wrapped100;
     const QRectF at100 = QRectF(QPointF(0, 0), room).adjusted(-0.5, -0.5, 0.5, 0.5);
-    layOut(wrapped, Screen96(), text, font, 1 / TwipsPerPixel, room.width(), at100.bottom(), horizontal);
-    const Shown shown = shownLines(wrapped, QPointF(0, 0), at100);
+    layOut(whole, Screen96(), text, font, 1 / TwipsPerPixel, room.width(), at100.bottom(), horizontal);
+    const Shown shown = shownLines(whole, QPointF(0, 0), at100);
     if (shown.cut || shown.lines == 0)
         return false;
     // Its lines, set as aligned across the widest, and those up to the last letter.
     QSizeF size, lettered;
     double left = std::numeric_limits<double>::infinity();
     int number = 0, letteredLines = 0;
-    for (const TextPiece& piece : wrapped.pieces)
+    for (const TextPiece& piece : whole.pieces)
         for (int i = 0; i < piece.lines && number < shown.lines; ++i, ++number) {
             const QTextLine line = piece.line(i);
             size = QSizeF(std::max(size.width(), line.naturalTextWidth()), line.y() + line.height());
@@ -679,7 +678,7 @@ bool NodeTextLayout::drawWholeText(QPainter& p, const CanvasNode& node, LaidOutT
         return false;
     drawScaled(p, box, flags, factor, size, lettered, [&](QPainter& painter, const QRectF& shown) {
         int drawn = 0;
-        for (const TextPiece& piece : wrapped.pieces)
+        for (const TextPiece& piece : whole.pieces)
             for (int i = 0; i < piece.lines && drawn < letteredLines; ++i, ++drawn)
                 DrawAcross(painter, *piece.layout, piece.fromTheRight, piece.line(i), QPointF(-left, 0), shown);
     });
@@ -709,7 +708,10 @@ void NodeTextLayout::draw(QPainter& p, const CanvasNode& node, const QRectF& fra
     // makes its lines too tall for the box, it is drawn as at zoom 100 without laying it out for
     // the device.
     useDeviceFont(p.device(), font, scaleY);
-    const bool asAtZoom100 = factor == 1 && scaleY * TwipsPerPixel == 1 && m_deviceFontKey.dpi == 96;
+    // As it wraps at zoom 100, where that is not what the device does already (fonts there as at
+    // zoom 100 fit no more in the room), nor too small to read.
+    const bool wrapped = !(factor == 1 && scaleY * TwipsPerPixel == 1 && m_deviceFontKey.dpi == 96)
+                         && TextShows(font, scaleY, false);
     const bool mayShowWhole = text.size() <= ShownLength(m_deviceLineSpacing, m_deviceCharWidth, box.size());
     LaidOutText& laid = textOf(node);
     if (mayShowWhole && laid.counted != text) {
@@ -718,7 +720,7 @@ void NodeTextLayout::draw(QPainter& p, const CanvasNode& node, const QRectF& fra
     }
     const int lines = mayShowWhole ? laid.linesToLastLetter : 0;
     if (lines > 0 && (lines - 1) * (m_deviceLineHeight + m_deviceLeading) + m_deviceTextHeight > limit
-        && drawWholeText(p, node, laid, box, flags, factor, asAtZoom100))
+        && drawWholeText(p, node, laid, box, flags, factor, wrapped))
         return;
     layOut(laid, p.device(), text, font, scaleY, box.width(), limit, flags & Qt::AlignHorizontal_Mask);
     const double height = laid.height;
@@ -734,7 +736,7 @@ void NodeTextLayout::draw(QPainter& p, const CanvasNode& node, const QRectF& fra
     const QPointF at(box.left(), top);
     // The lines that fit the room, and whether letters follow the last of them.
     const Shown shown = shownLines(laid, at, room);
-    if (shown.cut && mayShowWhole && drawWholeText(p, node, laid, box, flags, factor, asAtZoom100))
+    if (shown.cut && mayShowWhole && drawWholeText(p, node, laid, box, flags, factor, wrapped))
         return;
     // A line, the last of a text cut short saying so: where only the ellipsis fits, a line that
     // keeps its letters keeps them instead.
