@@ -19,6 +19,7 @@
 #include <QStandardPaths>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
+#include <QTextLayout>
 #include <QXmlStreamReader>
 #include <cmath>
 
@@ -1318,6 +1319,89 @@ private slots:
         }
         const qsizetype shown = SvgTexts(file.data()).join(QString()).size();
         QVERIFY2(shown > 0 && shown < 400, qPrintable(QString::number(shown)));
+    }
+
+    // A long text written from the right draws the lines that one layout of the whole text makes:
+    // its bracketed words (Hebrew, Latin or numbers) keep their order within the text wherever a
+    // piece of the layout starts, also in a last line cut short.
+    void aTextWrittenFromTheRightKeepsItsLinesWhereAPieceStarts_data()
+    {
+        QTest::addColumn<QString>("bracketed");
+        QTest::addColumn<int>("alignment");
+        QTest::addColumn<bool>("cut");
+        const std::pair<const char*, const char*> words[] = {
+            {"a Hebrew word", "(\u05de\u05d9\u05dc\u05d4)"}, {"a Latin word", "(word)"}, {"a number", "(42)"}};
+        for (const auto& [name, word] : words)
+            for (const auto& [alignment, side] : {std::pair(0, "from the left"), std::pair(3, "from the right")})
+                for (bool cut : {false, true})
+                    QTest::addRow("%s, %s%s", name, side, cut ? ", cut short" : "")
+                        << QString::fromUtf8(word) << alignment << cut;
+    }
+    void aTextWrittenFromTheRightKeepsItsLinesWhereAPieceStarts()
+    {
+        QFETCH(QString, bracketed);
+        QFETCH(int, alignment);
+        QFETCH(bool, cut);
+        const QStringList words{QStringLiteral("\u05e9\u05dc\u05d5\u05dd"), QStringLiteral("\u05e2\u05d5\u05dc\u05dd"),
+                                QStringLiteral("\u05d8\u05e7\u05e1\u05d8"), QStringLiteral("\u05d0\u05e8\u05d5\u05da")};
+        QString text;
+        for (int i = 0; i < 2400; ++i)
+            text += (i % 5 == 4 ? bracketed : words[(i * 7) % 4]) + QLatin1Char(' ');
+        // Only the text, in a room 292 pixels wide from (24, 24): the node's 300 less its padding.
+        CanvasModel c;
+        CanvasNode* n = textink::LongTextNode(c, 1, QRectF(300, 300, 4500, cut ? 22500 : 120000));
+        n->setTransparent(true);
+        n->setDrawStyle(5);
+        n->setDescription(text);
+        n->setAlignment(alignment);
+        const QSize size(340, int(n->bounds().bottom() / 15) + 20);
+        auto drawnBy = [&](const std::function<void(QPainter&)>& draw) {
+            QImage image(size, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter p(&image);
+            draw(p);
+            return image;
+        };
+        const QImage drawn = drawnBy([&](QPainter& p) {
+            const CanvasIndex index(c);
+            CanvasRenderer(c, index).paint(p, CanvasMapping::atZoom(QPointF(0, 0), 100, 100), QRectF(QPointF(0, 0), size),
+                                           RenderOptions());
+        });
+        // The whole text laid out at once in that room, as many of its lines as the node shows
+        // whole; compared as far as the lines before its 4,000th character, beyond which one
+        // layout cuts its runs of a kind in parts of its own.
+        int compared = size.height();
+        const QImage whole = drawnBy([&](QPainter& p) {
+            QFont font;
+            QVERIFY(DeviceFont(n->Font(), 1 / 15.0, p.device(), true, font));
+            QTextLayout layout(text, font, p.device());
+            layout.setTextOption(QTextOption(alignment == 0 ? Qt::AlignLeft : Qt::AlignRight));
+            const double room = n->bounds().height() / 15 - 8;
+            p.setPen(Blue);
+            double y = 0;
+            layout.beginLayout();
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(292);
+                if (line.lineNumber() > 0)
+                    y += line.leading();
+                line.setPosition(QPointF(0, y));
+                y += line.height();
+                if (line.naturalTextRect().bottom() > room + 0.5)
+                    break;
+                line.draw(&p, QPointF(24, 24));
+            }
+            layout.endLayout();
+            if (const QTextLine beyond = layout.lineForTextPosition(4000); beyond.isValid())
+                compared = int(beyond.y()) + 24;
+        });
+        const auto lines = textink::TextBands(whole.copy(0, 0, size.width(), compared));
+        QVERIFY(lines.size() > 60);
+        if (cut) {
+            // The last line ends in "…" where the words go on: the lines above it are the same.
+            QCOMPARE(textink::TextBands(drawn).size(), lines.size());
+            compared = lines.last().first - 1;
+        }
+        QCOMPARE(drawn.copy(0, 0, size.width(), compared), whole.copy(0, 0, size.width(), compared));
     }
 
     void aChangedNodeShowsAtOnce_data()

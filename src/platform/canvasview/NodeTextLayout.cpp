@@ -109,6 +109,22 @@ bool WrittenFromTheRight(QStringView text)
     });
 }
 
+// A line's text as laid out, ending in a line break: what a text laid out after it goes on from.
+QString LineText(const QTextLayout& layout, int line)
+{
+    const QTextLine l = layout.lineAt(line);
+    QString text = layout.text().mid(l.textStart(), l.textLength());
+    if (!text.endsWith(QChar::LineSeparator))
+        text += QChar::LineSeparator;
+    return text;
+}
+
+// The last line of a layout.
+QTextLine LastLine(const QTextLayout& layout)
+{
+    return layout.lineAt(layout.lineCount() - 1);
+}
+
 // Whether a line placed at at lies within room. Across, its advance counts where its ink reaches
 // further: the last letter of a line set flush right may hang a little past the line's end.
 bool LineFits(const QTextLine& line, const QPointF& at, const QRectF& room)
@@ -408,7 +424,10 @@ void NodeTextLayout::layOut(LaidOutText& t, QPaintDevice* device, const QString&
         const QString stored = TextPart(text, start, std::min(take, cap) + After);
         const bool last = start + stored.size() >= text.size();
         TextPiece piece;
-        piece.layout = TextLayout(TextForLayout(stored), m_deviceFont, device);
+        // A piece goes on from the line before it, laid out again first, so that its lines run
+        // and are ordered as within the whole text, not as the start of a text of their own.
+        const QString before = t.pieces.empty() ? QString() : LineBefore(t.pieces.back());
+        piece.layout = TextLayout(before + TextForLayout(stored), m_deviceFont, device);
         piece.fromTheRight = WrittenFromTheRight(piece.layout->text());
         piece.end = start + stored.size();
         piece.layout->setTextOption(option);
@@ -419,6 +438,10 @@ void NodeTextLayout::layOut(LaidOutText& t, QPaintDevice* device, const QString&
         piece.layout->beginLayout();
         for (QTextLine line = piece.layout->createLine(); line.isValid(); line = piece.layout->createLine()) {
             line.setLineWidth(width);
+            if (line.textStart() < before.size()) {
+                ++piece.first;
+                continue;
+            }
             const double lineTop = t.lineCount + piece.lines > 0 ? y + line.leading() : y;
             line.setPosition(QPointF(0, lineTop));
             below = line.naturalTextRect().bottom() > limit;
@@ -442,7 +465,7 @@ void NodeTextLayout::layOut(LaidOutText& t, QPaintDevice* device, const QString&
         t.pieces.push_back(std::move(piece));
         if (next < 0)
             break;
-        start += StoredIndex(stored, next);
+        start += StoredIndex(stored, next - before.size());
         take = shows(limit - height);
         cap = most;
     }
@@ -469,13 +492,15 @@ const QTextLayout* NodeTextLayout::elidedLine(const QPainter& p, LaidOutText& la
     for (qsizetype at = graphemes.toNextBoundary(); at > 0; at = graphemes.toNextBoundary())
         cuts.push_back(start + int(at));
     const QChar ellipsis(0x2026);
+    // After the line before it, as the line runs within the text.
+    const QString before = line > 0 ? LineText(layout, line - 1) : QString();
     const QRectF room(-0.5, -0.5, laid.width + 1, std::numeric_limits<double>::max());
     auto fits = [&](size_t cut) -> std::unique_ptr<QTextLayout> {
         if (cut >= cuts.size())
             return nullptr;
-        auto elided = TextLayout(text.mid(start, cuts[cut] - start) + ellipsis, layout.font(), p.device());
+        auto elided = TextLayout(before + text.mid(start, cuts[cut] - start) + ellipsis, layout.font(), p.device());
         LayOutText(*elided, laid.width, Qt::Alignment(laid.horizontal), std::numeric_limits<double>::infinity(), false);
-        return LineFits(elided->lineAt(0), QPointF(), room) ? std::move(elided) : nullptr;
+        return LineFits(LastLine(*elided), QPointF(), room) ? std::move(elided) : nullptr;
     };
     // The cut where the line's own letters and the ellipsis after them come to the width, as
     // the line measures them: the one to try first.
@@ -519,9 +544,9 @@ NodeTextLayout::Shown NodeTextLayout::shownLines(const LaidOutText& laid, const 
     QTextLine lastLine;
     for (const TextPiece& piece : laid.pieces) {
         int i = 0;
-        for (; i < piece.lines && LineFits(piece.layout->lineAt(i), at, room); ++i) {
+        for (; i < piece.lines && LineFits(piece.line(i), at, room); ++i) {
             lastPiece = &piece;
-            lastLine = piece.layout->lineAt(i);
+            lastLine = piece.line(i);
             ++shown.lines;
         }
         if (i < piece.lines)
@@ -531,6 +556,16 @@ NodeTextLayout::Shown NodeTextLayout::shownLines(const LaidOutText& laid, const 
     return shown;
 }
 
+
+QTextLine NodeTextLayout::TextPiece::line(int i) const
+{
+    return layout->lineAt(first + i);
+}
+
+QString NodeTextLayout::LineBefore(const TextPiece& piece)
+{
+    return LineText(*piece.layout, piece.first + piece.lines - 1);
+}
 
 bool NodeTextLayout::lettersAfter(const LaidOutText& laid, const TextPiece& piece, const QTextLine& line)
 {
@@ -563,7 +598,7 @@ void NodeTextLayout::drawScaled(QPainter& p, const QRectF& box, int flags, doubl
 }
 
 bool NodeTextLayout::drawWholeText(QPainter& p, const CanvasNode& node, LaidOutText& laid, const QRectF& box, int flags,
-                                   double factor, bool asAtZoom100)
+                                   double factor, bool wrapped)
 {
     Zoom100Text& z = laid.zoom100;
     const QString text = node.Description();
@@ -614,25 +649,24 @@ bool NodeTextLayout::drawWholeText(QPainter& p, const CanvasNode& node, LaidOutT
             return true;
         }
     }
-    // Any other text shows whole where it fits its node's room at zoom 100 as it wraps there; a
-    // device that takes fonts as there does not fit in its room what that room does not.
-    if (room.width() < 1 || room.height() < 1 || asAtZoom100)
+    // Any other text shows whole where it fits its node's room at zoom 100 as it wraps there.
+    if (room.width() < 1 || room.height() < 1 || !wrapped)
         return false;
     if (!laid.wrapped100)
         laid.wrapped100 = std::make_unique<LaidOutText>();
-    LaidOutText& wrapped = *laid.wrapped100;
+    LaidOutText& whole = *laid.wrapped100;
     const QRectF at100 = QRectF(QPointF(0, 0), room).adjusted(-0.5, -0.5, 0.5, 0.5);
-    layOut(wrapped, Screen96(), text, font, 1 / TwipsPerPixel, room.width(), at100.bottom(), horizontal);
-    const Shown shown = shownLines(wrapped, QPointF(0, 0), at100);
+    layOut(whole, Screen96(), text, font, 1 / TwipsPerPixel, room.width(), at100.bottom(), horizontal);
+    const Shown shown = shownLines(whole, QPointF(0, 0), at100);
     if (shown.cut || shown.lines == 0)
         return false;
     // Its lines, set as aligned across the widest, and those up to the last letter.
     QSizeF size, lettered;
     double left = std::numeric_limits<double>::infinity();
     int number = 0, letteredLines = 0;
-    for (const TextPiece& piece : wrapped.pieces)
+    for (const TextPiece& piece : whole.pieces)
         for (int i = 0; i < piece.lines && number < shown.lines; ++i, ++number) {
-            const QTextLine line = piece.layout->lineAt(i);
+            const QTextLine line = piece.line(i);
             size = QSizeF(std::max(size.width(), line.naturalTextWidth()), line.y() + line.height());
             left = std::min(left, line.naturalTextRect().left());
             if (LettersEnd(QStringView(piece.layout->text()).mid(line.textStart(), line.textLength())) > 0) {
@@ -644,9 +678,9 @@ bool NodeTextLayout::drawWholeText(QPainter& p, const CanvasNode& node, LaidOutT
         return false;
     drawScaled(p, box, flags, factor, size, lettered, [&](QPainter& painter, const QRectF& shown) {
         int drawn = 0;
-        for (const TextPiece& piece : wrapped.pieces)
+        for (const TextPiece& piece : whole.pieces)
             for (int i = 0; i < piece.lines && drawn < letteredLines; ++i, ++drawn)
-                DrawAcross(painter, *piece.layout, piece.fromTheRight, piece.layout->lineAt(i), QPointF(-left, 0), shown);
+                DrawAcross(painter, *piece.layout, piece.fromTheRight, piece.line(i), QPointF(-left, 0), shown);
     });
     return true;
 }
@@ -674,7 +708,10 @@ void NodeTextLayout::draw(QPainter& p, const CanvasNode& node, const QRectF& fra
     // makes its lines too tall for the box, it is drawn as at zoom 100 without laying it out for
     // the device.
     useDeviceFont(p.device(), font, scaleY);
-    const bool asAtZoom100 = factor == 1 && scaleY * TwipsPerPixel == 1 && m_deviceFontKey.dpi == 96;
+    // As it wraps at zoom 100, where that is not what the device does already (fonts there as at
+    // zoom 100 fit no more in the room), nor too small to read.
+    const bool wrapped = !(factor == 1 && scaleY * TwipsPerPixel == 1 && m_deviceFontKey.dpi == 96)
+                         && TextShows(font, scaleY, false);
     const bool mayShowWhole = text.size() <= ShownLength(m_deviceLineSpacing, m_deviceCharWidth, box.size());
     LaidOutText& laid = textOf(node);
     if (mayShowWhole && laid.counted != text) {
@@ -683,7 +720,7 @@ void NodeTextLayout::draw(QPainter& p, const CanvasNode& node, const QRectF& fra
     }
     const int lines = mayShowWhole ? laid.linesToLastLetter : 0;
     if (lines > 0 && (lines - 1) * (m_deviceLineHeight + m_deviceLeading) + m_deviceTextHeight > limit
-        && drawWholeText(p, node, laid, box, flags, factor, asAtZoom100))
+        && drawWholeText(p, node, laid, box, flags, factor, wrapped))
         return;
     layOut(laid, p.device(), text, font, scaleY, box.width(), limit, flags & Qt::AlignHorizontal_Mask);
     const double height = laid.height;
@@ -699,17 +736,18 @@ void NodeTextLayout::draw(QPainter& p, const CanvasNode& node, const QRectF& fra
     const QPointF at(box.left(), top);
     // The lines that fit the room, and whether letters follow the last of them.
     const Shown shown = shownLines(laid, at, room);
-    if (shown.cut && mayShowWhole && drawWholeText(p, node, laid, box, flags, factor, asAtZoom100))
+    if (shown.cut && mayShowWhole && drawWholeText(p, node, laid, box, flags, factor, wrapped))
         return;
     // A line, the last of a text cut short saying so: where only the ellipsis fits, a line that
     // keeps its letters keeps them instead.
     auto drawLine = [&](const TextPiece& piece, int i, int number, bool cut, bool keepLetters) {
-        const QTextLine line = piece.layout->lineAt(i);
-        const QTextLayout* elided = cut ? elidedLine(p, laid, *piece.layout, i, number) : nullptr;
-        if (elided && keepLetters && elided->text().size() == 1)
+        const QTextLine line = piece.line(i);
+        const QTextLayout* elided = cut ? elidedLine(p, laid, *piece.layout, piece.first + i, number) : nullptr;
+        const QTextLine shortened = elided ? LastLine(*elided) : QTextLine();
+        if (keepLetters && shortened.isValid() && shortened.textLength() == 1)
             elided = nullptr;
         if (elided)
-            elided->lineAt(0).draw(&p, at + QPointF(0, line.y() + line.ascent() - elided->lineAt(0).ascent()));
+            shortened.draw(&p, at + QPointF(0, line.y() + line.ascent() - shortened.y() - shortened.ascent()));
         else
             DrawAcross(p, *piece.layout, piece.fromTheRight, line, at, m_area);
     };
@@ -719,7 +757,7 @@ void NodeTextLayout::draw(QPainter& p, const CanvasNode& node, const QRectF& fra
         const TextPiece& first = laid.pieces.front();
         p.save();
         p.setClipRect(room, Qt::IntersectClip);
-        drawLine(first, 0, 0, lettersAfter(laid, first, first.layout->lineAt(0)), true);
+        drawLine(first, 0, 0, lettersAfter(laid, first, first.line(0)), true);
         p.restore();
         return;
     }
@@ -728,7 +766,7 @@ void NodeTextLayout::draw(QPainter& p, const CanvasNode& node, const QRectF& fra
         for (int i = 0; i < piece.lines && number < shown.lines; ++i, ++number) {
             // Lines above or below what is painted are left out: a node far taller than the screen
             // draws the lines the screen shows.
-            const QRectF r = piece.layout->lineAt(i).naturalTextRect().translated(at);
+            const QRectF r = piece.line(i).naturalTextRect().translated(at);
             if (r.bottom() < m_area.top() || r.top() > m_area.bottom())
                 continue;
             drawLine(piece, i, number, shown.cut && number == shown.lines - 1, false);

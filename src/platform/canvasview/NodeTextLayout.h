@@ -88,7 +88,12 @@ private:
         int lines = 0;     // its lines that are the text's (one more may start the next piece)
         qsizetype end = 0; // where its part ends in the stored text
         bool fromTheRight = false; // some of its characters are written from the right
+        // Its lines follow the one line before its part, laid out again for what goes before.
+        int first = 0;
+        QTextLine line(int i) const;
     };
+    // The last line of a piece, as a text after it goes on from.
+    static QString LineBefore(const TextPiece& piece);
     // The text as laid out at zoom 100 on a 96 dpi screen, unwrapped (see LayOutAtZoom100): what a
     // node sized to its text is sized for. It stays the same at every zoom.
     struct Zoom100Text {
@@ -143,10 +148,10 @@ private:
     const QTextLayout* elidedLine(const QPainter& p, LaidOutText& laid, const QTextLayout& layout, int line,
                                   int number) const;
     // The whole text of a node that holds it at zoom 100, laid out as there and drawn to the
-    // zoom's scale into box; false when the node does not hold it there. asAtZoom100 where the
-    // device takes fonts as at zoom 100, and has laid the text out as there.
+    // zoom's scale into box; false when the node does not hold it there. Only a node sized to its
+    // text holds it unwrapped; any other, as it wraps there where wrapped is set.
     bool drawWholeText(QPainter& p, const CanvasNode& node, LaidOutText& laid, const QRectF& box, int flags,
-                       double factor, bool asAtZoom100);
+                       double factor, bool wrapped);
     // Lines of a size drawn as at zoom 100 into box, to the zoom's scale (factor), those up to the
     // last letter being of the size lettered.
     // lines draws them with the painter set so, what the paint draws being shown in its units.
