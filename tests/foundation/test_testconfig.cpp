@@ -90,16 +90,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
-    UseTestEnvironment();
-    QApplication app(argc, argv);
-    PrepareTestProcess();
-    if (argc == 2 && qstrcmp(argv[1], WriteSetting) == 0)
-        return WriteSettingAndWait();
-    TestTestConfig tc;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
-}
+QM_TEST_MAIN_WITH_ROLE(TestTestConfig, WriteSetting, WriteSettingAndWait)
 
 #include "test_testconfig.moc"

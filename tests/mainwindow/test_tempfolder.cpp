@@ -355,15 +355,5 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
-    UseTestEnvironment();
-    QApplication app(argc, argv);
-    PrepareTestProcess();
-    if (argc == 2 && qstrcmp(argv[1], StartAndTell) == 0)
-        return StartAndTellTheBoxes();
-    TestTempFolder tc;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
-}
+QM_TEST_MAIN_WITH_ROLE(TestTempFolder, StartAndTell, StartAndTellTheBoxes)
 #include "test_tempfolder.moc"

@@ -157,15 +157,5 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
-    UseTestEnvironment();
-    QApplication app(argc, argv);
-    PrepareTestProcess();
-    if (argc == 2 && qstrcmp(argv[1], OnX) == 0)
-        return ShowWindows();
-    TestTitles tc;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
-}
+QM_TEST_MAIN_WITH_ROLE(TestTitles, OnX, ShowWindows)
 #include "test_titles.moc"

@@ -57,3 +57,18 @@ inline void UseTestEnvironment()
         QTEST_SET_MAIN_SOURCE_PATH                       \
         return QTest::qExec(&tc, argc, argv);            \
     }
+
+// The same for a test that also starts its own program in another role: given the one argument
+// Role, the process runs RunRole() instead of the tests and exits with what it returns.
+#define QM_TEST_MAIN_WITH_ROLE(TestObject, Role, RunRole)  \
+    int main(int argc, char** argv)                      \
+    {                                                    \
+        UseTestEnvironment();                            \
+        QApplication app(argc, argv);                    \
+        PrepareTestProcess();                            \
+        if (argc == 2 && qstrcmp(argv[1], Role) == 0)    \
+            return RunRole();                            \
+        TestObject tc;                                   \
+        QTEST_SET_MAIN_SOURCE_PATH                       \
+        return QTest::qExec(&tc, argc, argv);            \
+    }
