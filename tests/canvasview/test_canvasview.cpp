@@ -583,6 +583,25 @@ private slots:
         QCOMPARE(editor->cursorForPosition(bottom).block().text(), QString("eight"));
     }
 
+    // Typing changes only what is typed: the rest of the text comes back as the node held it,
+    // after an Undo too, and a line break typed is written as CR LF.
+    void typingChangesOnlyWhatIsTyped_data() { nodetexts::AddKindRows(); }
+    void typingChangesOnlyWhatIsTyped()
+    {
+        QFETCH(QString, text);
+        Fixture f;
+        CanvasNode* n = kit::Box(f.c, 1500, 1500, 3000, 2100);
+        NodeTextEditor* editor = f.pressF2(n, text);
+        QVERIFY(editor);
+        QTest::keyClick(editor, Qt::Key_Delete);
+        QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(editor, Qt::Key_X);
+        QTest::keyClick(editor, Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(n->Description(), text + "x\r\n");
+    }
+
     void typingOnTheSelectedNodeStartsEditing()
     {
         Fixture f;

@@ -881,7 +881,7 @@ void CanvasView::editText(CanvasNode* node)
     // comes in: a text taken first would be laid out again for each of them.
     positionEditor();
     m_editor->show();
-    m_editor->setText(DisplayText(node->Description()));
+    m_editor->setText(node->Description());
     m_editor->setFocus(Qt::OtherFocusReason);
 }
 
@@ -926,13 +926,11 @@ void CanvasView::finishEditing(bool keep)
     setFocus(Qt::OtherFocusReason);
     if (!keep || !node || node->model() != m_model)
         return;
-    if (text == DisplayText(node->Description()))
+    if (text == node->Description())
         return;
-    QString stored = text;
-    stored.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
     UndoGroup group(*m_model, ViewUndoId);
-    node->setDescription(stored);
-    emit AfterEdit(m_canvasIndex, node, stored);
+    node->setDescription(text);
+    emit AfterEdit(m_canvasIndex, node, text);
 }
 
 // --- Painting ---

@@ -10,6 +10,7 @@ NodeTextEditor::NodeTextEditor(QWidget* parent) : NodeTextBox(parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setTabChangesFocus(true);
+    setLineBreak(QStringLiteral("\r\n"));
     document()->setDocumentMargin(2);
 }
 
@@ -23,7 +24,7 @@ void NodeTextEditor::setText(const QString& text)
 
 void NodeTextEditor::startTyping(const QString& typed)
 {
-    setPlainText(typed);
+    NodeTextBox::setText(typed);
     moveCursor(QTextCursor::End);
 }
 
@@ -54,10 +55,6 @@ void NodeTextEditor::keyPressEvent(QKeyEvent* event)
     }
     if (key == Qt::Key_Escape) {
         finish(false);
-        return;
-    }
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        insertPlainText(QStringLiteral("\n"));
         return;
     }
     NodeTextBox::keyPressEvent(event);
