@@ -10,6 +10,8 @@
 #include "TestMain.h"
 #include "ViewTestKit.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPaintEvent>
 #include <QScrollBar>
@@ -600,6 +602,41 @@ private slots:
         QTest::keyClick(editor, Qt::Key_Return, Qt::ShiftModifier);
         QTest::keyClick(editor, Qt::Key_Return);
         QCOMPARE(n->Description(), text + "x\r\n");
+    }
+
+    // A line too long to be laid out at each key is shown in pieces, each starting a line on
+    // screen, but stays one line of the text: a character deleted at the end of a piece is a
+    // letter of the text, and a copy holds the text as it is. The scroll bar stands for the whole
+    // text before its pieces are laid out: a quarter of the way down it shows the text a quarter
+    // of the way in.
+    void aLineShownInPiecesIsOneLine()
+    {
+        const QString text = nodetexts::WithoutSpace(500'000);
+        Fixture f;
+        CanvasNode* n = kit::Box(f.c, 1500, 1500, 3000, 2100);
+        NodeTextEditor* editor = f.pressF2(n, text);
+        QVERIFY(editor);
+        QScrollBar* bar = editor->verticalScrollBar();
+        for (const double part : {0.25, 0.5, 0.75}) {
+            bar->setValue(int(bar->maximum() * part));
+            const double shown = editor->cursorForPosition(QPoint(2, 2)).position() / double(text.size());
+            QVERIFY2(std::abs(shown - part) < 0.05, qPrintable(QString::number(shown)));
+        }
+        QTest::keyClick(editor, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), text);
+        const QTextBlock second = editor->document()->firstBlock().next();
+        QVERIFY(second.isValid());
+        const int cut = second.position() - 1;
+        QTextCursor at = editor->textCursor();
+        at.setPosition(second.position());
+        editor->setTextCursor(at);
+        QTest::keyClick(editor, Qt::Key_Backspace);
+        at.setPosition(editor->textCursor().position());
+        at.movePosition(QTextCursor::EndOfBlock);
+        editor->setTextCursor(at);
+        QTest::keyClick(editor, Qt::Key_Delete);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(n->Description(), QString(text).remove(cut - 1, 2));
     }
 
     void typingOnTheSelectedNodeStartsEditing()

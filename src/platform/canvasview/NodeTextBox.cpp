@@ -1,37 +1,23 @@
 #include "NodeTextBox.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QTextBlock>
-#include <QTextLayout>
+#include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
-// A paragraph longer than this keeps its layout whole, which would otherwise be made again for
-// each move of the cursor and each paint.
-constexpr int LongParagraph = 10000;
+// The longest piece a line is shown in: laying one out again, at a key, takes a few ms.
+constexpr qsizetype PieceLength = 10000;
+// How far back from the longest piece a place is looked for where a line on screen may end
+// (between words), for the piece to end there.
+constexpr qsizetype BreakSearch = 1000;
 
-// Whether breaking the text's lines at word boundaries would take longer than for one run of
-// LongParagraph characters without a space. That takes time in the square of each such run's
-// length (the end of the run is looked for again from each of its lines); a text beyond it has
-// its lines broken anywhere instead, in time in step with its length.
-bool TooLongToBreakAtWords(QStringView text)
-{
-    double cost = 0;
-    double run = 0;
-    for (const QChar c : text) {
-        if (c.isSpace() && c.decompositionTag() != QChar::NoBreak) {
-            cost += run * run;
-            run = 0;
-        } else {
-            ++run;
-        }
-    }
-    return cost + run * run > double(LongParagraph) * LongParagraph;
-}
-
-// On a line break's own format: the characters it was given as. A line break without it was typed.
+// On a line break's own format: the characters it was given as, or nothing where a line was cut
+// into pieces. A line break without it was typed.
 constexpr int GivenAs = QTextFormat::UserProperty + 1;
 
 QTextCharFormat BreakFormat(const QString& givenAs)
@@ -39,6 +25,15 @@ QTextCharFormat BreakFormat(const QString& givenAs)
     QTextCharFormat format;
     format.setProperty(GivenAs, givenAs);
     return format;
+}
+
+// Whether the line break before a block ends a piece of a line, not a line.
+bool AfterPiece(const QTextBlock& block)
+{
+    if (!block.isValid() || block.blockNumber() == 0)
+        return false;
+    const QTextCharFormat format = block.charFormat();
+    return format.hasProperty(GivenAs) && format.stringProperty(GivenAs).isEmpty();
 }
 
 // How many characters of the line break at text[i] the document takes as one (CR LF, a lone CR,
@@ -51,51 +46,90 @@ qsizetype LineBreakAt(QStringView text, qsizetype i)
     return c == u'\n' || c == 0x2029 || c == 0xFDD0 || c == 0xFDD1 ? 1 : 0;
 }
 
-// Puts text in at the cursor, each line break as it is given, or as typed.
+// Where a piece of run that may hold room characters ends: where a line on screen may end, near
+// room, else at room between two letters.
+qsizetype PieceEnd(QStringView run, qsizetype room)
+{
+    if (room <= 0)
+        return 0;
+    const qsizetype from = std::max<qsizetype>(0, room - BreakSearch);
+    const QStringView near = run.sliced(from, room + 1 - from);
+    for (const auto type : {QTextBoundaryFinder::Line, QTextBoundaryFinder::Grapheme}) {
+        QTextBoundaryFinder finder(type, near);
+        finder.setPosition(room - from);
+        const qsizetype at = finder.isAtBoundary() ? finder.position() : finder.toPreviousBoundary();
+        if (at > 0)
+            return from + at;
+    }
+    return room;
+}
+
+// Puts text in at the cursor: each line break as it is given, or as typed, and a line that would
+// grow longer than a piece in pieces.
 void Insert(QTextCursor& cursor, QStringView text, bool given)
 {
     const QTextCharFormat letters;
+    const auto insertLine = [&](QStringView line) {
+        while (line.size() > PieceLength - cursor.positionInBlock()) {
+            const qsizetype end = PieceEnd(line, PieceLength - cursor.positionInBlock());
+            if (end > 0)
+                cursor.insertText(line.first(end).toString(), letters);
+            cursor.insertBlock(QTextBlockFormat(), BreakFormat(QString()));
+            line = line.sliced(end);
+        }
+        if (!line.isEmpty())
+            cursor.insertText(line.toString(), letters);
+    };
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const qsizetype length = LineBreakAt(text, i);
         if (length == 0)
             continue;
-        if (i > start)
-            cursor.insertText(text.sliced(start, i - start).toString(), letters);
+        insertLine(text.sliced(start, i - start));
         cursor.insertBlock(QTextBlockFormat(), given ? BreakFormat(text.sliced(i, length).toString()) : letters);
         i += length - 1;
         start = i + 1;
     }
-    if (start < text.size())
-        cursor.insertText(text.sliced(start).toString(), letters);
+    insertLine(text.sliced(start));
 }
 }
 
 NodeTextBox::NodeTextBox(QWidget* parent) : QPlainTextEdit(parent)
 {
-    // Told of each change before it is laid out.
-    connect(document(), &QTextDocument::contentsChange, this, [this](int from, int, int added) {
-        for (QTextBlock b = document()->findBlock(from); b.isValid() && b.position() <= from + added; b = b.next()) {
-            if (b.length() <= LongParagraph)
-                continue;
-            b.layout()->setCacheEnabled(true);
-            if (wordWrapMode() != QTextOption::WrapAnywhere && TooLongToBreakAtWords(b.text()))
-                setWordWrapMode(QTextOption::WrapAnywhere);
-        }
+    QAbstractTextDocumentLayout* layout = document()->documentLayout();
+    connect(layout, &QAbstractTextDocumentLayout::documentSizeChanged, this, [this, layout] {
+        if (estimateLines())
+            emit layout->documentSizeChanged(layout->documentSize());
     });
+}
+
+bool NodeTextBox::estimateLines()
+{
+    // A piece not laid out yet counts as the lines its length takes at the letters' mean width,
+    // not as one line: the scroll bar stands for the whole text.
+    const double width = std::max(1.0, viewport()->width() - 2 * document()->documentMargin());
+    const double letter = QFontMetricsF(font()).averageCharWidth();
+    bool changed = false;
+    for (QTextBlock block = document()->firstBlock(); block.isValid(); block = block.next()) {
+        if (block.layout()->lineCount() > 0)
+            continue;
+        const int lines = std::max(1, int(std::ceil(block.length() * letter / width)));
+        if (lines != block.lineCount()) {
+            block.setLineCount(lines);
+            changed = true;
+        }
+    }
+    return changed;
 }
 
 void NodeTextBox::setText(const QString& text)
 {
-    // Chosen before the text comes in, which lays it out.
-    if (TooLongToBreakAtWords(text))
-        setWordWrapMode(QTextOption::WrapAnywhere);
     setPlainText(QString());
     QTextDocument* doc = document();
     // Nothing to undo: the text as it was given is where the user starts.
     doc->setUndoRedoEnabled(false);
     QTextCursor cursor(doc);
-    // One change, laid out once.
+    // One change, which lays out only what shows.
     cursor.beginEditBlock();
     Insert(cursor, text, true);
     cursor.endEditBlock();
@@ -135,8 +169,31 @@ void NodeTextBox::keyPressEvent(QKeyEvent* event)
             ensureCursorVisible();
             return;
         }
+        if (event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier))
+            crossPieceBreaks(false);
+        else if (event->matches(QKeySequence::Delete))
+            crossPieceBreaks(true);
     }
     QPlainTextEdit::keyPressEvent(event);
+}
+
+void NodeTextBox::crossPieceBreaks(bool forward)
+{
+    // Both sides of the break between two pieces are one place in the text: the character a key
+    // deletes there is the one beyond the break.
+    QTextCursor cursor = textCursor();
+    if (cursor.hasSelection())
+        return;
+    const int from = cursor.position();
+    if (forward) {
+        while (cursor.atBlockEnd() && AfterPiece(cursor.block().next()))
+            cursor.movePosition(QTextCursor::NextCharacter);
+    } else {
+        while (cursor.atBlockStart() && AfterPiece(cursor.block()))
+            cursor.movePosition(QTextCursor::PreviousCharacter);
+    }
+    if (cursor.position() != from)
+        setTextCursor(cursor);
 }
 
 QMimeData* NodeTextBox::createMimeDataFromSelection() const

@@ -3,8 +3,9 @@
 // dialog's text boxes. It gives back the text it was given with only what was typed changed: each
 // line break keeps the characters it was given as (CR LF, a lone CR, LF, U+2029...), no-break
 // spaces and line separators stay, and a line break typed is written as the box's own. A node may
-// hold millions of characters on one line, and the box opens on any such text at once: a text
-// whose lines cannot be broken at words in time has them broken anywhere instead.
+// hold millions of characters on one line: a line longer than a piece is shown in pieces, each
+// starting a line on screen, so that a key, a new width or a new font lays out only the pieces
+// it touches or that show. The pieces are no part of the text.
 #include <QPlainTextEdit>
 
 class NodeTextBox : public QPlainTextEdit {
@@ -23,6 +24,8 @@ protected:
     void insertFromMimeData(const QMimeData* source) override;
 
 private:
+    bool estimateLines();
     QString textBetween(int from, int to) const;
+    void crossPieceBreaks(bool forward);
     QString m_lineBreak = QStringLiteral("\n");
 };
