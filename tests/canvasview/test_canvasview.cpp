@@ -639,6 +639,69 @@ private slots:
         QCOMPARE(n->Description(), QString(text).remove(cut - 1, 2));
     }
 
+    // The editor keeps its look and its size as the view scrolls under it, over a node larger
+    // than the view too, where it covers what shows of the node: neither lays its text out again.
+    // A zoom gives it a new font.
+    void theEditorKeepsItsLookAsTheViewScrolls_data()
+    {
+        QTest::addColumn<QRectF>("box");
+        QTest::newRow("a node in view") << QRectF(1500, 1500, 3000, 1500);
+        QTest::newRow("a node larger than the view") << QRectF(1500, 1500, 300000, 300000);
+    }
+    void theEditorKeepsItsLookAsTheViewScrolls()
+    {
+        QFETCH(QRectF, box);
+        Fixture f;
+        CanvasNode* n = kit::Box(f.c, box.x(), box.y(), box.width(), box.height());
+        NodeTextEditor* editor = f.pressF2(n, "Plan the launch");
+        QVERIFY(editor);
+        struct LookLog : QObject {
+            QList<QEvent::Type> changes;
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange || e->type() == QEvent::PaletteChange
+                    || e->type() == QEvent::Resize)
+                    changes << e->type();
+                return false;
+            }
+        } log;
+        editor->installEventFilter(&log);
+        const QSize size = editor->size();
+        f.view.setScrollX(f.view.ScrollX() + 300);
+        f.view.setScrollY(f.view.ScrollY() + 300);
+        QCOMPARE(log.changes, QList<QEvent::Type>());
+        QCOMPARE(editor->size(), size);
+        const QRect node = QRectF(f.view.toViewport(n->bounds().topLeft()), f.view.toViewport(n->bounds().bottomRight())).toAlignedRect();
+        const QRect shown = node & f.port()->rect();
+        QVERIFY(editor->geometry().contains(shown));
+        f.c.setxZoom(150);
+        f.c.setyZoom(150);
+        QVERIFY(log.changes.contains(QEvent::FontChange));
+    }
+
+    // A key typed draws the editor again, not the canvas under it.
+    void typingDrawsOnlyTheEditor()
+    {
+        Fixture f;
+        CanvasNode* n = kit::Box(f.c, 1500, 1500, 3000, 1500);
+        NodeTextEditor* editor = f.pressF2(n, "Plan the launch");
+        QVERIFY(editor);
+        struct PaintCount : QObject {
+            int paints = 0;
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                paints += e->type() == QEvent::Paint;
+                return false;
+            }
+        } canvas, box;
+        QCoreApplication::processEvents();
+        f.port()->installEventFilter(&canvas);
+        editor->viewport()->installEventFilter(&box);
+        QTest::keyClick(editor, Qt::Key_X);
+        QTRY_VERIFY_WITH_TIMEOUT(box.paints > 0, PatienceMs);
+        QCOMPARE(canvas.paints, 0);
+    }
+
     void typingOnTheSelectedNodeStartsEditing()
     {
         Fixture f;

@@ -6,7 +6,14 @@
 
 NodeTextEditor::NodeTextEditor(QWidget* parent) : NodeTextBox(parent)
 {
-    setFrameStyle(QFrame::NoFrame);
+    // A line in the selection's colour around it, which its frame draws: the box stays opaque,
+    // and a key or the cursor's blink does not draw the canvas under it again.
+    setFrameStyle(QFrame::Box | QFrame::Plain);
+    setLineWidth(1);
+    setForegroundRole(QPalette::Link);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Link, SelectionColor());
+    setPalette(pal);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setTabChangesFocus(true);
@@ -30,15 +37,19 @@ void NodeTextEditor::startTyping(const QString& typed)
 
 void NodeTextEditor::setLook(const QFont& font, const QColor& background, const QColor& foreground, int alignment)
 {
-    setFont(font);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Base, background);
-    pal.setColor(QPalette::Text, foreground);
-    setPalette(pal);
-    setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid %1; }").arg(SelectionColor().name()));
+    // Each part only when it changes: the view asks at each move, and a new font lays the text
+    // out again.
+    if (font != this->font())
+        setFont(font);
+    if (palette().color(QPalette::Base) != background || palette().color(QPalette::Text) != foreground) {
+        QPalette pal = palette();
+        pal.setColor(QPalette::Base, background);
+        pal.setColor(QPalette::Text, foreground);
+        setPalette(pal);
+    }
     const int h = alignment >= 0 && alignment <= 8 ? alignment / 3 : 2;
     const Qt::Alignment a = h == 0 ? Qt::AlignLeft : h == 1 ? Qt::AlignRight : Qt::AlignHCenter;
-    // Every paragraph; the text is laid out again only when the alignment changes.
+    // Every paragraph.
     QTextOption option = document()->defaultTextOption();
     if (option.alignment() != a) {
         option.setAlignment(a);
