@@ -10,6 +10,8 @@
 #include "TestMain.h"
 #include "ViewTestKit.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPaintEvent>
 #include <QScrollBar>
@@ -581,6 +583,123 @@ private slots:
         QVERIFY(editor->viewport()->rect().contains(editor->cursorRect()));
         const QPoint bottom(4, editor->viewport()->height() - 4);
         QCOMPARE(editor->cursorForPosition(bottom).block().text(), QString("eight"));
+    }
+
+    // Typing changes only what is typed: the rest of the text comes back as the node held it,
+    // after an Undo too, and a line break typed is written as CR LF.
+    void typingChangesOnlyWhatIsTyped_data() { nodetexts::AddKindRows(); }
+    void typingChangesOnlyWhatIsTyped()
+    {
+        QFETCH(QString, text);
+        Fixture f;
+        CanvasNode* n = kit::Box(f.c, 1500, 1500, 3000, 2100);
+        NodeTextEditor* editor = f.pressF2(n, text);
+        QVERIFY(editor);
+        QTest::keyClick(editor, Qt::Key_Delete);
+        QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(editor, Qt::Key_X);
+        QTest::keyClick(editor, Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(n->Description(), text + "x\r\n");
+    }
+
+    // A line too long to be laid out at each key is shown in pieces, each starting a line on
+    // screen, but stays one line of the text: a character deleted at the end of a piece is a
+    // letter of the text, and a copy holds the text as it is. The scroll bar stands for the whole
+    // text before its pieces are laid out: a quarter of the way down it shows the text a quarter
+    // of the way in.
+    void aLineShownInPiecesIsOneLine()
+    {
+        const QString text = nodetexts::WithoutSpace(500'000);
+        Fixture f;
+        CanvasNode* n = kit::Box(f.c, 1500, 1500, 3000, 2100);
+        NodeTextEditor* editor = f.pressF2(n, text);
+        QVERIFY(editor);
+        QScrollBar* bar = editor->verticalScrollBar();
+        for (const double part : {0.25, 0.5, 0.75}) {
+            bar->setValue(int(bar->maximum() * part));
+            const double shown = editor->cursorForPosition(QPoint(2, 2)).position() / double(text.size());
+            QVERIFY2(std::abs(shown - part) < 0.05, qPrintable(QString::number(shown)));
+        }
+        QTest::keyClick(editor, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), text);
+        const QTextBlock second = editor->document()->firstBlock().next();
+        QVERIFY(second.isValid());
+        const int cut = second.position() - 1;
+        QTextCursor at = editor->textCursor();
+        at.setPosition(second.position());
+        editor->setTextCursor(at);
+        QTest::keyClick(editor, Qt::Key_Backspace);
+        at.setPosition(editor->textCursor().position());
+        at.movePosition(QTextCursor::EndOfBlock);
+        editor->setTextCursor(at);
+        QTest::keyClick(editor, Qt::Key_Delete);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(n->Description(), QString(text).remove(cut - 1, 2));
+    }
+
+    // The editor keeps its look and its size as the view scrolls under it, over a node larger
+    // than the view too, where it covers what shows of the node: neither lays its text out again.
+    // A zoom gives it a new font.
+    void theEditorKeepsItsLookAsTheViewScrolls_data()
+    {
+        QTest::addColumn<QRectF>("box");
+        QTest::newRow("a node in view") << QRectF(1500, 1500, 3000, 1500);
+        QTest::newRow("a node larger than the view") << QRectF(1500, 1500, 300000, 300000);
+    }
+    void theEditorKeepsItsLookAsTheViewScrolls()
+    {
+        QFETCH(QRectF, box);
+        Fixture f;
+        CanvasNode* n = kit::Box(f.c, box.x(), box.y(), box.width(), box.height());
+        NodeTextEditor* editor = f.pressF2(n, "Plan the launch");
+        QVERIFY(editor);
+        struct LookLog : QObject {
+            QList<QEvent::Type> changes;
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange || e->type() == QEvent::PaletteChange
+                    || e->type() == QEvent::Resize)
+                    changes << e->type();
+                return false;
+            }
+        } log;
+        editor->installEventFilter(&log);
+        const QSize size = editor->size();
+        f.view.setScrollX(f.view.ScrollX() + 300);
+        f.view.setScrollY(f.view.ScrollY() + 300);
+        QCOMPARE(log.changes, QList<QEvent::Type>());
+        QCOMPARE(editor->size(), size);
+        const QRect node = QRectF(f.view.toViewport(n->bounds().topLeft()), f.view.toViewport(n->bounds().bottomRight())).toAlignedRect();
+        const QRect shown = node & f.port()->rect();
+        QVERIFY(editor->geometry().contains(shown));
+        f.c.setxZoom(150);
+        f.c.setyZoom(150);
+        QVERIFY(log.changes.contains(QEvent::FontChange));
+    }
+
+    // A key typed draws the editor again, not the canvas under it.
+    void typingDrawsOnlyTheEditor()
+    {
+        Fixture f;
+        CanvasNode* n = kit::Box(f.c, 1500, 1500, 3000, 1500);
+        NodeTextEditor* editor = f.pressF2(n, "Plan the launch");
+        QVERIFY(editor);
+        struct PaintCount : QObject {
+            int paints = 0;
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                paints += e->type() == QEvent::Paint;
+                return false;
+            }
+        } canvas, box;
+        QCoreApplication::processEvents();
+        f.port()->installEventFilter(&canvas);
+        editor->viewport()->installEventFilter(&box);
+        QTest::keyClick(editor, Qt::Key_X);
+        QTRY_VERIFY_WITH_TIMEOUT(box.paints > 0, PatienceMs);
+        QCOMPARE(canvas.paints, 0);
     }
 
     void typingOnTheSelectedNodeStartsEditing()

@@ -78,6 +78,18 @@ struct Fixture {
         d.oNode = node;
         d.Form_Load();
     }
+    // The dialog on A, which holds text as both its texts, shown at its Text tab.
+    bool OpenTextTab(frmNodeDialog& d, const QString& text)
+    {
+        a->setDescription(text);
+        a->setEvent(text);
+        Open(d, a);
+        d.show();
+        if (!QTest::qWaitForWindowExposed(&d))
+            return false;
+        d.SSIndexTab1->setCurrentIndex(1);
+        return true;
+    }
 };
 
 // The texts of the ticked rows, joined by commas.
@@ -770,13 +782,8 @@ private slots:
     {
         QFETCH(QString, text);
         Fixture f;
-        f.a->setDescription(text);
-        f.a->setEvent(text);
         frmNodeDialog d;
-        f.Open(d, f.a);
-        d.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&d));
-        d.SSIndexTab1->setCurrentIndex(1);
+        QVERIFY(f.OpenTextTab(d, text));
         QVERIFY(!d.txtText->grab().isNull());
         d.tabText->setCurrentIndex(1);
         QVERIFY(!d.txtOther->grab().isNull());
@@ -785,6 +792,27 @@ private slots:
         QVERIFY(f.a->Description() == text);
         QCOMPARE(f.a->Event().size(), text.size());
         QVERIFY(f.a->Event() == text);
+    }
+
+    // Typing changes only what is typed, in both text boxes: the rest of each text comes back as
+    // the node held it, and a line break typed is written as LF.
+    void typingChangesOnlyWhatIsTyped_data() { nodetexts::AddKindRows(); }
+    void typingChangesOnlyWhatIsTyped()
+    {
+        QFETCH(QString, text);
+        Fixture f;
+        frmNodeDialog d;
+        QVERIFY(f.OpenTextTab(d, text));
+        for (NodeTextBox* box : {d.txtText, d.txtOther}) {
+            d.tabText->setCurrentIndex(box == d.txtText ? 0 : 1);
+            QVERIFY(box->isVisible());
+            QTest::keyClick(box, Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClick(box, Qt::Key_X);
+            QTest::keyClick(box, Qt::Key_Return);
+        }
+        d.cmdApply_Click();
+        QCOMPARE(f.a->Description(), text + "x\n");
+        QCOMPARE(f.a->Event(), text + "x\n");
     }
 
     // Picture: a file that is no picture is reported by name and changes nothing; Clear empties.

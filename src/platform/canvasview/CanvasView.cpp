@@ -33,8 +33,6 @@ constexpr double LargestZoom = 1000;
 constexpr double FurthestScroll = 1e10;
 // The most a scroll bar counts, in pixels.
 constexpr double LongestScrollBar = 1 << 30;
-// How far beyond the view the text editor of a huge node may reach, in pixels.
-constexpr double EditorReach = 10000;
 // The thinnest band inside a node's border that starts a link, and the widest.
 constexpr double LinkBandMin = 4;
 constexpr double LinkBandMax = 10;
@@ -94,6 +92,17 @@ Qt::CursorShape HandleCursor(int handle)
 double Distance(const QPointF& a, const QPointF& b)
 {
     return std::hypot(a.x() - b.x(), a.y() - b.y());
+}
+
+// Where the text editor over a node that spans from start to end (pixels along one axis of a view
+// of the given length) begins, and its length. A node larger than the view gets an editor of the
+// view's length over its own start or end where either shows, else over the view: an editor
+// shows no more text than the view can, and keeps its length as the view scrolls, for a new width
+// lays its text out again.
+std::pair<double, double> EditorSpan(double start, double end, double view)
+{
+    const double length = Bounded(end - start, 0, view);
+    return {Bounded(std::max(start, std::min(0.0, end - length)), -length, view), length};
 }
 }
 
@@ -485,6 +494,8 @@ void CanvasView::resizeEvent(QResizeEvent* event)
         updateZoom();
     else
         updateScrollBars();
+    // An editor over a node larger than the view is as large as the view.
+    positionEditor();
 }
 
 // --- Hit tests in viewport pixels ---
@@ -894,7 +905,7 @@ void CanvasView::editText(CanvasNode* node)
     // comes in: a text taken first would be laid out again for each of them.
     positionEditor();
     m_editor->show();
-    m_editor->setText(DisplayText(node->Description()));
+    m_editor->setText(node->Description());
     m_editor->setFocus(Qt::OtherFocusReason);
 }
 
@@ -921,8 +932,9 @@ void CanvasView::positionEditor()
         r.setHeight(lineHeight + 8);
     m_editor->setLook(font, n.Transparent() ? ToQColor(m_model->BackColor()) : ToQColor(n.FillColor()),
                       ToQColor(n.ForeColor()), n.Alignment());
-    // A node far larger than the view gets an editor over the part around the view.
-    m_editor->setGeometry((r & QRectF(viewport()->rect()).adjusted(-EditorReach, -EditorReach, EditorReach, EditorReach)).toAlignedRect());
+    const auto [x, width] = EditorSpan(r.left(), r.right(), viewport()->width());
+    const auto [y, height] = EditorSpan(r.top(), r.bottom(), viewport()->height());
+    m_editor->setGeometry(QRectF(x, y, width, height).toAlignedRect());
 }
 
 void CanvasView::finishEditing(bool keep)
@@ -939,13 +951,11 @@ void CanvasView::finishEditing(bool keep)
     setFocus(Qt::OtherFocusReason);
     if (!keep || !node || node->model() != m_model)
         return;
-    if (text == DisplayText(node->Description()))
+    if (text == node->Description())
         return;
-    QString stored = text;
-    stored.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
     UndoGroup group(*m_model, ViewUndoId);
-    node->setDescription(stored);
-    emit AfterEdit(m_canvasIndex, node, stored);
+    node->setDescription(text);
+    emit AfterEdit(m_canvasIndex, node, text);
 }
 
 // --- Painting ---

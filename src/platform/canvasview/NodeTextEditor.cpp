@@ -6,10 +6,18 @@
 
 NodeTextEditor::NodeTextEditor(QWidget* parent) : NodeTextBox(parent)
 {
-    setFrameStyle(QFrame::NoFrame);
+    // A line in the selection's colour around it, which its frame draws: the box stays opaque,
+    // and a key or the cursor's blink does not draw the canvas under it again.
+    setFrameStyle(QFrame::Box | QFrame::Plain);
+    setLineWidth(1);
+    setForegroundRole(QPalette::Link);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Link, SelectionColor());
+    setPalette(pal);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setTabChangesFocus(true);
+    setLineBreak(QStringLiteral("\r\n"));
     document()->setDocumentMargin(2);
 }
 
@@ -23,21 +31,25 @@ void NodeTextEditor::setText(const QString& text)
 
 void NodeTextEditor::startTyping(const QString& typed)
 {
-    setPlainText(typed);
+    NodeTextBox::setText(typed);
     moveCursor(QTextCursor::End);
 }
 
 void NodeTextEditor::setLook(const QFont& font, const QColor& background, const QColor& foreground, int alignment)
 {
-    setFont(font);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Base, background);
-    pal.setColor(QPalette::Text, foreground);
-    setPalette(pal);
-    setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid %1; }").arg(SelectionColor().name()));
+    // Each part only when it changes: the view asks at each move, and a new font lays the text
+    // out again.
+    if (font != this->font())
+        setFont(font);
+    if (palette().color(QPalette::Base) != background || palette().color(QPalette::Text) != foreground) {
+        QPalette pal = palette();
+        pal.setColor(QPalette::Base, background);
+        pal.setColor(QPalette::Text, foreground);
+        setPalette(pal);
+    }
     const int h = alignment >= 0 && alignment <= 8 ? alignment / 3 : 2;
     const Qt::Alignment a = h == 0 ? Qt::AlignLeft : h == 1 ? Qt::AlignRight : Qt::AlignHCenter;
-    // Every paragraph; the text is laid out again only when the alignment changes.
+    // Every paragraph.
     QTextOption option = document()->defaultTextOption();
     if (option.alignment() != a) {
         option.setAlignment(a);
@@ -54,10 +66,6 @@ void NodeTextEditor::keyPressEvent(QKeyEvent* event)
     }
     if (key == Qt::Key_Escape) {
         finish(false);
-        return;
-    }
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        insertPlainText(QStringLiteral("\n"));
         return;
     }
     NodeTextBox::keyPressEvent(event);
