@@ -639,6 +639,34 @@ private slots:
         QCOMPARE(n->Description(), QString(text).remove(cut - 1, 2));
     }
 
+    // A piece of a long line that begins with letters written the other way is shown in the
+    // direction of its line, as the rest of the line, not as a line of its own.
+    void aPieceTakesTheDirectionOfItsLine_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("then");
+        QTest::newRow("Latin, then Hebrew") << QStringLiteral("word ") << QString::fromUtf8("מילה ");
+        QTest::newRow("Hebrew, then Latin") << QString::fromUtf8("מילה ") << QStringLiteral("word ");
+    }
+    void aPieceTakesTheDirectionOfItsLine()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, then);
+        // The first piece ends where the second script begins.
+        const QString text = first.repeated(2000) + then.repeated(2000);
+        Fixture f;
+        CanvasNode* n = kit::Box(f.c, 1500, 1500, 3000, 2100);
+        NodeTextEditor* editor = f.pressF2(n, text);
+        QVERIFY(editor);
+        const QTextBlock line = editor->document()->firstBlock();
+        QVERIFY(line.next().isValid());
+        QCOMPARE(line.next().text().left(then.size()), then);
+        for (QTextBlock piece = line.next(); piece.isValid(); piece = piece.next())
+            QCOMPARE(piece.textDirection(), line.textDirection());
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(n->Description(), text);
+    }
+
     // The editor keeps its look and its size as the view scrolls under it, over a node larger
     // than the view too, where it covers what shows of the node: neither lays its text out again.
     // A zoom gives it a new font.

@@ -64,6 +64,18 @@ qsizetype PieceEnd(QStringView run, qsizetype room)
     return room;
 }
 
+// The format of a piece that follows the piece in block: the direction of its line, which its
+// first piece takes from its first letters, so that a piece beginning with letters written the
+// other way is not shown as a line of its own direction.
+QTextBlockFormat PieceFormat(const QTextBlock& block)
+{
+    QTextBlockFormat format;
+    format.setLayoutDirection(block.blockFormat().layoutDirection() == Qt::LayoutDirectionAuto
+                                  ? block.textDirection()
+                                  : block.blockFormat().layoutDirection());
+    return format;
+}
+
 // Puts text in at the cursor: each line break as it is given, or as typed, and a line that would
 // grow longer than a piece in pieces.
 void Insert(QTextCursor& cursor, QStringView text, bool given)
@@ -74,7 +86,7 @@ void Insert(QTextCursor& cursor, QStringView text, bool given)
             const qsizetype end = PieceEnd(line, PieceLength - cursor.positionInBlock());
             if (end > 0)
                 cursor.insertText(line.first(end).toString(), letters);
-            cursor.insertBlock(QTextBlockFormat(), BreakFormat(QString()));
+            cursor.insertBlock(PieceFormat(cursor.block()), BreakFormat(QString()));
             line = line.sliced(end);
         }
         if (!line.isEmpty())
