@@ -890,7 +890,8 @@ private slots:
     }
 
     // A zoom keeps the middle of the view where it was, as far as the bars scroll: where the
-    // diagram is all in view at the new zoom, nothing is scrolled and no bar moves the view.
+    // diagram is all in view at the new zoom, nothing is scrolled and no bar moves the view, even
+    // where it takes more than half the view.
     void aZoomScrollsNoFurtherThanTheBars_data()
     {
         QTest::addColumn<QRectF>("node");
@@ -898,6 +899,7 @@ private slots:
         QTest::addColumn<bool>("middleKept");
         QTest::newRow("all in view at 150 %") << QRectF(150, 150, 1500, 900) << 150 << false;
         QTest::newRow("all in view at 200 %") << QRectF(150, 150, 1500, 900) << 200 << false;
+        QTest::newRow("over half the view, all in view at 100 %") << QRectF(150, 150, 9000, 6000) << 100 << false;
         QTest::newRow("larger than the view at 150 %") << QRectF(1500, 1500, 60000, 40000) << 150 << true;
         QTest::newRow("larger than the view at 200 %") << QRectF(1500, 1500, 60000, 40000) << 200 << true;
     }
@@ -1177,9 +1179,10 @@ private slots:
     {
         QFETCH(int, zoom);
         Fixture f;
-        for (int i = 0; i < 48; ++i) {
+        // Larger than the view at every zoom, so that the bars have something to scroll.
+        for (int i = 0; i < 192; ++i) {
             // Corners at odd multiples of 15 twips: half pixels at zoom 50 and 150.
-            CanvasNode* n = kit::Box(f.c, 315 + (i % 6) * 2715, 315 + (i / 6) * 1395, 2415, 1005, RGB(255, 255, 0));
+            CanvasNode* n = kit::Box(f.c, 315 + (i % 12) * 2715, 315 + (i / 12) * 1395, 2415, 1005, RGB(255, 255, 0));
             n->setShape(i % 3);
             n->setForeColor(RGB(0, 0, 255));
             n->setDescription(QStringLiteral("The quick brown fox jumps over the lazy dog"));

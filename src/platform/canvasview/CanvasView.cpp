@@ -23,7 +23,8 @@
 #include <utility>
 
 namespace {
-// The room left beyond the diagram for growing it, as a part of the visible area.
+// The room left beyond a diagram larger than the view for growing it, as a part of the visible
+// area.
 constexpr double GrowthRoom = 0.5;
 // A diagram fitted into the view keeps this margin, in pixels.
 constexpr double FitMargin = 10;
@@ -424,8 +425,13 @@ QPoint CanvasView::scrollRoom() const
 {
     const CanvasMapping map = mapping();
     const QSize room = viewport()->size();
+    // A diagram all in view leaves nothing to scroll; one larger than the view leaves room beyond
+    // it to grow into.
     auto along = [](double extent, double scale, int page) {
-        const double content = Bounded(extent * scale + page * GrowthRoom, 0, LongestScrollBar);
+        const double drawn = extent * scale;
+        if (drawn <= page)
+            return 0;
+        const double content = Bounded(drawn + page * GrowthRoom, 0, LongestScrollBar);
         return std::max(0, int(std::ceil(content)) - page);
     };
     return {along(ExtentWidth(), map.sx, room.width()), along(ExtentHeight(), map.sy, room.height())};
