@@ -524,7 +524,8 @@ void BM_LongTextInANodeTooShortForALine(benchmark::State& state)
 // argument 0), or sized to its text (1), as the program sizes a node that follows its text when
 // the text changes. Loaded into a shown view at zoom 100, its top left corner in view: the time
 // from the start of the load to the end of the view's first paint, the view's repaints after it
-// (15), and, as figures, the time the sizing took and the node's width in pixels.
+// (15), and, as figures, the time the sizing took, the time it takes again after a letter typed in
+// the middle of the line and then one at its start, and the node's width in pixels.
 void BM_OneLongLineAcrossANode(benchmark::State& state)
 {
     const bool sized = state.range(0) != 0;
@@ -534,7 +535,7 @@ void BM_OneLongLineAcrossANode(benchmark::State& state)
     while (line.size() < 2'000'000)
         line += words;
     line.truncate(2'000'000);
-    double fitSeconds = 0, width = 0;
+    double fitSeconds = 0, refitMiddleSeconds = 0, refitStartSeconds = 0, width = 0;
     QByteArray bytes;
     {
         CanvasModel source;
@@ -545,6 +546,18 @@ void BM_OneLongLineAcrossANode(benchmark::State& state)
             const Clock::time_point fitting = Clock::now();
             const QRectF box = AutoSizedBounds(*n);
             fitSeconds = Seconds(fitting);
+            // Fitted again after a letter typed in the middle of the line, then one at its start.
+            QString typed = line;
+            for (qsizetype at : {line.size() / 2, qsizetype(0)}) {
+                typed.insert(at, QLatin1Char('x'));
+                n->setDescription(typed);
+                const Clock::time_point refitting = Clock::now();
+                AutoSizedBounds(*n);
+                (at == 0 ? refitStartSeconds : refitMiddleSeconds) = Seconds(refitting);
+            }
+            // The line as it was, as last fitted.
+            n->setDescription(line);
+            AutoSizedBounds(*n);
             n->setBounds(box);
         }
         width = n->bounds().width() / 15;
@@ -570,6 +583,8 @@ void BM_OneLongLineAcrossANode(benchmark::State& state)
         }
     }
     state.counters["fit_ms"] = fitSeconds * 1000;
+    state.counters["refit_middle_ms"] = refitMiddleSeconds * 1000;
+    state.counters["refit_start_ms"] = refitStartSeconds * 1000;
     state.counters["node_width_px"] = width;
     state.counters["first_ms"] = Median(first.wall);
     state.counters["first_cpu_ms"] = Median(first.cpu);

@@ -271,6 +271,21 @@ QStringList SvgTexts(const QByteArray& svg)
     return texts;
 }
 
+// The texts an SVG picture of part of a slice (device units) writes, in order.
+QStringList SvgTextsOfPart(const CanvasModel& c, const CanvasMapping& map, const QRectF& part)
+{
+    QBuffer file;
+    file.open(QIODevice::WriteOnly);
+    {
+        SvgWriter svg(&file, part.size().toSize());
+        QPainter p(&svg);
+        p.translate(-part.topLeft());
+        const CanvasIndex index(c);
+        CanvasRenderer(c, index).paint(p, map, part, RenderOptions());
+    }
+    return SvgTexts(file.data());
+}
+
 // Where a node in an output shows less of its text than the same text does in a node three
 // times as large drawn by that output (the oracle): less ink, or in fewer lines apart where its
 // lines are tall enough to stay apart, beyond a little the fonts of another size or resolution
@@ -1309,16 +1324,101 @@ private slots:
         const QImage whole = draw(QRectF(part.left() - 1e7, 0, 2e7, part.height()));
         QVERIFY(textink::TextBands(whole).size() == 1);
         QCOMPARE(draw(part), whole);
-        QBuffer file;
-        file.open(QIODevice::WriteOnly);
+        const qsizetype shown = SvgTextsOfPart(c, map, part).join(QString()).size();
+        QVERIFY2(shown > 0 && shown < 400, qPrintable(QString::number(shown)));
+    }
+
+    // A line of 30,000 characters in a node sized to its text is fitted again, after a letter
+    // typed into it, by laying out only the part of it around that letter (a thousand characters
+    // or two), and grows by about that letter.
+    void aLongLineIsFittedAgainOnlyWhereItChanged_data()
+    {
+        QTest::addColumn<QString>("words");
+        QTest::addColumn<double>("where"); // where the letter goes, as a fraction of the line
+        const QString words[] = {QStringLiteral("Words of a line "), QStringLiteral("Abcdefghijklmnopqrstuvwxyz"),
+                                 QStringLiteral("\u05de\u05d9\u05dc\u05d9\u05dd (\u05e9\u05dc) \u05e9\u05d5\u05e8\u05d4 ")};
+        const char* names[] = {"in words", "without spaces", "written from the right"};
+        for (int i = 0; i < 3; ++i)
+            for (double where : {0.0, 0.5, 1.0})
+                QTest::addRow("%s, typed %g of the way", names[i], where) << words[i] << where;
+    }
+    void aLongLineIsFittedAgainOnlyWhereItChanged()
+    {
+        QFETCH(QString, words);
+        QFETCH(double, where);
+        QString line;
+        while (line.size() < 30000)
+            line += words;
+        CanvasModel c;
+        CanvasNode* n = textink::LongTextNode(c, 1, QRectF(300, 300, 1e9, 900));
+        n->setAutoSize(3);
+        n->setDescription(line);
+        const QRectF fitted = AutoSizedBounds(*n);
+        line.insert(qsizetype(where * line.size()), QLatin1Char('m'));
+        n->setDescription(line);
+        const qint64 before = LongLineCharactersMeasured();
+        const QRectF refitted = AutoSizedBounds(*n);
+        const qint64 measured = LongLineCharactersMeasured() - before;
+        QVERIFY2(measured > 0 && measured <= 3000, qPrintable(QString::number(measured)));
+        QCOMPARE(refitted.height(), fitted.height());
+        QVERIFY2(refitted.width() > fitted.width() && refitted.width() < fitted.width() + 30 * 15,
+                 qPrintable(QStringLiteral("%1 after %2").arg(refitted.width()).arg(fitted.width())));
+    }
+
+    // A line of 30,000 characters measured in parts for its node shows whole in it, as one
+    // layout of the line draws it, at every zoom: set to the right, the last of its letters show
+    // at the node's end, inside its border, with no "…" for letters left out.
+    void aLongLineFittedInPartsShowsWhole_data()
+    {
+        QTest::addColumn<QString>("words");
+        QTest::addColumn<QString>("after"); // lines and spaces after the long line
+        QTest::addColumn<int>("zoom");
+        for (int zoom : {50, 100, 200}) {
+            QTest::addRow("in words at %d %%", zoom) << QStringLiteral("Words of a line ") << QString() << zoom;
+            QTest::addRow("without spaces at %d %%", zoom) << QStringLiteral("Abcdefghijklmnopqrstuvwxyz") << QString() << zoom;
+            QTest::addRow("a short line and spaces after it at %d %%", zoom)
+                << QStringLiteral("Office fifty waffles ") << QStringLiteral("   \r\nshort\r\n  ") << zoom;
+        }
+    }
+    void aLongLineFittedInPartsShowsWhole()
+    {
+        QFETCH(QString, words);
+        QFETCH(QString, after);
+        QFETCH(int, zoom);
+        QString line;
+        while (line.size() < 30000)
+            line += words;
+        line = line.trimmed() + QStringLiteral("Ending");
+        CanvasModel c;
+        CanvasNode* n = textink::LongTextNode(c, 1, QRectF(300, 300, 1e9, 900));
+        n->setDescription(line + after);
+        n->setAlignment(4); // to the right, in the middle
+        n->setAutoSize(3);
+        n->setBounds(AutoSizedBounds(*n));
+        const CanvasIndex index(c);
+        const CanvasMapping map = CanvasMapping::atZoom(QPointF(0, 0), zoom, zoom);
+        const QRectF box = map.toDevice(n->bounds());
+        // The node's right end, and a little beyond.
+        const QRectF part(std::floor(box.right()) - 300, 0, 320, std::ceil(box.bottom()) + 10);
+        QImage image(part.size().toSize(), QImage::Format_RGB32);
+        image.fill(Qt::white);
         {
-            SvgWriter svg(&file, part.size().toSize());
-            QPainter p(&svg);
+            QPainter p(&image);
             p.translate(-part.topLeft());
             CanvasRenderer(c, index).paint(p, map, part, RenderOptions());
         }
-        const qsizetype shown = SvgTexts(file.data()).join(QString()).size();
-        QVERIFY2(shown > 0 && shown < 400, qPrintable(QString::number(shown)));
+        // Its letters end inside the border.
+        const int middle = int(box.center().y());
+        int border = image.width() - 1, ink = -1;
+        while (border > 0 && qRed(image.pixel(border, middle)) > 60)
+            --border;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (textink::IsTextInk(image.pixel(x, y)))
+                    ink = std::max(ink, x);
+        QVERIFY2(ink > border - 40 && ink < border, qPrintable(QStringLiteral("ink to %1, border at %2").arg(ink).arg(border)));
+        const QString shown = SvgTextsOfPart(c, map, part).join(QString());
+        QVERIFY2(shown.contains(QStringLiteral("Ending")) && !shown.contains(QChar(0x2026)), qPrintable(shown.right(40)));
     }
 
     // A long text written from the right draws the lines that one layout of the whole text makes:

@@ -259,6 +259,232 @@ std::unique_ptr<QTextLayout> LayOutAtZoom100(const QString& stored, const ::Font
     shift = -left;
     return layout;
 }
+
+// A line of a text laid out at zoom 100 longer than this is measured in parts (see
+// LongLineMeasures), and a part is cut this long at most, between words where there are any.
+constexpr qsizetype LongLine = 10000;
+constexpr qsizetype LinePartLength = 1000;
+// How many long lines are kept measured: those of the texts a user works on.
+constexpr size_t MostMeasuredLines = 32;
+
+// A line laid out on its own, unwrapped, in a font on a screen of 96 dpi.
+struct LineMeasure {
+    double advance = 0, ascent = 0, descent = 0, leading = 0;
+    // Its height as a line of a layout takes it: in whole pixels.
+    double height() const { return std::ceil(ascent + descent); }
+};
+
+LineMeasure MeasureLine(const QString& text, const QFont& font)
+{
+    QTextLayout layout(text, font, Screen96());
+    LayOutText(layout, 0, Qt::AlignLeft, std::numeric_limits<double>::infinity(), false);
+    const QTextLine line = layout.lineAt(0);
+    return {line.horizontalAdvance(), line.ascent(), line.descent(), line.leading()};
+}
+
+qint64 MeasuredInParts = 0;
+
+// Long lines measured at zoom 100 as the sum of their parts, each laid out on its own: the width
+// of the letters, the height of the tallest, as one layout of the whole line gives them, less the
+// kerning at the joins (a part ends after a space where it can). The parts of the lines measured
+// last are kept, so that a line changed in one place is measured again only there: the parts
+// before and after the change are taken as they were where their texts are the same.
+class LongLineMeasures {
+public:
+    LineMeasure measure(QStringView line, const QFont& font)
+    {
+        std::vector<Part> parts;
+        qsizetype from = 0, to = line.size();
+        std::vector<Part> tail;
+        Line* kept = closest(line, font);
+        if (kept) {
+            for (const Part& part : kept->parts) {
+                if (part.end > line.size() || Hash(line.mid(from, part.end - from)) != part.hash)
+                    break;
+                parts.push_back(part);
+                from = part.end;
+            }
+            const qsizetype shift = line.size() - kept->size;
+            for (size_t i = kept->parts.size(); i-- > 0;) {
+                const qsizetype start = (i > 0 ? kept->parts[i - 1].end : 0) + shift;
+                const qsizetype end = kept->parts[i].end + shift;
+                if (start < from || start >= to || Hash(line.mid(start, end - start)) != kept->parts[i].hash)
+                    break;
+                tail.push_back({end, kept->parts[i].hash, kept->parts[i].measure});
+                to = start;
+            }
+            std::reverse(tail.begin(), tail.end());
+        }
+        while (from < to) {
+            const qsizetype end = to - from <= LinePartLength ? to : PartEnd(line, from);
+            const QStringView text = line.mid(from, end - from);
+            parts.push_back({end, Hash(text), MeasureLine(text.toString(), font)});
+            MeasuredInParts += text.size();
+            from = end;
+        }
+        parts.insert(parts.end(), tail.begin(), tail.end());
+        LineMeasure sum;
+        for (const Part& part : parts) {
+            sum.advance += part.measure.advance;
+            sum.ascent = std::max(sum.ascent, part.measure.ascent);
+            sum.descent = std::max(sum.descent, part.measure.descent);
+            sum.leading = std::max(sum.leading, part.measure.leading);
+        }
+        // It takes the place of the line it was measured from: most often the same text before a change.
+        Line measured{font, line.size(), std::move(parts), ++m_uses};
+        if (kept)
+            *kept = std::move(measured);
+        else
+            keep(std::move(measured));
+        return sum;
+    }
+
+private:
+    struct Part {
+        qsizetype end = 0; // in the line
+        size_t hash = 0;
+        LineMeasure measure;
+    };
+    struct Line {
+        QFont font;
+        qsizetype size = 0;
+        std::vector<Part> parts;
+        quint64 used = 0;
+    };
+    static size_t Hash(QStringView text) { return qHash(text); }
+    // Where a part from start ends: after the last space of its second half, or else between two
+    // characters.
+    static qsizetype PartEnd(QStringView line, qsizetype start)
+    {
+        qsizetype end = start + LinePartLength;
+        for (qsizetype i = end; i > start + LinePartLength / 2; --i)
+            if (line[i - 1] == QLatin1Char(' '))
+                return i;
+        while (end > start + 1 && (line[end].isLowSurrogate() || line[end].isMark()))
+            --end;
+        return end;
+    }
+    // The kept line in that font whose first or last part this line begins or ends with.
+    Line* closest(QStringView line, const QFont& font)
+    {
+        Line* best = nullptr;
+        for (Line& kept : m_lines) {
+            if (kept.font != font || kept.parts.empty())
+                continue;
+            const qsizetype firstEnd = kept.parts.front().end;
+            const qsizetype lastStart = kept.parts.size() > 1 ? kept.parts[kept.parts.size() - 2].end : 0;
+            const qsizetype lastLength = kept.size - lastStart;
+            const bool begins = firstEnd <= line.size() && Hash(line.left(firstEnd)) == kept.parts.front().hash;
+            const bool ends = lastLength <= line.size() && Hash(line.right(lastLength)) == kept.parts.back().hash;
+            if ((begins || ends) && (!best || kept.used > best->used))
+                best = &kept;
+        }
+        return best;
+    }
+    void keep(Line line)
+    {
+        if (m_lines.size() >= MostMeasuredLines)
+            m_lines.erase(std::min_element(m_lines.begin(), m_lines.end(),
+                                           [](const Line& a, const Line& b) { return a.used < b.used; }));
+        m_lines.push_back(std::move(line));
+    }
+    std::vector<Line> m_lines;
+    quint64 m_uses = 0;
+};
+
+// The size of a text as LayOutAtZoom100 lays it out, and that of its lines up to its last letter,
+// where one of its lines is long: its long lines are measured in parts (the letters of each, the
+// spaces after them taking no width), the lines between them laid out together as before. False
+// for a text without a long line, or with a tab in one (where the tab goes depends on what is
+// before it).
+bool LongLinesAtZoom100(const QString& stored, const ::Font& textFont, QSizeF& size, QSizeF& lettered)
+{
+    qsizetype longest = 0, run = 0;
+    for (const QChar c : stored) {
+        run = c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::LineSeparator || c == QChar::ParagraphSeparator ? 0 : run + 1;
+        longest = std::max(longest, run);
+    }
+    QFont font;
+    if (longest <= LongLine || !DeviceFont(textFont, 1 / TwipsPerPixel, Screen96(), true, font))
+        return false;
+    static LongLineMeasures measures;
+    const QString laidOut = TextForLayout(stored);
+    auto breaks = [](QChar c) { return c == QChar::LineSeparator || c == QChar::ParagraphSeparator; };
+    std::vector<std::pair<qsizetype, qsizetype>> lines; // start and end of each
+    bool longLine = false;
+    for (qsizetype start = 0;;) {
+        qsizetype end = start;
+        while (end < laidOut.size() && !breaks(laidOut[end]))
+            ++end;
+        if (end - start > LongLine) {
+            if (QStringView(laidOut).mid(start, end - start).contains(QLatin1Char('\t')))
+                return false;
+            longLine = true;
+        }
+        lines.emplace_back(start, end);
+        if (end == laidOut.size())
+            break;
+        start = end + 1;
+    }
+    if (!longLine)
+        return false;
+    const qsizetype letters = LettersEnd(laidOut);
+    lettered = QSizeF();
+    double width = 0, height = 0;
+    bool first = true;
+    auto add = [&](double lineWidth, double lineHeight, double leading, qsizetype start) {
+        if (!first)
+            height += leading;
+        first = false;
+        height += lineHeight;
+        width = std::max(width, lineWidth);
+        if (start < letters)
+            lettered = QSizeF(width, height);
+    };
+    for (size_t i = 0; i < lines.size();) {
+        const auto [start, end] = lines[i];
+        if (end - start > LongLine) {
+            qsizetype last = end;
+            while (last > start && laidOut[last - 1] == QLatin1Char(' '))
+                --last;
+            LineMeasure line = measures.measure(QStringView(laidOut).mid(start, last - start), font);
+            if (last < end) {
+                // The spaces after the letters take their height, and their width only at the
+                // text's end (a layout leaves those before a line break out of a line's width).
+                const qsizetype some = std::min<qsizetype>(end - last, 64);
+                QTextLayout probe(laidOut.mid(last, some + (end < laidOut.size() ? 1 : 0)), font, Screen96());
+                LayOutText(probe, 0, Qt::AlignLeft, std::numeric_limits<double>::infinity(), false);
+                line.advance += probe.lineAt(0).naturalTextWidth() * double(end - last) / double(some);
+                const LineMeasure spaces = MeasureLine(laidOut.mid(last, some), font);
+                line.ascent = std::max(line.ascent, spaces.ascent);
+                line.descent = std::max(line.descent, spaces.descent);
+                line.leading = std::max(line.leading, spaces.leading);
+            }
+            add(line.advance, line.height(), line.leading, start);
+            ++i;
+            continue;
+        }
+        // The short lines up to the next long one, laid out together.
+        size_t next = i;
+        while (next < lines.size() && lines[next].second - lines[next].first <= LongLine)
+            ++next;
+        const qsizetype runEnd = lines[next - 1].second;
+        QTextLayout run(laidOut.mid(start, runEnd - start), font, Screen96());
+        LayOutText(run, 0, Qt::AlignLeft, std::numeric_limits<double>::infinity(), false);
+        for (int l = 0; l < run.lineCount(); ++l) {
+            const QTextLine line = run.lineAt(l);
+            add(line.naturalTextWidth(), line.height(), line.leading(), start + line.textStart());
+        }
+        i = next;
+    }
+    size = QSizeF(width, height);
+    return true;
+}
+}
+
+qint64 LongLineCharactersMeasured()
+{
+    return MeasuredInParts;
 }
 
 bool TextShows(const ::Font& font, double scaleY, bool full)
@@ -630,12 +856,18 @@ bool NodeTextLayout::drawWholeText(QPainter& p, const CanvasNode& node, LaidOutT
                 const QTextLine last = lines > 0 ? z.layout->lineAt(lines - 1) : QTextLine();
                 z.lettered = last.isValid() ? QSizeF(width, last.y() + last.height()) : QSizeF();
             }
+            // A text with a long line holds as far as it was fitted, measured in parts; laid out
+            // whole, it may be a little wider, and is drawn a little smaller.
+            QSizeF size;
+            z.fitted = QSizeF();
+            if (z.layout)
+                LongLinesAtZoom100(text, font, size, z.fitted);
             z.sizeBefore = QSizeF();
         }
         if (!z.layout || z.lettered.isEmpty())
             return false;
         auto holds = [&](const QSizeF& size) { return room.width() >= size.width() && room.height() >= size.height(); };
-        bool whole = holds(z.lettered);
+        bool whole = holds(z.lettered) || (!z.fitted.isEmpty() && holds(z.fitted));
         if (!whole) {
             if (z.sizeBefore.isEmpty())
                 z.sizeBefore = QFontMetricsF(ScreenFont(font)).size(0, DisplayText(text.left(LettersEnd(text)))) - QSizeF(1, 1);
@@ -790,7 +1022,7 @@ QRectF AutoSizedBounds(const CanvasNode& node)
     if (node.Description().isEmpty()) {
         const QFontMetricsF metrics(ScreenFont(node.Font()));
         text = QSizeF(metrics.averageCharWidth() * 4, metrics.height());
-    } else {
+    } else if (QSizeF lettered; !LongLinesAtZoom100(node.Description(), node.Font(), text, lettered)) {
         double shift;
         LayOutAtZoom100(node.Description(), node.Font(), TextFlags(node.Alignment()) & Qt::AlignHorizontal_Mask, text, shift);
     }

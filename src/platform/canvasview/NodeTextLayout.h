@@ -57,6 +57,9 @@ QRectF TextBesidePicture(const CanvasNode& node, const QRectF& room, const QRect
 // shape, border and margins leave for the text holds it as drawn at zoom 100, wherever the box
 // lies; other zooms and outputs draw it whole in that box too.
 QRectF AutoSizedBounds(const CanvasNode& node);
+// How many characters of lines longer than ten thousand have been laid out to measure them: such a
+// line is measured in parts, and a change to it lays out again only the parts it touches.
+qint64 LongLineCharactersMeasured();
 
 // The texts of the nodes one renderer draws, laid out and kept while they stay the same.
 class NodeTextLayout {
@@ -107,6 +110,7 @@ private:
         double shift = 0;
         bool fromTheRight = false; // some of its characters are written from the right
         QSizeF sizeBefore; // as nodes were sized to their texts before now (see drawWholeText)
+        QSizeF fitted;     // of its lines up to the last letter as measured in parts (see AutoSizedBounds)
     };
     struct LaidOutText {
         QString text;
