@@ -13,6 +13,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QGlyphRun>
 #include <QMimeData>
 #include <QPdfWriter>
 #include <QProcess>
@@ -284,6 +285,33 @@ QStringList SvgTextsOfPart(const CanvasModel& c, const CanvasMapping& map, const
         CanvasRenderer(c, index).paint(p, map, part, RenderOptions());
     }
     return SvgTexts(file.data());
+}
+
+// Words over and over, to at least length characters.
+QString Repeated(const QString& words, qsizetype length)
+{
+    QString text;
+    while (text.size() < length)
+        text += words;
+    return text;
+}
+
+// Text ink of one image with none of the other's within a pixel, counted in both images.
+int InkApart(const QImage& a, const QImage& b)
+{
+    auto ink = [](const QImage& image, int x, int y) { return image.rect().contains(x, y) && textink::IsTextInk(image.pixel(x, y)); };
+    auto near = [&](const QImage& image, int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (ink(image, x + dx, y + dy))
+                    return true;
+        return false;
+    };
+    int apart = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            apart += (ink(a, x, y) && !near(b, x, y)) + (ink(b, x, y) && !near(a, x, y));
+    return apart;
 }
 
 // Where a node in an output shows less of its text than the same text does in a node three
@@ -1289,9 +1317,7 @@ private slots:
         QFETCH(int, alignment);
         QFETCH(int, zoom);
         QFETCH(double, where);
-        QString line;
-        while (line.size() < 20000)
-            line += QStringLiteral("Words of a line ");
+        const QString line = Repeated(QStringLiteral("Words of a line "), 20000);
         CanvasModel c;
         CanvasNode* n = textink::LongTextNode(c, 1, QRectF(300, 300, 1e9, 900));
         n->setDescription(line);
@@ -1346,9 +1372,7 @@ private slots:
     {
         QFETCH(QString, words);
         QFETCH(double, where);
-        QString line;
-        while (line.size() < 30000)
-            line += words;
+        QString line = Repeated(words, 30000);
         CanvasModel c;
         CanvasNode* n = textink::LongTextNode(c, 1, QRectF(300, 300, 1e9, 900));
         n->setAutoSize(3);
@@ -1385,10 +1409,7 @@ private slots:
         QFETCH(QString, words);
         QFETCH(QString, after);
         QFETCH(int, zoom);
-        QString line;
-        while (line.size() < 30000)
-            line += words;
-        line = line.trimmed() + QStringLiteral("Ending");
+        const QString line = Repeated(words, 30000).trimmed() + QStringLiteral("Ending");
         CanvasModel c;
         CanvasNode* n = textink::LongTextNode(c, 1, QRectF(300, 300, 1e9, 900));
         n->setDescription(line + after);
@@ -1419,6 +1440,114 @@ private slots:
         QVERIFY2(ink > border - 40 && ink < border, qPrintable(QStringLiteral("ink to %1, border at %2").arg(ink).arg(border)));
         const QString shown = SvgTextsOfPart(c, map, part).join(QString());
         QVERIFY2(shown.contains(QStringLiteral("Ending")) && !shown.contains(QChar(0x2026)), qPrintable(shown.right(40)));
+    }
+
+    // A node sized to a text with a line of 50,000 characters lays out only what a paint shows of
+    // it, at zoom 100 and at others: the parts of the line it meets, not the whole line. They draw
+    // the text as one layout of all of it does, each letter within a pixel of where that layout
+    // places it, aligned as the text is.
+    void aLongLineOfANodeSizedToItIsLaidOutAsFarAsThePaint_data()
+    {
+        QTest::addColumn<int>("alignment");
+        QTest::addColumn<int>("horizontal");
+        QTest::addColumn<int>("zoom");
+        QTest::addColumn<double>("where"); // the part's middle, as a fraction of the long line
+        const std::tuple<int, Qt::Alignment, const char*> alignments[] = {
+            {1, Qt::AlignLeft, "from the left"}, {7, Qt::AlignHCenter, "centred"}, {4, Qt::AlignRight, "to the right"}};
+        for (const auto& [alignment, horizontal, name] : alignments)
+            for (int zoom : {100, 150})
+                for (double where : {0.0, 0.5, 1.0})
+                    QTest::addRow("%s at %d %%, %g of the way", name, zoom, where)
+                        << alignment << int(horizontal) << zoom << where;
+    }
+    void aLongLineOfANodeSizedToItIsLaidOutAsFarAsThePaint()
+    {
+        QFETCH(int, alignment);
+        QFETCH(int, horizontal);
+        QFETCH(int, zoom);
+        QFETCH(double, where);
+        const QString text = QStringLiteral("A short line\r\n") + Repeated(QStringLiteral("Words of a line "), 50000).trimmed()
+                             + QStringLiteral("\r\nEnd");
+        CanvasModel c;
+        CanvasNode* n = textink::LongTextNode(c, 1, QRectF(300, 300, 1000, 900));
+        n->setDescription(text);
+        n->setAlignment(alignment);
+        n->setAutoSize(3);
+        n->setBounds(AutoSizedBounds(*n));
+        // The text as one layout lays it out at zoom 100, each line aligned across the widest.
+        QImage screen(1, 1, QImage::Format_RGB32);
+        QFont font;
+        QVERIFY(DeviceFont(n->Font(), 1 / 15.0, &screen, true, font));
+        QTextLayout whole(QString(text).replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator)), font, &screen);
+        QTextOption option{Qt::Alignment(horizontal)};
+        option.setWrapMode(QTextOption::NoWrap);
+        whole.setTextOption(option);
+        double height = 0, width = 0, shift = 0;
+        whole.beginLayout();
+        for (QTextLine l = whole.createLine(); l.isValid(); l = whole.createLine()) {
+            l.setLineWidth(0);
+            height += l.lineNumber() > 0 ? l.leading() : 0;
+            l.setPosition(QPointF(0, height));
+            height += l.height();
+            width = std::max(width, l.naturalTextWidth());
+            shift = std::max(shift, -l.naturalTextRect().left());
+        }
+        whole.endLayout();
+        QCOMPARE(whole.lineCount(), 3);
+        const QTextLine longLine = whole.lineAt(1);
+        // A part of the view 8,000 pixels of zoom 100 wide, over the node sized to the text.
+        const double k = zoom / 100.0;
+        const CanvasMapping map = CanvasMapping::atZoom(QPointF(0, 0), zoom, zoom);
+        const QRectF box = map.toDevice(n->bounds());
+        const QPointF textAt(box.center().x() - width * k / 2, box.center().y() - height * k / 2);
+        const double x = textAt.x() + (shift + longLine.naturalTextRect().left() + where * longLine.naturalTextWidth()) * k;
+        const QRectF part(std::round(x) - 4000 * k, std::floor(box.top()) - 10, 8000 * k, std::ceil(box.height()) + 20);
+        QImage drawn(part.size().toSize(), QImage::Format_RGB32);
+        drawn.fill(Qt::white);
+        const qint64 before = CharactersLaidOutToDraw();
+        {
+            const CanvasIndex index(c);
+            QPainter p(&drawn);
+            p.translate(-part.topLeft());
+            CanvasRenderer(c, index).paint(p, map, part, RenderOptions());
+        }
+        const qint64 laidOut = CharactersLaidOutToDraw() - before;
+        QVERIFY2(laidOut > 0 && laidOut <= 4000, qPrintable(QString::number(laidOut)));
+        // The whole layout's letters around the part, drawn on the node's fill where it lies, give
+        // or take a few pixels: placed where they come nearest those drawn at the part's middle.
+        const double from = (part.left() - textAt.x()) / k - shift - 100, to = (part.right() - textAt.x()) / k - shift + 100;
+        const int start = longLine.xToCursor(from), end = longLine.xToCursor(to);
+        const QList<QGlyphRun> runs = longLine.glyphRuns(start, end - start);
+        auto reference = [&](const QRectF& area, const QPointF& offset) {
+            QImage image(area.size().toSize(), QImage::Format_RGB32);
+            image.fill(QColor(255, 255, 0));
+            QPainter p(&image);
+            p.setPen(QColor(0, 0, 255));
+            p.translate(textAt + offset - area.topLeft());
+            p.scale(k, k);
+            for (int i : {0, 2})
+                whole.lineAt(i).draw(&p, QPointF(shift, 0));
+            for (const QGlyphRun& run : runs)
+                p.drawGlyphRun(QPointF(shift, 0), run);
+            return image;
+        };
+        const QRect middle(drawn.width() / 2 - 150, 0, 300, drawn.height());
+        const QImage drawnMiddle = drawn.copy(middle);
+        QPointF best;
+        int fewest = std::numeric_limits<int>::max();
+        for (double dy = -3; dy <= 3; dy += 0.5)
+            for (double dx = -3; dx <= 3; dx += 0.25)
+                if (const int apart = InkApart(drawnMiddle, reference(QRectF(middle).translated(part.topLeft()), QPointF(dx, dy)));
+                    apart < fewest) {
+                    fewest = apart;
+                    best = QPointF(dx, dy);
+                }
+        const QImage wanted = reference(part, best);
+        const int ink = std::count_if(reinterpret_cast<const QRgb*>(wanted.constBits()),
+                                      reinterpret_cast<const QRgb*>(wanted.constBits()) + wanted.width() * wanted.height(), textink::IsTextInk);
+        const int apart = InkApart(drawn, wanted);
+        QVERIFY2(ink > 1000 && apart <= ink / 200,
+                 qPrintable(QStringLiteral("%1 of %2 ink pixels apart, offset %3, %4").arg(apart).arg(ink).arg(best.x()).arg(best.y())));
     }
 
     // A long text written from the right draws the lines that one layout of the whole text makes:

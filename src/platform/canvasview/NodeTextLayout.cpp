@@ -17,6 +17,25 @@
 #include <functional>
 #include <limits>
 
+struct LongLineRows {
+    // Lines of the text laid out together, or one long line as its parts, placed below the rows
+    // before it at y, aligned across no width at all.
+    struct Row {
+        double y = 0;
+        qsizetype start = 0; // in the text as laid out
+        std::unique_ptr<QTextLayout> lines;
+        // A long line: where each of its parts ends in the text, and how far across from the
+        // line's start each begins; where the line starts across, its ascent and its height.
+        std::vector<qsizetype> ends;
+        std::vector<double> xs;
+        double left = 0, ascent = 0, height = 0;
+    };
+    QString text; // as laid out
+    QFont font;
+    std::vector<Row> rows;
+    double shift = 0; // where they are drawn from, so that the widest starts at 0
+};
+
 namespace {
 
 // How many texts a renderer keeps laid out: more than a screen shows readably.
@@ -24,10 +43,13 @@ constexpr size_t MaxCachedTexts = 4096;
 // Below this size on the device a text is not worth drawing on screen.
 constexpr double SmallestText = 3;
 
+qint64 LaidOutToDraw = 0;
+
 // A layout of a text to be drawn: it keeps its characters as shaped while laying them out, which
 // drawing would otherwise do once more.
 std::unique_ptr<QTextLayout> TextLayout(const QString& text, const QFont& font, QPaintDevice* device)
 {
+    LaidOutToDraw += text.size();
     auto layout = std::make_unique<QTextLayout>(text, font, device);
     layout->setCacheEnabled(true);
     return layout;
@@ -229,10 +251,10 @@ void DrawAcross(QPainter& p, const QTextLayout& layout, bool fromTheRight, const
     to = std::min(end, layout.nextCursorPosition(to));
     if (to <= from)
         return;
-    QTextLayout part(text.mid(from, to - from), layout.font(), p.device());
-    LayOutText(part, 0, Qt::AlignLeft, std::numeric_limits<double>::infinity(), false);
-    const QTextLine partLine = part.lineAt(0);
-    part.draw(&p, at + QPointF(line.cursorToX(from), line.y() + line.ascent() - partLine.ascent()));
+    const auto part = TextLayout(text.mid(from, to - from), layout.font(), p.device());
+    LayOutText(*part, 0, Qt::AlignLeft, std::numeric_limits<double>::infinity(), false);
+    const QTextLine partLine = part->lineAt(0);
+    part->draw(&p, at + QPointF(line.cursorToX(from), line.y() + line.ascent() - partLine.ascent()));
 }
 
 // The text as drawn at zoom 100 on a screen of 96 dpi, unwrapped: a line for each of its lines,
@@ -291,7 +313,9 @@ qint64 MeasuredInParts = 0;
 // before and after the change are taken as they were where their texts are the same.
 class LongLineMeasures {
 public:
-    LineMeasure measure(QStringView line, const QFont& font)
+    // The parts' ends and where each begins across into row, the line starting at start in the
+    // text.
+    LineMeasure measure(QStringView line, const QFont& font, LongLineRows::Row* row = nullptr, qsizetype start = 0)
     {
         std::vector<Part> parts;
         qsizetype from = 0, to = line.size();
@@ -325,6 +349,10 @@ public:
         parts.insert(parts.end(), tail.begin(), tail.end());
         LineMeasure sum;
         for (const Part& part : parts) {
+            if (row) {
+                row->ends.push_back(start + part.end);
+                row->xs.push_back(sum.advance);
+            }
             sum.advance += part.measure.advance;
             sum.ascent = std::max(sum.ascent, part.measure.ascent);
             sum.descent = std::max(sum.descent, part.measure.descent);
@@ -392,16 +420,46 @@ private:
     quint64 m_uses = 0;
 };
 
+bool BreaksLine(QChar c)
+{
+    return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+}
+
+// Whether a stored text is drawn at zoom 100 in rows (see LongLinesAtZoom100): one with a long
+// line, but none with a tab (as where it is measured), nor characters written from the right,
+// which are placed as the whole text orders them.
+bool DrawnInRows(QStringView stored)
+{
+    bool longLine = false, tab = false;
+    qsizetype run = 0;
+    for (const QChar c : stored) {
+        if (BreaksLine(c)) {
+            run = 0;
+            tab = false;
+            continue;
+        }
+        tab = tab || c == QLatin1Char('\t');
+        if (++run > LongLine) {
+            if (tab)
+                return false;
+            longLine = true;
+        }
+    }
+    return longLine && !WrittenFromTheRight(stored);
+}
+
 // The size of a text as LayOutAtZoom100 lays it out, and that of its lines up to its last letter,
 // where one of its lines is long: its long lines are measured in parts (the letters of each, the
 // spaces after them taking no width), the lines between them laid out together as before. False
 // for a text without a long line, or with a tab in one (where the tab goes depends on what is
-// before it).
-bool LongLinesAtZoom100(const QString& stored, const ::Font& textFont, QSizeF& size, QSizeF& lettered)
+// before it). rows, where given, takes the text laid out so, aligned as horizontal says, to be
+// drawn (see DrawRows).
+bool LongLinesAtZoom100(const QString& stored, const ::Font& textFont, QSizeF& size, QSizeF& lettered,
+                        LongLineRows* rows = nullptr, int horizontal = Qt::AlignLeft)
 {
     qsizetype longest = 0, run = 0;
     for (const QChar c : stored) {
-        run = c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::LineSeparator || c == QChar::ParagraphSeparator ? 0 : run + 1;
+        run = BreaksLine(c) ? 0 : run + 1;
         longest = std::max(longest, run);
     }
     QFont font;
@@ -430,16 +488,19 @@ bool LongLinesAtZoom100(const QString& stored, const ::Font& textFont, QSizeF& s
         return false;
     const qsizetype letters = LettersEnd(laidOut);
     lettered = QSizeF();
-    double width = 0, height = 0;
+    double width = 0, height = 0, left = 0;
     bool first = true;
+    // A line placed below those before it, at the top it returns.
     auto add = [&](double lineWidth, double lineHeight, double leading, qsizetype start) {
         if (!first)
             height += leading;
         first = false;
+        const double top = height;
         height += lineHeight;
         width = std::max(width, lineWidth);
         if (start < letters)
             lettered = QSizeF(width, height);
+        return top;
     };
     for (size_t i = 0; i < lines.size();) {
         const auto [start, end] = lines[i];
@@ -447,7 +508,8 @@ bool LongLinesAtZoom100(const QString& stored, const ::Font& textFont, QSizeF& s
             qsizetype last = end;
             while (last > start && laidOut[last - 1] == QLatin1Char(' '))
                 --last;
-            LineMeasure line = measures.measure(QStringView(laidOut).mid(start, last - start), font);
+            LongLineRows::Row row;
+            LineMeasure line = measures.measure(QStringView(laidOut).mid(start, last - start), font, rows ? &row : nullptr, start);
             if (last < end) {
                 // The spaces after the letters take their height, and their width only at the
                 // text's end (a layout leaves those before a line break out of a line's width).
@@ -460,7 +522,15 @@ bool LongLinesAtZoom100(const QString& stored, const ::Font& textFont, QSizeF& s
                 line.descent = std::max(line.descent, spaces.descent);
                 line.leading = std::max(line.leading, spaces.leading);
             }
-            add(line.advance, line.height(), line.leading, start);
+            row.y = add(line.advance, line.height(), line.leading, start);
+            if (rows) {
+                row.start = start;
+                row.ascent = line.ascent;
+                row.height = line.height();
+                row.left = horizontal & Qt::AlignRight ? -line.advance : horizontal & Qt::AlignHCenter ? -line.advance / 2 : 0;
+                left = std::min(left, row.left);
+                rows->rows.push_back(std::move(row));
+            }
             ++i;
             continue;
         }
@@ -469,22 +539,76 @@ bool LongLinesAtZoom100(const QString& stored, const ::Font& textFont, QSizeF& s
         while (next < lines.size() && lines[next].second - lines[next].first <= LongLine)
             ++next;
         const qsizetype runEnd = lines[next - 1].second;
-        QTextLayout run(laidOut.mid(start, runEnd - start), font, Screen96());
-        LayOutText(run, 0, Qt::AlignLeft, std::numeric_limits<double>::infinity(), false);
-        for (int l = 0; l < run.lineCount(); ++l) {
-            const QTextLine line = run.lineAt(l);
-            add(line.naturalTextWidth(), line.height(), line.leading(), start + line.textStart());
+        const QString runText = laidOut.mid(start, runEnd - start);
+        auto run = rows ? TextLayout(runText, font, Screen96()) : std::make_unique<QTextLayout>(runText, font, Screen96());
+        LayOutText(*run, 0, Qt::Alignment(horizontal), std::numeric_limits<double>::infinity(), false);
+        double top = 0;
+        for (int l = 0; l < run->lineCount(); ++l) {
+            const QTextLine line = run->lineAt(l);
+            const double y = add(line.naturalTextWidth(), line.height(), line.leading(), start + line.textStart());
+            if (l == 0)
+                top = y;
+            left = std::min(left, line.naturalTextRect().left());
+        }
+        if (rows) {
+            LongLineRows::Row row;
+            row.y = top;
+            row.start = start;
+            row.lines = std::move(run);
+            rows->rows.push_back(std::move(row));
         }
         i = next;
     }
     size = QSizeF(width, height);
+    if (rows) {
+        rows->text = laidOut;
+        rows->font = font;
+        rows->shift = -left;
+    }
     return true;
+}
+
+// Draws the rows of a text (see LongLinesAtZoom100) up to its last letter, as far as shown reaches
+// (the margin a few characters wide): a long line draws the parts it was measured in that come
+// into it, each laid out on its own where the sum of the parts before it places it.
+void DrawRows(QPainter& p, const LongLineRows& rows, const QRectF& shown)
+{
+    const qsizetype letters = LettersEnd(rows.text);
+    for (const LongLineRows::Row& row : rows.rows) {
+        if (row.start >= letters)
+            break;
+        if (row.lines) {
+            for (int i = 0; i < row.lines->lineCount(); ++i) {
+                const QTextLine line = row.lines->lineAt(i);
+                if (row.start + line.textStart() >= letters)
+                    break;
+                DrawAcross(p, *row.lines, false, line, QPointF(rows.shift, row.y), shown);
+            }
+            continue;
+        }
+        const double margin = 2 * row.height, x = rows.shift + row.left;
+        if (row.y + row.height < shown.top() - margin || row.y > shown.bottom() + margin)
+            continue;
+        // From the last part that begins before what is shown to the last that begins in it.
+        const auto from = std::upper_bound(row.xs.begin(), row.xs.end(), shown.left() - margin - x);
+        for (size_t i = std::max<ptrdiff_t>(0, from - row.xs.begin() - 1); i < row.ends.size() && x + row.xs[i] <= shown.right() + margin; ++i) {
+            const qsizetype start = i > 0 ? row.ends[i - 1] : row.start;
+            const auto part = TextLayout(rows.text.mid(start, row.ends[i] - start), rows.font, Screen96());
+            LayOutText(*part, 0, Qt::AlignLeft, std::numeric_limits<double>::infinity(), false);
+            part->draw(&p, QPointF(x + row.xs[i], row.y + row.ascent - part->lineAt(0).ascent()));
+        }
+    }
 }
 }
 
 qint64 LongLineCharactersMeasured()
 {
     return MeasuredInParts;
+}
+
+qint64 CharactersLaidOutToDraw()
+{
+    return LaidOutToDraw;
 }
 
 bool TextShows(const ::Font& font, double scaleY, bool full)
@@ -824,7 +948,7 @@ void NodeTextLayout::drawScaled(QPainter& p, const QRectF& box, int flags, doubl
 }
 
 bool NodeTextLayout::drawWholeText(QPainter& p, const CanvasNode& node, LaidOutText& laid, const QRectF& box, int flags,
-                                   double factor, bool wrapped)
+                                   double factor, bool wrapped, bool inRows)
 {
     Zoom100Text& z = laid.zoom100;
     const QString text = node.Description();
@@ -837,34 +961,46 @@ bool NodeTextLayout::drawWholeText(QPainter& p, const CanvasNode& node, LaidOutT
         // when its room at zoom 100 does. Nodes sized before now were measured in the screen's font
         // of whole pixels and its line spacing: they are taken as sized too, a pixel given for
         // their edges.
-        if (!(z.text == text && z.font == font && z.horizontal == horizontal && z.layout)) {
+        if (!(z.text == text && z.font == font && z.horizontal == horizontal && (z.layout || z.rows))) {
             z.text = text;
             z.font = font;
             z.horizontal = horizontal;
-            z.layout = LayOutAtZoom100(text, font, horizontal, z.size, z.shift);
-            z.fromTheRight = z.layout && WrittenFromTheRight(z.layout->text());
-            z.lettered = z.size;
-            const qsizetype letters = z.layout ? LettersEnd(z.layout->text()) : 0;
-            int lines = 0;
-            while (z.layout && lines < z.layout->lineCount() && z.layout->lineAt(lines).textStart() < letters)
-                ++lines;
-            z.letteredLines = lines;
-            if (z.layout && lines < z.layout->lineCount()) {
-                double width = 0;
-                for (int i = 0; i < lines; ++i)
-                    width = std::max(width, z.layout->lineAt(i).naturalTextWidth());
-                const QTextLine last = lines > 0 ? z.layout->lineAt(lines - 1) : QTextLine();
-                z.lettered = last.isValid() ? QSizeF(width, last.y() + last.height()) : QSizeF();
-            }
-            // A text with a long line holds as far as it was fitted, measured in parts; laid out
-            // whole, it may be a little wider, and is drawn a little smaller.
-            QSizeF size;
-            z.fitted = QSizeF();
-            if (z.layout)
-                LongLinesAtZoom100(text, font, size, z.fitted);
             z.sizeBefore = QSizeF();
+            z.rows.reset();
+            // Laid out in rows, its long lines take the size they were fitted to, measured in parts.
+            auto rows = inRows ? std::make_shared<LongLineRows>() : nullptr;
+            if (rows && LongLinesAtZoom100(text, font, z.size, z.lettered, rows.get(), horizontal)) {
+                z.layout.reset();
+                z.rows = std::move(rows);
+                z.shift = z.rows->shift;
+                z.fitted = z.lettered;
+                z.letteredLines = 0;
+                z.fromTheRight = false;
+            } else {
+                z.layout = LayOutAtZoom100(text, font, horizontal, z.size, z.shift);
+                z.fromTheRight = z.layout && WrittenFromTheRight(z.layout->text());
+                z.lettered = z.size;
+                const qsizetype letters = z.layout ? LettersEnd(z.layout->text()) : 0;
+                int lines = 0;
+                while (z.layout && lines < z.layout->lineCount() && z.layout->lineAt(lines).textStart() < letters)
+                    ++lines;
+                z.letteredLines = lines;
+                if (z.layout && lines < z.layout->lineCount()) {
+                    double width = 0;
+                    for (int i = 0; i < lines; ++i)
+                        width = std::max(width, z.layout->lineAt(i).naturalTextWidth());
+                    const QTextLine last = lines > 0 ? z.layout->lineAt(lines - 1) : QTextLine();
+                    z.lettered = last.isValid() ? QSizeF(width, last.y() + last.height()) : QSizeF();
+                }
+                // A text with a long line holds as far as it was fitted, measured in parts; laid
+                // out whole, it may be a little wider, and is drawn a little smaller.
+                QSizeF size;
+                z.fitted = QSizeF();
+                if (z.layout)
+                    LongLinesAtZoom100(text, font, size, z.fitted);
+            }
         }
-        if (!z.layout || z.lettered.isEmpty())
+        if (!(z.layout || z.rows) || z.lettered.isEmpty())
             return false;
         auto holds = [&](const QSizeF& size) { return room.width() >= size.width() && room.height() >= size.height(); };
         bool whole = holds(z.lettered) || (!z.fitted.isEmpty() && holds(z.fitted));
@@ -875,6 +1011,8 @@ bool NodeTextLayout::drawWholeText(QPainter& p, const CanvasNode& node, LaidOutT
         }
         if (whole) {
             drawScaled(p, box, flags, factor, z.size, z.lettered, [&](QPainter& painter, const QRectF& shown) {
+                if (z.rows)
+                    DrawRows(painter, *z.rows, shown);
                 for (int i = 0; i < z.letteredLines; ++i)
                     DrawAcross(painter, *z.layout, z.fromTheRight, z.layout->lineAt(i), QPointF(z.shift, 0), shown);
             });
@@ -949,10 +1087,15 @@ void NodeTextLayout::draw(QPainter& p, const CanvasNode& node, const QRectF& fra
     if (mayShowWhole && laid.counted != text) {
         laid.counted = text;
         laid.linesToLastLetter = LinesToLastLetter(text);
+        laid.inRows = DrawnInRows(text);
     }
     const int lines = mayShowWhole ? laid.linesToLastLetter : 0;
-    if (lines > 0 && (lines - 1) * (m_deviceLineHeight + m_deviceLeading) + m_deviceTextHeight > limit
-        && drawWholeText(p, node, laid, box, flags, factor, wrapped))
+    // A node sized to a text with a long line is sized for it as measured in parts, which the line
+    // laid out whole for the device need not fit: it is drawn so at once, in rows. The spaces at
+    // the end of a long line are not drawn there, so an underlined or struck out font draws it whole.
+    const bool inRows = lines > 0 && laid.inRows && node.AutoSize() == 3 && !font.Underline && !font.Strikethrough;
+    if (lines > 0 && (inRows || (lines - 1) * (m_deviceLineHeight + m_deviceLeading) + m_deviceTextHeight > limit)
+        && drawWholeText(p, node, laid, box, flags, factor, wrapped, inRows))
         return;
     layOut(laid, p.device(), text, font, scaleY, box.width(), limit, flags & Qt::AlignHorizontal_Mask);
     const double height = laid.height;
@@ -968,7 +1111,7 @@ void NodeTextLayout::draw(QPainter& p, const CanvasNode& node, const QRectF& fra
     const QPointF at(box.left(), top);
     // The lines that fit the room, and whether letters follow the last of them.
     const Shown shown = shownLines(laid, at, room);
-    if (shown.cut && mayShowWhole && drawWholeText(p, node, laid, box, flags, factor, wrapped))
+    if (shown.cut && mayShowWhole && drawWholeText(p, node, laid, box, flags, factor, wrapped, inRows))
         return;
     // A line, the last of a text cut short saying so: where only the ellipsis fits, a line that
     // keeps its letters keeps them instead.

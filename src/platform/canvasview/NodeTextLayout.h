@@ -60,6 +60,11 @@ QRectF AutoSizedBounds(const CanvasNode& node);
 // How many characters of lines longer than ten thousand have been laid out to measure them: such a
 // line is measured in parts, and a change to it lays out again only the parts it touches.
 qint64 LongLineCharactersMeasured();
+// How many characters have been laid out to draw node texts.
+qint64 CharactersLaidOutToDraw();
+// A text with a line longer than ten thousand characters as laid out at zoom 100 in rows, its long
+// lines as the parts they were measured in (see NodeTextLayout.cpp).
+struct LongLineRows;
 
 // The texts of the nodes one renderer draws, laid out and kept while they stay the same.
 class NodeTextLayout {
@@ -98,12 +103,15 @@ private:
     // The last line of a piece, as a text after it goes on from.
     static QString LineBefore(const TextPiece& piece);
     // The text as laid out at zoom 100 on a 96 dpi screen, unwrapped (see LayOutAtZoom100): what a
-    // node sized to its text is sized for. It stays the same at every zoom.
+    // node sized to its text is sized for. It stays the same at every zoom. A text with a long
+    // line is laid out in rows instead, its long lines drawn a part at a time as far as the paint
+    // reaches.
     struct Zoom100Text {
         QString text;
         ::Font font;
         int horizontal = 0;
         std::unique_ptr<QTextLayout> layout;
+        std::shared_ptr<const LongLineRows> rows;
         QSizeF size;
         int letteredLines = 0; // up to the last letter: blank lines and spaces after need no room
         QSizeF lettered;       // of those lines
@@ -128,6 +136,7 @@ private:
         std::unique_ptr<LaidOutText> wrapped100;
         QString counted;            // the text whose lines to its last letter are counted
         int linesToLastLetter = 0;
+        bool inRows = false; // it has a long line, drawn in rows at zoom 100 (see DrawnInRows)
         quint32 paint = 0; // the last paint that drew it
     };
     // The lines of a text laid out that fit a room when placed at a point, and whether letters
@@ -154,8 +163,9 @@ private:
     // The whole text of a node that holds it at zoom 100, laid out as there and drawn to the
     // zoom's scale into box; false when the node does not hold it there. Only a node sized to its
     // text holds it unwrapped; any other, as it wraps there where wrapped is set.
+    // inRows: a node sized to it draws it in rows (see Zoom100Text).
     bool drawWholeText(QPainter& p, const CanvasNode& node, LaidOutText& laid, const QRectF& box, int flags,
-                       double factor, bool wrapped);
+                       double factor, bool wrapped, bool inRows);
     // Lines of a size drawn as at zoom 100 into box, to the zoom's scale (factor), those up to the
     // last letter being of the size lettered.
     // lines draws them with the painter set so, what the paint draws being shown in its units.
