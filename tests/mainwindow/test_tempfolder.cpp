@@ -196,8 +196,13 @@ private slots:
         env.insert("TMPDIR", dir.filePath("missing"));
         start.setProcessEnvironment(env);
         start.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        start.start(QStringLiteral("unshare"), {"-Urm", "sh", "-c", "mount --bind -o ro /tmp /tmp || exit 97; exec \"$0\" \"$1\"",
-                                                QCoreApplication::applicationFilePath(), QString::fromLatin1(StartAndTell)});
+        // The user's config folder stays writable, as on a desktop, also where the build (and so
+        // the test's config folder) lies under /tmp: a registry write that fails is a box too.
+        start.start(QStringLiteral("unshare"),
+                    {"-Urm", "sh", "-c",
+                     "mount --bind -o ro /tmp /tmp || exit 97; mount --bind \"$XDG_CONFIG_HOME\" \"$XDG_CONFIG_HOME\" "
+                     "&& mount -o remount,bind,rw \"$XDG_CONFIG_HOME\" || exit 97; exec \"$0\" \"$1\"",
+                     QCoreApplication::applicationFilePath(), QString::fromLatin1(StartAndTell)});
         QVERIFY(start.waitForFinished(PatienceMs));
         if (start.exitCode() == 97 || (start.exitCode() != 0 && QProcess::execute("unshare", {"-Urm", "true"}) != 0))
             QSKIP("This system lets no user make a mount namespace (unshare -Urm).");
