@@ -438,7 +438,10 @@ QString ChooseMapFile(const clsfrmMain& doc)
                                "which are damaged there and were left out of the map. Replacing it with the map loses "
                                "them:\r\n\r\n'%2'")
                     .arg(sMapWord, doc.LeftOut.join(QStringLiteral("'\r\n'")));
-    return ConfirmReplace(chosen, loses) ? chosen : QString();
+    if (ConfirmReplace(chosen, loses))
+        return chosen;
+    // No keeps the file: the dialog opens again for another name, as its own question kept it open.
+    return ChooseMapFile(doc);
 }
 
 bool Save(DocumentWindow& window)

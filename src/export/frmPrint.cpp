@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPrinter>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
@@ -59,6 +60,16 @@ int ReadOri(const QString& text, int fallback)
 
 // The device the application printer prints on: the queue the print dialog chose.
 QString DeviceName() { return CurrentPrinter().printerName(); }
+
+// Puts the application printer on the device and the file (or none) it had.
+void SetApplicationPrinter(const QString& device, const QString& file)
+{
+    QPrinter& app = CurrentPrinter();
+    if (app.outputFileName() != file)
+        app.setOutputFileName(file);
+    if (app.printerName() != device)
+        app.setPrinterName(device);
+}
 
 void SetApplicationOrientation(int ori)
 {
@@ -434,7 +445,15 @@ void frmPrint::DoPrintFromPreview()
         PrnFlow1->setDisplayFlag(false);
         SetApplicationOrientation(PrnFlow1->Ori());
         const QString noted = DeviceName();
+        const QString notedFile = CurrentPrinter().outputFileName();
         const bool confirmed = ShowPrinter(this, 0);
+        // A file chosen in the dialog is for this print alone: afterwards the application printer
+        // prints where it printed before, so that no later print writes that file again unasked.
+        const auto printerBack =
+            qScopeGuard([&, toFile = confirmed && !CurrentPrinter().outputFileName().isEmpty()] {
+                if (toFile)
+                    SetApplicationPrinter(noted, notedFile);
+            });
         // The dialog lets other events run: the window may have been destroyed meanwhile.
         if (!self)
             return;

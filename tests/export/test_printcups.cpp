@@ -3,9 +3,11 @@
 // dialog, switched to for that print and back. The system's default printer never changes.
 #include "FailureHelpers.h"
 #include "HeadlessWindow.h"
+#include "ModalDriver.h"
 #include "PrintTestKit.h"
 #include "PrinterProfile.h"
 #include "PrnFlow.h"
+#include "QtUi.h"
 #include "TestClock.h"
 #include "TestMain.h"
 #include "frmPrint.h"
@@ -16,12 +18,16 @@
 #include "vocabulary.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QUuid>
@@ -263,6 +269,48 @@ private slots:
         QCOMPARE(SystemDefault(), systemBefore);
     }
 
+    // "Print to File (PDF)" chosen in the print dialog itself writes that file for that print
+    // alone: the print command after it prints on the default queue and leaves the file as it is.
+    void printAfterAPrintToFileGoesToTheDefaultQueue()
+    {
+        SetDefaultPrinterWinNT(QueueA);
+        CurrentPrinter().setOutputFileName(QString());
+        CurrentPrinter().setPrinterName(QueueA);
+        const QStringList aBefore = CompletedJobs(QueueA), bBefore = CompletedJobs(QueueB);
+        const QString chosen = dir.filePath(QStringLiteral("chosen.pdf"));
+        QFile::remove(chosen);
+        QtUi dialogs;
+        Ui* const previous = &Ui::get();
+        Ui::install(&dialogs);
+        const auto back = qScopeGuard([previous] { Ui::install(previous); });
+
+        HeadlessWindow window;
+        CanvasModel* canvas = window.canvases.first();
+        BuildTwoPagesWide(*canvas);
+        DoPrintPreview(*canvas);
+        ModalDriver driver([&](QWidget* shown) {
+            auto* dialog = qobject_cast<QPrintDialog*>(shown);
+            QVERIFY(dialog);
+            auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+            QVERIFY(printers && name);
+            printers->setCurrentIndex(printers->findText(QStringLiteral("Print to File (PDF)")));
+            name->setText(chosen);
+            dialog->accept();
+        });
+        frmPrint::Loaded()->tlbPint->findChild<QAction*>(QStringLiteral("PRINT"))->trigger();
+        QVERIFY(driver.ran() && !driver.timedOut());
+        QVERIFY(Tool(QStringLiteral("pdftotext"), {chosen, QStringLiteral("-")}).output.contains(QStringLiteral("West")));
+        QFile mark(chosen);
+        QVERIFY(mark.open(QIODevice::WriteOnly) && mark.write("the user's own file") > 0);
+        mark.close();
+
+        DoPrint(*canvas);
+        QVERIFY2(!NewJob(QueueA, aBefore).isEmpty(), "no job completed on QM_PDF_A");
+        QVERIFY(mark.open(QIODevice::ReadOnly));
+        QCOMPARE(mark.readAll(), QByteArray("the user's own file"));
+        QCOMPARE(CompletedJobs(QueueB), bBefore);
+    }
 };
 
 QM_TEST_MAIN(TestPrintCups)

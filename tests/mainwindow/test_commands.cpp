@@ -6,6 +6,7 @@
 #include "MainWindowTestKit.h"
 #include "ModalDriver.h"
 #include "NodeCollection.h"
+#include "PrintTestKit.h"
 #include "PrinterProfile.h"
 #include "QtUi.h"
 #include "frmExport.h"
@@ -15,9 +16,14 @@
 #include "frmPrint.h"
 #include "printer.h"
 
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTemporaryDir>
@@ -234,6 +240,109 @@ private slots:
         QVERIFY(Bytes(pdf).startsWith("%PDF"));
         QCOMPARE(frmPrint::Loaded(), nullptr);
         QVERIFY(TestUi().prompts.isEmpty());
+    }
+
+    // "Print to File (PDF)" chosen in the preview's print dialog is for that print alone: every
+    // later print, by File > Print, Ctrl+P, the toolbar's Print or the preview's Print confirmed on
+    // the printer the dialog offers, goes to the default printer (the application printer's own
+    // file here, as in the other print tests) with the page setup's orientation, fitting and
+    // header, and leaves the chosen file as it is; without a default printer the box says so.
+    void aPrintToFileIsForThatPrintAlone_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<bool>("defaultPrinter");
+        for (const char* route : {"File > Print", "Ctrl+P", "toolbar Print", "preview Print"})
+            for (const bool defaultPrinter : {true, false})
+                QTest::addRow("%s, %s", route, defaultPrinter ? "default printer" : "no default printer")
+                    << QString::fromLatin1(route) << defaultPrinter;
+    }
+    void aPrintToFileIsForThatPrintAlone()
+    {
+        QFETCH(QString, route);
+        QFETCH(bool, defaultPrinter);
+        const QString missing = printkit::MissingTool({"pdfinfo", "pdftotext"});
+        QVERIFY2(missing.isEmpty(), qPrintable(missing + QStringLiteral(" is missing: scripts/install-deps test installs it")));
+        const QString defaultPdf = dir.filePath(QStringLiteral("default printer.pdf"));
+        const QString chosen = dir.filePath(QStringLiteral("chosen.pdf"));
+        QFile::remove(defaultPdf);
+        QFile::remove(chosen);
+        PrinterProfile::instance().setQueueSource([] { return QStringList{QStringLiteral("Office")}; },
+                                                  [defaultPrinter] { return defaultPrinter ? QStringLiteral("Office") : QString(); });
+        QPrinter& app = CurrentPrinter();
+        const auto restore = qScopeGuard([&app] { app.setOutputFileName(QString()); });
+        app.setOutputFileName(defaultPrinter ? defaultPdf : QString());
+        if (!defaultPrinter)
+            app.setPrinterName(QString());
+        printkit::ScopedDialogUi dialogs;
+        dialogs.ui.printers = QStringList{QStringLiteral("Office")};
+        frmMain* w = NewActiveWindow();
+        QVERIFY(w);
+        printkit::BuildTwoPagesWide(*w->CurrentCanvas());
+
+        ModalDriver setup([](QWidget* shown) {
+            auto* d = qobject_cast<frmPageSetup*>(shown);
+            QVERIFY(d);
+            d->optOri[0]->setChecked(true);
+            d->chkFit->setChecked(false);
+            d->txtHeader->setText(QStringLiteral("Top"));
+            d->cmdOK->click();
+        });
+        ChooseMenuItem(*w, QStringLiteral("mnuFilePageSetup"));
+        QVERIFY(setup.ran() && !setup.timedOut());
+        // "Print to File (PDF)" as the print dialog leaves it: the application printer writes the file.
+        dialogs.ui.onPrinter = [&] {
+            app.setOutputFileName(chosen);
+            return true;
+        };
+        const auto printFromPreview = [&] {
+            ChooseMenuItem(*w, QStringLiteral("mnuFilePrintPreview"));
+            QVERIFY(frmPrint::Loaded());
+            frmPrint::Loaded()->tlbPint->findChild<QAction*>(QStringLiteral("PRINT"))->trigger();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCOMPARE(frmPrint::Loaded(), nullptr);
+        };
+        printFromPreview();
+        QVERIFY(printkit::Tool(QStringLiteral("pdftotext"), {chosen, QStringLiteral("-")}).output.contains(QStringLiteral("West")));
+        // The user's file from now on: nothing may write it again.
+        WriteFile(chosen, QByteArray("the user's own file"));
+        QVERIFY(!QFile::exists(defaultPdf));
+        QCOMPARE(dialogs.ui.promptsOf(QStringLiteral("MsgBox")).size(), 0);
+
+        if (route == QLatin1String("File > Print")) {
+            ChooseMenuItem(*w, QStringLiteral("mnuFilePrint"));
+        } else if (route == QLatin1String("Ctrl+P")) {
+            QApplication::setActiveWindow(w);
+            QVERIFY(QTest::qWaitForWindowActive(w));
+            w->AddFlow1View(0)->setFocus();
+            QTest::keySequence(w->AddFlow1View(0), QKeySequence(QStringLiteral("Ctrl+P")));
+        } else if (route == QLatin1String("toolbar Print")) {
+            w->ToolbarButton(w->tlbMain, QStringLiteral("PRINT"))->trigger();
+        } else {
+            // OK in the print dialog, on the printer it offers.
+            dialogs.ui.onPrinter = [] { return true; };
+            printFromPreview();
+        }
+
+        QVERIFY2(Bytes(chosen) == "the user's own file", "the file chosen for the print to a file was written again");
+        QStringList boxes;
+        for (const FakeUi::Prompt& box : dialogs.ui.promptsOf(QStringLiteral("MsgBox")))
+            boxes << box.text;
+        if (!defaultPrinter) {
+            QCOMPARE(boxes, QStringList{QStringLiteral("Printer error: there is no default printer\r\r(Error #482)")});
+            QVERIFY(!QFile::exists(defaultPdf));
+            return;
+        }
+        QCOMPARE(boxes, QStringList());
+        // The page setup's settings: portrait, not fitted to one page (the slice takes pages
+        // across), the header.
+        const QString info = printkit::Tool(QStringLiteral("pdfinfo"), {defaultPdf}).output;
+        const QRegularExpressionMatch size =
+            QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts")).match(info);
+        QVERIFY2(size.hasMatch() && size.captured(1).toDouble() < size.captured(2).toDouble(), qPrintable(info));
+        const QRegularExpressionMatch pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
+        QVERIFY2(pages.captured(1).toInt() > 1, qPrintable(info));
+        const QString text = printkit::Tool(QStringLiteral("pdftotext"), {defaultPdf, QStringLiteral("-")}).output;
+        QVERIFY2(text.contains(QStringLiteral("Top")) && text.contains(QStringLiteral("West")), qPrintable(text));
     }
 
     // Without a default printer nothing is printed, and the box says why.

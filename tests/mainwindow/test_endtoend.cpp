@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QToolBar>
 #include <QTreeWidget>
 
@@ -78,6 +79,50 @@ QStringList Drawing(CanvasModel& canvas)
     }
     return seen;
 }
+// A map of one node, "kept", with two files embedded, good.txt and bad.bin (written into the
+// folder first), saved at path. Damaged: then the chain of pages in the file that holds bad.bin
+// is broken, so that it cannot be read to its end.
+void SaveMapWithTwoAttachments(const QString& folder, const QString& path, bool damaged)
+{
+    frmMain* maker = NewWindow();
+    CanvasNode* n = maker->CurrentCanvas()->Nodes().Add(300, 300, 1500, 900);
+    n->setKey(GetGUID());
+    n->setDescription(QStringLiteral("kept"));
+    for (const auto& [name, bytes] : {std::pair{QStringLiteral("good.txt"), QByteArray("good bytes")},
+                                      std::pair{QStringLiteral("bad.bin"), QByteArray(40000, 'D')}}) {
+        WriteFile(folder + QLatin1Char('/') + name, bytes);
+        auto a = maker->clsSettings().Attachments().add();
+        a->Node = n->Key();
+        a->Filename = folder + QLatin1Char('/') + name;
+        a->Embed = true;
+    }
+    maker->clsSettings().setDatabase(path);
+    const bool saved = DoSave(*maker);
+    delete maker;
+    QVERIFY(saved);
+    if (damaged)
+        QVERIFY(BreakOverflowChain(path, 'D'));
+}
+
+// The save dialog asking, where it is told to, before a name that exists is replaced, as Qt's
+// does: each file answer is a name typed in it; for one that exists it takes the next box answer,
+// and No keeps it open for the next name. It keeps the names it asked about.
+class ReplaceAskingUi : public FakeUi {
+public:
+    QStringList asked;
+    QString ShowSaveFileDialog(const QString& filter, const QString& defaultExt, const QString& initialDir, long flags,
+                               QWidget* owner, int& filterIndex, const QString& title = {}) override
+    {
+        QString name = FakeUi::ShowSaveFileDialog(filter, defaultExt, initialDir, flags, owner, filterIndex, title);
+        while ((flags & FileDialogFlags::OverwritePrompt) && !name.isEmpty() && QFileInfo::exists(name)) {
+            asked << name;
+            if (msgBoxAnswers.isEmpty() || msgBoxAnswers.dequeue() != MsgBoxResult::No)
+                break;
+            name = fileAnswers.isEmpty() ? QString() : fileAnswers.dequeue();
+        }
+        return name;
+    }
+};
 }
 
 class TestEndToEnd : public MainWindowTest {
@@ -278,24 +323,9 @@ private slots:
     void aDamagedAttachmentLeavesTheRestSaveable()
     {
         const QString path = dir.filePath(QStringLiteral("damaged attachment.qmap"));
-        {
-            frmMain* maker = NewWindow();
-            CanvasNode* n = maker->CurrentCanvas()->Nodes().Add(300, 300, 1500, 900);
-            n->setKey(GetGUID());
-            n->setDescription(QStringLiteral("kept"));
-            for (const auto& [name, bytes] : {std::pair{QStringLiteral("good.txt"), QByteArray("good bytes")},
-                                              std::pair{QStringLiteral("bad.bin"), QByteArray(40000, 'D')}}) {
-                WriteFile(dir.filePath(name), bytes);
-                auto a = maker->clsSettings().Attachments().add();
-                a->Node = n->Key();
-                a->Filename = dir.filePath(name);
-                a->Embed = true;
-            }
-            maker->clsSettings().setDatabase(path);
-            QVERIFY(DoSave(*maker));
-            delete maker;
-        }
-        QVERIFY(BreakOverflowChain(path, 'D'));
+        SaveMapWithTwoAttachments(dir.path(), path, true);
+        if (QTest::currentTestFailed())
+            return;
         const QByteArray damaged = ReadAll(path);
 
         frmMain* w = Shown(NewWindow());
@@ -343,6 +373,69 @@ private slots:
         QCOMPARE(again->clsSettings().Attachments().count(), 1);
         QCOMPARE(ReadAll(again->clsSettings().Attachments()[1]->Filename), QByteArray("good bytes"));
         QCOMPARE(TestUi().promptsOf(QStringLiteral("MsgBox")).size(), 1);
+    }
+
+    // Save As onto a file that exists asks once, and No lets the user choose another name or
+    // cancel, for a map read with a damaged attachment left out as for a plain one, onto the file
+    // the map was read from or another: only Yes replaces the file. The damaged map's rows of No
+    // then another name are the fault's; the others are controls.
+    void saveAsOntoAFileThatExistsAsksAndNoChoosesAgain_data()
+    {
+        QTest::addColumn<bool>("damaged");
+        QTest::addColumn<bool>("readFrom"); // the file chosen: the one the map was read from, or another
+        QTest::addColumn<QString>("then");  // the answers
+        for (const bool damaged : {true, false})
+            for (const bool readFrom : {true, false})
+                for (const char* then : {"Yes", "No then another name", "No then Cancel"})
+                    QTest::addRow("%s map, %s, %s", damaged ? "damaged" : "plain",
+                                  readFrom ? "the file it came from" : "another file", then)
+                        << damaged << readFrom << QString::fromLatin1(then);
+    }
+    void saveAsOntoAFileThatExistsAsksAndNoChoosesAgain()
+    {
+        QFETCH(bool, damaged);
+        QFETCH(bool, readFrom);
+        QFETCH(QString, then);
+        const bool yes = then == QLatin1String("Yes"), again = then == QLatin1String("No then another name");
+        const QString folder = dir.filePath(QStringLiteral("save as %1").arg(QTest::currentDataTag()));
+        QVERIFY(QDir().mkpath(folder));
+        const QString map = folder + QStringLiteral("/map.qmap");
+        SaveMapWithTwoAttachments(folder, map, damaged);
+        if (QTest::currentTestFailed())
+            return;
+        const QString other = folder + QStringLiteral("/other.qmap");
+        QVERIFY(QFile::copy(map, other));
+        const QString chosen = readFrom ? map : other;
+        const QString another = folder + QStringLiteral("/another.qmap");
+        const QByteArray before = ReadAll(chosen);
+
+        ReplaceAskingUi ui;
+        Ui::install(&ui);
+        const auto back = qScopeGuard([] { Ui::install(&TestUi()); });
+        frmMain* w = NewWindow();
+        ui.fileAnswers.enqueue(map);
+        ChooseMenuItem(*w, QStringLiteral("mnuFileOpen"));
+        const QString opened = w->clsSettings().Database();
+        QCOMPARE(opened, damaged ? QString() : map);
+        w->CurrentCanvas()->Nodes().Add(3000, 300, 1500, 900)->setDescription(QStringLiteral("added"));
+        ui.clear();
+        ui.fileAnswers.enqueue(chosen);
+        ui.msgBoxAnswers.enqueue(yes ? MsgBoxResult::Yes : MsgBoxResult::No);
+        if (again)
+            ui.fileAnswers.enqueue(another);
+        ChooseMenuItem(*w, QStringLiteral("mnuFileSaveAs"));
+
+        // One question, naming the file: the dialog's own, or the program's once the dialog closed.
+        QStringList asked = ui.asked;
+        for (const FakeUi::Prompt& box : ui.promptsOf(QStringLiteral("MsgBox")))
+            asked << box.text;
+        QCOMPARE(asked.size(), 1);
+        QVERIFY2(asked[0].contains(chosen), qPrintable(asked[0]));
+        QCOMPARE(asked[0].contains(QStringLiteral("'bad.bin'")), damaged && readFrom);
+        QCOMPARE(w->clsSettings().Database(), yes ? chosen : again ? another : opened);
+        QCOMPARE(ReadAll(chosen) == before, !yes);
+        QCOMPARE(QFile::exists(another), again);
+        QVERIFY(ui.fileAnswers.isEmpty() && ui.msgBoxAnswers.isEmpty());
     }
 };
 
