@@ -98,14 +98,6 @@ inline bool LeaveWriteAheadLog(const QString& path, const QString& statement)
     return moved && QFileInfo(path + QStringLiteral("-wal")).size() > 0;
 }
 
-// Lets every user pass through the folder (but not list or change it), as to a folder of theirs
-// inside it.
-inline bool LetOthersPassThrough(const QString& folder)
-{
-    return QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                             | QFileDevice::ExeGroup | QFileDevice::ExeOther);
-}
-
 // While it lives, the process reaches files, and makes them, as another user (nobody's ids, with
 // no other groups), as a colleague on a shared machine would. Only the superuser may: acting()
 // tells whether it does.

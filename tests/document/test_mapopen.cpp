@@ -1,6 +1,7 @@
 // Asking for a map file, opening one, refusing what is no map, and bringing older files up to
 // the present layout.
 #include "CanvasModel.h"
+#include "FolderOthersReach.h"
 #include "NamedPipe.h"
 #include "ScopedAppDir.h"
 #include "TestMain.h"
@@ -383,8 +384,9 @@ private slots:
         QFETCH(QString, journal);
         QFETCH(QString, needs);
         // A folder that the other user may pass through, to one of the row's own.
-        QTemporaryDir shared;
-        QVERIFY(LetOthersPassThrough(shared.path()));
+        const FolderOthersReach shared;
+        if (!shared.why().isEmpty())
+            QSKIP(qPrintable(shared.why()));
         const QString folder = shared.filePath(QStringLiteral("folder"));
         QString path = folder + QStringLiteral("/map.qmm");
         QVERIFY(QDir().mkpath(folder));

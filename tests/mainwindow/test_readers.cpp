@@ -8,6 +8,7 @@
 #include "MainWindowTestKit.h"
 #include "../dao/daotest.h"
 #include "../timeline/TemplateTestKit.h"
+#include "FolderOthersReach.h"
 #include "NamedPipe.h"
 #include "ProcessIo.h"
 #include "files.h"
@@ -225,9 +226,10 @@ private slots:
         std::optional<TempAppFolder> app;
         QString path = dir.filePath(QStringLiteral("journal %1.qmap").arg(journal));
         // The colleague's map is in a folder the user may pass through.
-        QTemporaryDir shared;
+        const FolderOthersReach shared;
         if (journal == "colleague's") {
-            QVERIFY(LetOthersPassThrough(shared.path()));
+            if (!shared.why().isEmpty())
+                QSKIP(qPrintable(shared.why()));
             path = shared.filePath(QStringLiteral("plan.qmap"));
         }
         if (way == "new window") {
