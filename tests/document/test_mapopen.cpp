@@ -368,7 +368,10 @@ private slots:
     // A journal that can be trusted but not rolled back here (the file or the journal may not be
     // written, or the journal not removed from its folder, as where another user left it) is
     // named with what rolling it back needs, and neither it nor the file is changed: a file
-    // rolled back whose journal stays would be rolled back again over later changes.
+    // rolled back whose journal stays would be rolled back again over later changes. What it
+    // names is an act that works: once it is done, the open rolls the journal back. A journal
+    // is the file owner's to roll back only when it is the owner's, since the owner's open
+    // refuses any other user's journal.
     void aJournalThatCannotBeRolledBackSaysWhatItNeeds_data()
     {
         QTest::addColumn<QString>("journal");
@@ -376,6 +379,8 @@ private slots:
         QTest::newRow("own journal in a folder the user cannot write") << "folder" << "folder";
         QTest::newRow("own journal beside an own file that may not be written") << "read-only" << "file";
         QTest::newRow("own journal that may not be written") << "read-only journal" << "journal";
+        QTest::newRow("own journal beside a colleague's file the user may no longer write") << "colleague's file"
+                                                                                            << "file";
         QTest::newRow("a colleague's journal beside their file") << "colleague's" << "owner";
         QTest::newRow("a colleague's journal in a shared folder") << "shared folder" << "owner";
     }
@@ -405,20 +410,27 @@ private slots:
             QVERIFY(mode(journal == "read-only" ? path : beside, 0444));
             if (!GiveToAnotherUser(folder) || !GiveToAnotherUser(path) || !GiveToAnotherUser(beside))
                 QSKIP("Only the superuser can give a file to another user.");
+        } else if (journal == "colleague's file") {
+            // The user wrote it once (a crash left the user's journal); now it is the colleague's alone.
+            QVERIFY(mode(folder, 0777) && mode(path, 0644) && mode(beside, 0644));
+            if (!GiveToAnotherUser(beside))
+                QSKIP("Only the superuser can give a file to another user.");
         } else if (journal == "colleague's") {
             QVERIFY(mode(folder, 0777) && mode(path, 0644) && mode(beside, 0644));
         } else {
             QVERIFY(mode(folder, 01777) && mode(path, 0666) && mode(beside, 0666));
         }
         const QByteArray before = HashOf(path);
-
-        AppError e;
-        {
+        const auto openAsTheUser = [&] {
             const ActingAsAnotherUser other;
             if (!other.acting())
-                QSKIP("Only the superuser can act as another user.");
-            e = ErrorOf([&] { OpenMapDatabase(path, false).reset(); });
-        }
+                return AppError{-1, {}, QStringLiteral("Only the superuser can act as another user.")};
+            return ErrorOf([&] { QString opened = path; OpenMapDatabase(opened, false).reset(); });
+        };
+
+        const AppError e = openAsTheUser();
+        if (e.Number == -1)
+            QSKIP(qPrintable(e.Description));
         QCOMPARE(e.Number, dao::Err::CannotOpen);
         const QString needed = needs == "folder" ? QStringLiteral("write access to its folder '%1'").arg(folder)
                                : needs == "file"    ? QStringLiteral("write access to '%1'").arg(path)
@@ -430,6 +442,20 @@ private slots:
         QVERIFY2(e.Description.contains(path) && e.Description.contains(says), qPrintable(e.Description));
         QCOMPARE(HashOf(path), before);
         QVERIFY(QFileInfo::exists(beside));
+
+        // What it named, done, lets the open roll the journal back.
+        AppError after;
+        if (needs == "owner") {
+            after = ErrorOf([&] { QString opened = path; OpenMapDatabase(opened, false).reset(); });
+        } else {
+            QVERIFY(needs == "folder" ? mode(folder, 0777) : mode(needs == "file" ? path : beside, 0666));
+            after = openAsTheUser();
+        }
+        QVERIFY2(after.Number == 0, qPrintable(after.Description));
+        QVERIFY(!QFileInfo::exists(beside));
+        auto db = dao::OpenDatabase(path, true);
+        QCOMPARE(Values(*db, "SELECT [Level] AS v FROM [Levels] WHERE [Level] IN ('Done', 'Finished')"),
+                 QStringList({"Done"}));
     }
 
     // SQLite looks for a journal at every read, not only at the opening: one put beside the file

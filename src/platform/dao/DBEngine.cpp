@@ -103,31 +103,32 @@ bool MayWrite(const std::string& path) { return ::faccessat(AT_FDCWD, path.c_str
 
 // What rolling back the journal at path (a regular file, open as fd, or -1 where it could not be
 // opened) into the file it lies beside needs that this user lacks: the file and the journal
-// written, then the journal removed from its folder. Empty when nothing is lacking, or when it
-// holds no change cut short (it begins with a zero), which SQLite leaves as it is.
+// written, then the journal removed from its folder. Each need names who can meet it: the file's
+// owner where the journal is the owner's, whose open then rolls it back, and this user where it
+// is this user's, since any other user's open refuses it. Empty when nothing is lacking, or when
+// it holds no change cut short (it begins with a zero), which SQLite leaves as it is.
 QString WhatRollingBackNeeds(const std::string& path, int fd, const struct stat& journal, const JournalWatch& file)
 {
     char first = 0;
     if (fd >= 0 && (journal.st_size == 0 || ::pread(fd, &first, 1, 0) != 1 || first == 0))
         return {};
     const uid_t user = ::geteuid();
-    const QString owners = QStringLiteral("the file's owner to open it");
+    const bool owners = journal.st_uid != user;
+    const QString ownerOpens = QStringLiteral("the file's owner to open it");
     const QString name = QFile::decodeName(path.c_str());
-    if (!MayWrite(file.path)) {
-        const QString fileName = QFile::decodeName(file.path.c_str());
-        return file.owner != user ? owners : QStringLiteral("write access to '%1'").arg(fileName);
-    }
+    if (!MayWrite(file.path))
+        return owners ? ownerOpens : QStringLiteral("write access to '%1'").arg(QFile::decodeName(file.path.c_str()));
     if (!file.writable)
-        return QStringLiteral("the file opened for writing");
+        return QStringLiteral("the file opened for writing, as File > Open opens it");
     if (::faccessat(AT_FDCWD, path.c_str(), R_OK | W_OK, AT_EACCESS) != 0)
-        return journal.st_uid != user ? owners : QStringLiteral("read and write access to '%1'").arg(name);
+        return owners ? ownerOpens : QStringLiteral("read and write access to '%1'").arg(name);
     const std::string folder = path.substr(0, path.rfind('/') + 1);
     struct stat st {};
     if (!MayWrite(folder) || ::stat(folder.c_str(), &st) != 0)
         return QStringLiteral("write access to its folder '%1'").arg(QFileInfo(name).absolutePath());
     // In a folder such as /tmp only a file's owner (or the folder's) may remove it.
-    if ((st.st_mode & S_ISVTX) && user != 0 && journal.st_uid != user && st.st_uid != user)
-        return owners;
+    if ((st.st_mode & S_ISVTX) && user != 0 && owners && st.st_uid != user)
+        return ownerOpens;
     return {};
 }
 
