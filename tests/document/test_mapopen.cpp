@@ -365,6 +365,68 @@ private slots:
         QVERIFY(QFileInfo(beside).isSymLink() || QFileInfo::exists(beside));
     }
 
+    // A journal that names another file, as a change committed across several files leaves one,
+    // is never this program's: it is refused by name before SQLite reads it, so that the file it
+    // names is neither opened (a named pipe would hold the open for ever), nor read, nor removed,
+    // whoever's the journal is; the file keeps its bytes.
+    void aJournalThatNamesAnotherFileIsRefused_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("named");
+        QTest::addColumn<bool>("ownersJournal");
+        for (const char* file : {"map", "blank map"})
+            for (const char* named : {"regular file", "named pipe"})
+                for (const bool owners : {false, true})
+                    QTest::addRow("%s, names a %s, %s", file, named,
+                                  owners ? "the journal of the file's owner" : "the user's own journal")
+                        << file << named << owners;
+    }
+    void aJournalThatNamesAnotherFileIsRefused()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, named);
+        QFETCH(bool, ownersJournal);
+        const QString tag = QString::fromUtf8(QTest::currentDataTag());
+        std::optional<ScopedAppDir> app;
+        QString path = dir_.filePath(tag + QStringLiteral(".qmm"));
+        if (file == "map") {
+            CreateBlankMap(path);
+        } else {
+            app.emplace(std::initializer_list<const char*>{"template.tpl"});
+            path = BlankMapPath();
+        }
+        QVERIFY(ChangeCutShort(path, CutShortChange));
+        const QString beside = path + QStringLiteral("-journal");
+        // The user's other map, or a named pipe.
+        const QString other = dir_.filePath(tag + QStringLiteral(" named"));
+        std::optional<NamedPipe> pipe;
+        if (named == "regular file")
+            CreateBlankMap(other);
+        else
+            QVERIFY(pipe.emplace(other).made());
+        QVERIFY(NameInJournal(beside, other));
+        if (ownersJournal && (!GiveToAnotherUser(path) || !GiveToAnotherUser(beside)))
+            QSKIP("Only the superuser can give a file to another user.");
+        const QByteArray before = HashOf(path);
+        const QByteArray otherBefore = pipe ? QByteArray() : HashOf(other);
+
+        const AppError e = ErrorOf([&] {
+            if (file == "map")
+                OpenMapDatabase(path, false).reset();
+            else
+                ForEachBlankMapRow("Levels", [](dao::Recordset&) {});
+        });
+        QVERIFY2(!pipe || !pipe->waited(), "the open waited on the named pipe");
+        struct stat st {};
+        QVERIFY2(::lstat(QFile::encodeName(other).constData(), &st) == 0, "the file the journal names is gone");
+        QVERIFY(pipe ? S_ISFIFO(st.st_mode) : HashOf(other) == otherBefore);
+        QCOMPARE(e.Number, dao::Err::CannotOpen);
+        QVERIFY2(e.Description.contains(path) && e.Description.contains(QStringLiteral("'%1' names another file").arg(beside)),
+                 qPrintable(e.Description));
+        QCOMPARE(HashOf(path), before);
+        QVERIFY(QFileInfo::exists(beside));
+    }
+
     // A journal that can be trusted but not rolled back here (the file or the journal may not be
     // written, or the journal not removed from its folder, as where another user left it) is
     // named with what rolling it back needs, and neither it nor the file is changed: a file

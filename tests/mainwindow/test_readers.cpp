@@ -201,9 +201,9 @@ private slots:
 
     // A journal left beside a map, or beside the blank map every new window reads, is read back
     // into the file only when it is a regular file of the file's owner or of the user. A named
-    // pipe there, or another user's journal, is refused at once with a box that names it; so is a
-    // colleague's journal, which only its owner can roll back, with a box that says so. The file
-    // keeps its bytes.
+    // pipe there, another user's journal or a journal that names another file is refused at once
+    // with a box that names it; so is a colleague's journal, which only its owner can roll back,
+    // with a box that says so. The file keeps its bytes, and a file the journal names keeps its own.
     void aJournalThatMayNotBeRolledBackIsRefusedWithABox_data()
     {
         QTest::addColumn<QString>("way");
@@ -212,6 +212,7 @@ private slots:
         for (const char* way : {"File > Open", "new window"}) {
             QTest::addRow("%s, named pipe", way) << way << "named pipe" << "is a named pipe, not a file";
             QTest::addRow("%s, another user's journal", way) << way << "another user's" << "belongs to another user";
+            QTest::addRow("%s, a journal that names another file", way) << way << "naming" << "names another file";
         }
         QTest::newRow("File > Open, a colleague's journal")
             << "File > Open" << "colleague's"
@@ -242,11 +243,16 @@ private slots:
         QVERIFY(ChangeCutShort(path, QStringLiteral("UPDATE [Levels] SET [Level] = 'Finished' WHERE [Level] = 'Done'")));
         const QString beside = path + QStringLiteral("-journal");
         std::optional<NamedPipe> pipe;
+        // The file a journal names.
+        const QString other = dir.filePath(QStringLiteral("other %1.qmap").arg(QTest::currentDataTag()));
         if (journal == "named pipe") {
             QVERIFY(QFile::remove(beside));
             QVERIFY(pipe.emplace(beside).made());
         } else if (journal == "another user's" && !GiveToAnotherUser(beside)) {
             QSKIP("Only the superuser can give a file to another user.");
+        } else if (journal == "naming") {
+            WriteFile(other, QByteArray("the user's other file"));
+            QVERIFY(NameInJournal(beside, other));
         }
         const QByteArray before = ReadBytes(path);
 
@@ -267,6 +273,8 @@ private slots:
         QVERIFY2(boxes[0].text.contains(QStringLiteral("'%1' %2").arg(beside, says)), qPrintable(boxes[0].text));
         QCOMPARE(ReadBytes(path), before);
         QVERIFY(QFileInfo::exists(beside));
+        if (journal == "naming")
+            QCOMPARE(ReadBytes(other), QByteArray("the user's other file"));
     }
 };
 

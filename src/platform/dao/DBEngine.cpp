@@ -1,6 +1,7 @@
 #include "DBEngine.h"
 
 #include "RegularFile.h"
+#include "RollbackJournal.h"
 
 #include <QDir>
 #include <QFile>
@@ -132,10 +133,10 @@ QString WhatRollingBackNeeds(const std::string& path, int fd, const struct stat&
     return {};
 }
 
-// Why a regular file found at path, beside the watched files, may not be rolled back into them
-// (fd: the file opened, or -1 where it could not be); empty when it may. It must be the file's
-// owner's or this user's, and no other file's: one with another name may be another file's journal.
-QString JournalRefusal(const std::string& path, int fd, const struct stat& st, const std::vector<JournalWatch>& files)
+// Why a regular file found beside the watched files may not be taken for their journal by its
+// entry; empty when it may. It must be the file's owner's or this user's, and no other file's:
+// one with another name may be another file's journal.
+QString EntryRefusal(const struct stat& st, const std::vector<JournalWatch>& files)
 {
     if (st.st_nlink > 1)
         return QStringLiteral("has more than one link (it may be another file's journal)");
@@ -143,6 +144,29 @@ QString JournalRefusal(const std::string& path, int fd, const struct stat& st, c
     for (const JournalWatch& file : files)
         if (st.st_uid != file.owner && st.st_uid != user)
             return QStringLiteral("belongs to another user");
+    return {};
+}
+
+// Why the journal (open as fd) cannot be rolled back, by what it holds; empty when it may. One
+// that names another file is never this program's (it commits no change across files): rolling
+// it back would open, read and remove that file.
+QString RefusalByContent(int fd, const struct stat& journal)
+{
+    if (detail::EndsInSuperJournalRecord(fd, journal.st_size))
+        return QStringLiteral("names another file (it is part of a change committed across several files, which this "
+                              "program never makes)");
+    return {};
+}
+
+// Why a regular file found at path, beside the watched files, may not be rolled back into them
+// as their journal (fd: the file opened, or -1 where it could not be); empty when it may.
+QString JournalRefusal(const std::string& path, int fd, const struct stat& st, const std::vector<JournalWatch>& files)
+{
+    if (const QString why = EntryRefusal(st, files); !why.isEmpty())
+        return why;
+    if (fd >= 0)
+        if (const QString why = RefusalByContent(fd, st); !why.isEmpty())
+            return why;
     for (const JournalWatch& file : files)
         if (const QString needs = WhatRollingBackNeeds(path, fd, st, file); !needs.isEmpty())
             return QStringLiteral(
