@@ -65,10 +65,21 @@ inline bool ChangeCutShort(const QString& path, const QString& statement)
     sqlite3* db = nullptr;
     const bool ran = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, keep.vfs.zName)
                          == SQLITE_OK
-                     && sqlite3_exec(db, statement.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK
-                     && sqlite3_changes(db) > 0;
+                     && sqlite3_exec(db, statement.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_close(db);
     return ran && QFileInfo(path + QStringLiteral("-journal")).size() > 0;
+}
+
+// Runs statements on a database file, one transaction each, as another program would; false when
+// one failed.
+inline bool RunAsAnotherProgram(const QString& path, const QString& statements)
+{
+    sqlite3* db = nullptr;
+    const bool ran = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr)
+                         == SQLITE_OK
+                     && sqlite3_exec(db, statements.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ran;
 }
 
 // Ends a journal with the record SQLite leaves at the end of each journal of a change committed

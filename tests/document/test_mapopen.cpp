@@ -427,6 +427,74 @@ private slots:
         QVERIFY(QFileInfo::exists(beside));
     }
 
+    // The crash journal of another file put beside a map (a folder renamed, a crashed map renamed
+    // away and another file given its name) is refused by name where its header or its copy of
+    // the first page shows that it cannot be the map's: until its journal is finalized a file is
+    // never smaller than it was before the change, and its first page is written only whole, with
+    // the change counter the change found or one more. Neither file changes. The journal of the
+    // map's own crash is rolled back, whatever its change did to the map's size or page size.
+    void aJournalThatCannotBeTheFilesIsRefused_data()
+    {
+        QTest::addColumn<QString>("journal");
+        QTest::addColumn<QString>("says"); // empty where it is rolled back
+        QTest::newRow("of a larger map") << "larger" << "it was made for a file of";
+        QTest::newRow("of a map of smaller pages") << "smaller pages"
+                                                   << "it holds pages of 1024 bytes, and the file's are of 4096";
+        QTest::newRow("of a map written more often") << "written more" << "its copy of the file's first page is another file's";
+        QTest::newRow("control: own, of a change that grew the map") << "own grown" << "";
+        QTest::newRow("control: own, of a change to smaller pages") << "own smaller pages" << "";
+    }
+    void aJournalThatCannotBeTheFilesIsRefused()
+    {
+        QFETCH(QString, journal);
+        QFETCH(QString, says);
+        const QString path = dir_.filePath(QString::fromUtf8(QTest::currentDataTag()) + QStringLiteral(".qmm"));
+        CreateBlankMap(path);
+        const QByteArray blank = HashOf(path);
+        const QString beside = path + QStringLiteral("-journal");
+        // Two hundred nodes with long texts: the map grows from 19 pages to about 120.
+        const QString grow = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+                                            "INSERT INTO [Nodes] ([Key], [Description]) SELECT 'K' || i, "
+                                            "hex(zeroblob(1000)) FROM n");
+        if (journal.startsWith("own")) {
+            QVERIFY(ChangeCutShort(path, journal == "own grown" ? grow : QStringLiteral("PRAGMA page_size = 1024; VACUUM")));
+        } else {
+            const QString other = path + QStringLiteral("-other");
+            CreateBlankMap(other);
+            const QString before = journal == "larger"          ? grow
+                                   : journal == "smaller pages" ? QStringLiteral("PRAGMA page_size = 1024; VACUUM")
+                                                                : QStringLiteral("UPDATE [Levels] SET [Level] = 'Later' "
+                                                                                 "WHERE [Level] = 'Done'; UPDATE [Levels] "
+                                                                                 "SET [Level] = 'Done' WHERE [Level] = 'Later'");
+            QVERIFY(RunAsAnotherProgram(other, before));
+            QVERIFY(ChangeCutShort(other, CutShortChange));
+            QVERIFY(QFile::rename(other + QStringLiteral("-journal"), beside));
+        }
+        const QByteArray before = HashOf(path);
+        const QByteArray held = ReadBytes(beside);
+
+        QString opened = path;
+        QStringList levels;
+        const AppError e = ErrorOf([&] {
+            auto db = OpenMapDatabase(opened, false);
+            QVERIFY(db);
+            levels = Values(*db, "SELECT [Level] AS v FROM [Levels] WHERE [Level] IN ('Done', 'Finished')");
+        });
+        if (says.isEmpty()) {
+            QVERIFY2(e.Number == 0, qPrintable(e.Description));
+            QCOMPARE(levels, QStringList({"Done"}));
+            QCOMPARE(HashOf(path), blank);
+            QVERIFY(!QFileInfo::exists(beside));
+            return;
+        }
+        QCOMPARE(e.Number, dao::Err::CannotOpen);
+        QVERIFY2(e.Description.contains(path)
+                     && e.Description.contains(QStringLiteral("'%1' cannot be this file's: %2").arg(beside, says)),
+                 qPrintable(e.Description));
+        QCOMPARE(HashOf(path), before);
+        QCOMPARE(ReadBytes(beside), held);
+    }
+
     // A journal that can be trusted but not rolled back here (the file or the journal may not be
     // written, or the journal not removed from its folder, as where another user left it) is
     // named with what rolling it back needs, and neither it nor the file is changed: a file

@@ -201,9 +201,10 @@ private slots:
 
     // A journal left beside a map, or beside the blank map every new window reads, is read back
     // into the file only when it is a regular file of the file's owner or of the user. A named
-    // pipe there, another user's journal or a journal that names another file is refused at once
-    // with a box that names it; so is a colleague's journal, which only its owner can roll back,
-    // with a box that says so. The file keeps its bytes, and a file the journal names keeps its own.
+    // pipe there, another user's journal, a journal that names another file or another, larger
+    // file's journal is refused at once with a box that names it; so is a colleague's journal,
+    // which only its owner can roll back, with a box that says so. The file keeps its bytes, and
+    // a file the journal names keeps its own.
     void aJournalThatMayNotBeRolledBackIsRefusedWithABox_data()
     {
         QTest::addColumn<QString>("way");
@@ -213,6 +214,8 @@ private slots:
             QTest::addRow("%s, named pipe", way) << way << "named pipe" << "is a named pipe, not a file";
             QTest::addRow("%s, another user's journal", way) << way << "another user's" << "belongs to another user";
             QTest::addRow("%s, a journal that names another file", way) << way << "naming" << "names another file";
+            QTest::addRow("%s, a larger file's journal", way)
+                << way << "larger file's" << "cannot be this file's: it was made for a file of";
         }
         QTest::newRow("File > Open, a colleague's journal")
             << "File > Open" << "colleague's"
@@ -243,7 +246,7 @@ private slots:
         QVERIFY(ChangeCutShort(path, QStringLiteral("UPDATE [Levels] SET [Level] = 'Finished' WHERE [Level] = 'Done'")));
         const QString beside = path + QStringLiteral("-journal");
         std::optional<NamedPipe> pipe;
-        // The file a journal names.
+        // The file a journal names, or the larger file whose journal it is.
         const QString other = dir.filePath(QStringLiteral("other %1.qmap").arg(QTest::currentDataTag()));
         if (journal == "named pipe") {
             QVERIFY(QFile::remove(beside));
@@ -253,6 +256,13 @@ private slots:
         } else if (journal == "naming") {
             WriteFile(other, QByteArray("the user's other file"));
             QVERIFY(NameInJournal(beside, other));
+        } else if (journal == "larger file's") {
+            QVERIFY(QFile::remove(beside));
+            QVERIFY(QFile::copy(path, other));
+            QVERIFY(RunAsAnotherProgram(other, QStringLiteral("CREATE TABLE [More] (x); INSERT INTO [More] "
+                                                              "VALUES (zeroblob(1000000))")));
+            QVERIFY(ChangeCutShort(other, QStringLiteral("DROP TABLE [More]")));
+            QVERIFY(QFile::rename(other + QStringLiteral("-journal"), beside));
         }
         const QByteArray before = ReadBytes(path);
 

@@ -28,6 +28,9 @@ struct JournalWatch {
     std::string path;
     uid_t owner;
     bool writable; // opened to be written: SQLite can roll a journal back into it
+    dev_t device;
+    ino_t inode;
+    int fd; // SQLite's own descriptor of the file, read (never closed) to check a journal against it
 };
 }
 
@@ -67,10 +70,13 @@ std::vector<const JournalWatch*> g_watched;
 // Why SQLite was last refused a journal on this thread, for the error that refusal causes.
 thread_local QString t_refusedJournal;
 
-// Watches the journals beside the file at path (as SQLite opens it) until the result goes.
-std::shared_ptr<JournalWatch> WatchJournals(const std::string& path, uid_t owner, bool writable)
+// Watches the journals beside the file at path (as SQLite opens it, on fd) until the result goes.
+std::shared_ptr<JournalWatch> WatchJournals(const std::string& path, uid_t owner, bool writable, int fd)
 {
-    std::shared_ptr<JournalWatch> watch(new JournalWatch{path, owner, writable}, [](JournalWatch* gone) {
+    struct stat st {};
+    ::fstat(fd, &st);
+    std::shared_ptr<JournalWatch> watch(new JournalWatch{path, owner, writable, st.st_dev, st.st_ino, fd},
+                                        [](JournalWatch* gone) {
         {
             const std::lock_guard lock(g_watchedLock);
             g_watched.erase(std::find(g_watched.begin(), g_watched.end(), gone));
@@ -147,14 +153,26 @@ QString EntryRefusal(const struct stat& st, const std::vector<JournalWatch>& fil
     return {};
 }
 
-// Why the journal (open as fd) cannot be rolled back, by what it holds; empty when it may. One
-// that names another file is never this program's (it commits no change across files): rolling
-// it back would open, read and remove that file.
-QString RefusalByContent(int fd, const struct stat& journal)
+// Why the journal (open as fd) cannot be rolled back into the watched files, by what it holds;
+// empty when it may. One that names another file is never this program's (it commits no change
+// across files): rolling it back would open, read and remove that file. One whose header or first
+// page tells that it cannot be a file's would roll another file's pages into it. Each file is
+// read on SQLite's own descriptor of it, never opened anew (closing a descriptor of a file drops
+// the locks SQLite holds on it).
+QString RefusalByContent(int fd, const struct stat& journal, const std::vector<JournalWatch>& files)
 {
     if (detail::EndsInSuperJournalRecord(fd, journal.st_size))
         return QStringLiteral("names another file (it is part of a change committed across several files, which this "
                               "program never makes)");
+    for (const JournalWatch& file : files) {
+        struct stat st {};
+        QByteArray header(100, '\0');
+        if (::fstat(file.fd, &st) != 0 || st.st_dev != file.device || st.st_ino != file.inode
+            || ::pread(file.fd, header.data(), size_t(header.size()), 0) != header.size())
+            continue;
+        if (const QString why = detail::WhyNotJournalOf(fd, journal.st_size, header, st.st_size); !why.isEmpty())
+            return QStringLiteral("cannot be this file's: %1").arg(why);
+    }
     return {};
 }
 
@@ -165,7 +183,7 @@ QString JournalRefusal(const std::string& path, int fd, const struct stat& st, c
     if (const QString why = EntryRefusal(st, files); !why.isEmpty())
         return why;
     if (fd >= 0)
-        if (const QString why = RefusalByContent(fd, st); !why.isEmpty())
+        if (const QString why = RefusalByContent(fd, st, files); !why.isEmpty())
             return why;
     for (const JournalWatch& file : files)
         if (const QString needs = WhatRollingBackNeeds(path, fd, st, file); !needs.isEmpty())
@@ -250,7 +268,7 @@ int OpenCheckedFile(const char* path, int flags, int mode)
             if (!(flags & O_NONBLOCK))
                 ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
             if (!checked->journals)
-                checked->journals = WatchJournals(path, checked->owner, (flags & O_ACCMODE) != O_RDONLY);
+                checked->journals = WatchJournals(path, checked->owner, (flags & O_ACCMODE) != O_RDONLY, fd);
             return fd;
         }
         ::close(fd);
