@@ -114,6 +114,14 @@ inline bool NameInJournal(const QString& journal, const QString& named)
     return header.size() == 28 && file.write(record) == record.size();
 }
 
+// Puts a database file in write-ahead-log mode, as another program may, and leaves nothing
+// beside it.
+inline bool PutInWriteAheadLogMode(const QString& path)
+{
+    return RunAsAnotherProgram(path, QStringLiteral("PRAGMA journal_mode = WAL"))
+           && !QFileInfo::exists(path + QStringLiteral("-wal")) && !QFileInfo::exists(path + QStringLiteral("-shm"));
+}
+
 // Gives the file (a link itself, not what it names) to another user (nobody, unless this process
 // is nobody's); false where this process may not, as where it is not the superuser's.
 inline bool GiveToAnotherUser(const QString& path)

@@ -291,7 +291,7 @@ private slots:
             QTest::addRow("%s, another file's journal linked there", file)
                 << file << "hard link" << "has more than one link";
             QTest::addRow("%s, another user's journal", file) << file << "another user's" << "belongs to another user";
-            QTest::addRow("%s, write-ahead log", file) << file << "write-ahead log" << "beside it is not its own";
+            QTest::addRow("%s, write-ahead log", file) << file << "write-ahead log" << "is not its own";
             QTest::addRow("%s, own journal of a crash", file) << file << "own" << "";
             QTest::addRow("%s, own journal of a crash beside another user's file", file)
                 << file << "own, file another user's" << "";
@@ -493,6 +493,75 @@ private slots:
                  qPrintable(e.Description));
         QCOMPARE(HashOf(path), before);
         QCOMPARE(ReadBytes(beside), held);
+    }
+
+    // A map put in write-ahead-log mode (by another program) opens: the log SQLite makes for it
+    // is its own, and so is the empty log an opening to read leaves beside it; with nothing
+    // beside it, it keeps its bytes and nothing is left beside it once closed. A second opening
+    // while it is open (as its attachments are read) finds the log empty, its upgrade folded
+    // back into the file. Only a log found holding changes is refused, and an index of the log
+    // that is no file's own, by name, and what they are kept.
+    void aMapInWriteAheadLogModeOpens_data()
+    {
+        QTest::addColumn<QString>("beside");
+        QTest::addColumn<bool>("older");
+        QTest::addColumn<QString>("says"); // empty where it opens
+        QTest::newRow("nothing beside it") << "nothing" << false << "";
+        QTest::newRow("nothing beside it, opened again to read while open") << "again" << false << "";
+        QTest::newRow("nothing beside it, older, opened again to read while open") << "again" << true << "";
+        QTest::newRow("what an opening to read left beside it") << "read" << false << "";
+        QTest::newRow("control: a log holding changes") << "log" << false << "its write-ahead log '%1-wal' is not its own";
+        QTest::newRow("control: an index linked to another file") << "linked index" << false
+                                                                   << "its write-ahead log's index '%1-shm' has more than one link";
+    }
+    void aMapInWriteAheadLogModeOpens()
+    {
+        QFETCH(QString, beside);
+        QFETCH(bool, older);
+        QFETCH(QString, says);
+        QString path = dir_.filePath(QString::fromUtf8(QTest::currentDataTag()) + QStringLiteral(".qmm"));
+        if (older)
+            OlderMap(path, true, true);
+        else
+            CreateBlankMap(path);
+        QVERIFY(PutInWriteAheadLogMode(path));
+        const QString other = path + QStringLiteral("-other");
+        if (beside == "read") {
+            QCOMPARE(ErrorNumber([&] { dao::OpenDatabase(path, true)->Close(); }), 0L);
+            QVERIFY(QFileInfo::exists(path + QStringLiteral("-wal")));
+        } else if (beside == "log") {
+            QVERIFY(LeaveWriteAheadLog(path, QStringLiteral("UPDATE [Levels] SET [Level] = 'Logged'")));
+        } else if (beside == "linked index") {
+            QVERIFY(WriteBytes(other, "the user's other file"));
+            QCOMPARE(::link(QFile::encodeName(other).constData(), QFile::encodeName(path + QStringLiteral("-shm")).constData()), 0);
+        }
+        const QByteArray before = HashOf(path);
+
+        QStringList levels, again;
+        const AppError e = ErrorOf([&] {
+            auto db = OpenMapDatabase(path, false);
+            QVERIFY(db);
+            levels = Values(*db, "SELECT [Level] AS v FROM [Levels] WHERE [Level] IN ('Done', 'Logged')");
+            if (beside == "again") {
+                auto second = dao::OpenDatabase(path, true);
+                again = Values(*second, "SELECT [Level] AS v FROM [Levels] WHERE [Level] IN ('Done', 'Logged')");
+            }
+        });
+        if (!says.isEmpty()) {
+            QCOMPARE(e.Number, dao::Err::CannotOpen);
+            QVERIFY2(e.Description.contains(path) && e.Description.contains(says.arg(path)), qPrintable(e.Description));
+            QCOMPARE(HashOf(path), before);
+            if (beside == "linked index")
+                QCOMPARE(ReadBytes(other), QByteArray("the user's other file"));
+            return;
+        }
+        QVERIFY2(e.Number == 0, qPrintable(e.Description));
+        QCOMPARE(levels, QStringList({"Done"}));
+        if (beside == "again")
+            QCOMPARE(again, QStringList({"Done"}));
+        if (!older)
+            QCOMPARE(HashOf(path), before);
+        QVERIFY(!QFileInfo::exists(path + QStringLiteral("-wal")) && !QFileInfo::exists(path + QStringLiteral("-shm")));
     }
 
     // A journal that can be trusted but not rolled back here (the file or the journal may not be

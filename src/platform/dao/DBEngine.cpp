@@ -57,10 +57,11 @@ using OpenCall = int (*)(const char*, int, int);
 OpenCall g_systemOpen = nullptr;
 
 // What SQLite keeps beside a database file and, finding it there, reads back into the file: the
-// journal of a transaction cut short, and the write-ahead log, which it never keeps here (no file
-// is put in that mode).
+// journal of a transaction cut short, and the write-ahead log of a file put in that mode (by
+// another program) with the index SQLite keeps for the log.
 constexpr char kJournal[] = "-journal";
 constexpr char kWriteAheadLog[] = "-wal";
+constexpr char kLogIndex[] = "-shm";
 
 // The files opened and checked here, while their connections live: SQLite opens a journal beside
 // one whenever a read finds it there, at the opening or long after.
@@ -88,20 +89,20 @@ std::shared_ptr<JournalWatch> WatchJournals(const std::string& path, uid_t owner
     return watch;
 }
 
-// The watched files that a file at path lies beside, as their journal or their write-ahead log.
+// The watched files that a file at path lies beside, and what it is to them.
 struct Beside {
     std::vector<JournalWatch> files;
-    bool writeAheadLog = false;
+    const char* suffix = nullptr; // kJournal, kWriteAheadLog or kLogIndex
 };
 Beside WatchedFilesBeside(const std::string& path)
 {
     Beside beside;
     const std::lock_guard lock(g_watchedLock);
     for (const JournalWatch* watch : g_watched)
-        for (const char* suffix : {kJournal, kWriteAheadLog})
+        for (const char* suffix : {kJournal, kWriteAheadLog, kLogIndex})
             if (path == watch->path + suffix) {
                 beside.files.push_back(*watch);
-                beside.writeAheadLog = suffix == kWriteAheadLog;
+                beside.suffix = suffix;
             }
     return beside;
 }
@@ -139,13 +140,13 @@ QString WhatRollingBackNeeds(const std::string& path, int fd, const struct stat&
     return {};
 }
 
-// Why a regular file found beside the watched files may not be taken for their journal by its
-// entry; empty when it may. It must be the file's owner's or this user's, and no other file's:
-// one with another name may be another file's journal.
+// Why a regular file found beside the watched files may not be taken for theirs by its entry;
+// empty when it may. It must be the file's owner's or this user's, and no other file's: one with
+// another name may be another file's.
 QString EntryRefusal(const struct stat& st, const std::vector<JournalWatch>& files)
 {
     if (st.st_nlink > 1)
-        return QStringLiteral("has more than one link (it may be another file's journal)");
+        return QStringLiteral("has more than one link (it may be another file's)");
     const uid_t user = ::geteuid();
     for (const JournalWatch& file : files)
         if (st.st_uid != file.owner && st.st_uid != user)
@@ -193,21 +194,16 @@ QString JournalRefusal(const std::string& path, int fd, const struct stat& st, c
     return {};
 }
 
-// SQLite's own opening of a journal beside a watched file. One it makes is its own; one found
-// there must be a regular file of the file's owner or of this user with no other name, opened
-// without following a link or waiting on a pipe, checked on that descriptor, and one that can be
-// rolled back here: anything else is refused, so that it is neither read nor rolled into the
-// file, and named for the error SQLite then gives. A write-ahead log is always refused.
+// SQLite's own opening of a journal, a write-ahead log or its index beside a watched file. One it
+// makes is its own; one found there must be a regular file of the file's owner or of this user
+// with no other name, opened without following a link or waiting on a pipe, checked on that
+// descriptor: a journal must then be one that can be rolled back here, and a log must hold
+// nothing (as SQLite leaves one after a reading), since what one found there holds is no change
+// of this file's that can be told. Anything else is refused, so that it is neither read nor
+// rolled into the file, and named for the error SQLite then gives.
 int OpenJournal(const char* path, int flags, int mode, const Beside& beside)
 {
     const QString name = QFile::decodeName(path);
-    if (beside.writeAheadLog) {
-        t_refusedJournal =
-            QStringLiteral("the write-ahead log '%1' beside it is not its own (the file is never written in that mode)")
-                .arg(name);
-        errno = EACCES;
-        return -1;
-    }
     if (flags & O_CREAT) {
         const int made = g_systemOpen(path, flags | O_EXCL, mode);
         if (made >= 0 || errno != EEXIST)
@@ -229,8 +225,12 @@ int OpenJournal(const char* path, int flags, int mode, const Beside& beside)
         why = cannotBeRead(errno);
     else if (!S_ISREG(st.st_mode))
         why = QStringLiteral("is %1, not a file").arg(KindOfEntry(st.st_mode));
-    else
-        why = JournalRefusal(path, fd, st, beside.files);
+    else {
+        why = beside.suffix == kJournal ? JournalRefusal(path, fd, st, beside.files) : EntryRefusal(st, beside.files);
+        // Changes a log was found holding cannot be told to be this file's.
+        if (why.isEmpty() && beside.suffix == kWriteAheadLog && st.st_size > 0)
+            why = QStringLiteral("is not its own (it was found holding changes)");
+    }
     if (why.isEmpty() && fd < 0)
         why = cannotBeRead(openError);
     if (why.isEmpty()) {
@@ -240,7 +240,10 @@ int OpenJournal(const char* path, int flags, int mode, const Beside& beside)
     }
     if (fd >= 0)
         ::close(fd);
-    t_refusedJournal = QStringLiteral("its journal '%1' %2").arg(name, why);
+    const QString what = beside.suffix == kJournal          ? QStringLiteral("journal")
+                         : beside.suffix == kWriteAheadLog ? QStringLiteral("write-ahead log")
+                                                           : QStringLiteral("write-ahead log's index");
+    t_refusedJournal = QStringLiteral("its %1 '%2' %3").arg(what, name, why);
     errno = EACCES;
     return -1;
 }
@@ -317,6 +320,15 @@ std::unique_ptr<Database> Open(const QString& full, int flags, const struct stat
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, 2000);
+    // A file put in write-ahead-log mode (by another program) has each commit folded back into it
+    // and its log emptied: a log found beside a file is taken for its own only while it is empty.
+    sqlite3_wal_hook(
+        db,
+        [](void*, sqlite3* handle, const char* name, int) {
+            sqlite3_wal_checkpoint_v2(handle, name, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+            return SQLITE_OK;
+        },
+        nullptr);
     // Opening reads nothing: read the header now, so a file that is no database fails here.
     const int check = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     if (check != SQLITE_OK) {
