@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QtEndian>
 #include <QFileInfo>
 #include <QString>
 
@@ -64,10 +65,61 @@ inline bool ChangeCutShort(const QString& path, const QString& statement)
     sqlite3* db = nullptr;
     const bool ran = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, keep.vfs.zName)
                          == SQLITE_OK
-                     && sqlite3_exec(db, statement.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK
-                     && sqlite3_changes(db) > 0;
+                     && sqlite3_exec(db, statement.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_close(db);
     return ran && QFileInfo(path + QStringLiteral("-journal")).size() > 0;
+}
+
+// Runs statements on a database file, one transaction each, as another program would; false when
+// one failed.
+inline bool RunAsAnotherProgram(const QString& path, const QString& statements)
+{
+    sqlite3* db = nullptr;
+    const bool ran = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr)
+                         == SQLITE_OK
+                     && sqlite3_exec(db, statements.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ran;
+}
+
+// Ends a journal with the record SQLite leaves at the end of each journal of a change committed
+// across several files: the name of the file that lists their journals, which rolling the journal
+// back opens, reads and removes. False when the journal could not be written.
+inline bool NameInJournal(const QString& journal, const QString& named)
+{
+    QFile file(journal);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = file.read(28);
+    file.close();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    const auto get32 = [&](int at) {
+        return at + 4 <= header.size() ? qFromBigEndian<quint32>(header.constData() + at) : 0;
+    };
+    const QByteArray name = QFile::encodeName(named);
+    quint32 sum = 0;
+    for (const char c : name)
+        sum += quint32(qint32(static_cast<signed char>(c)));
+    QByteArray record(4, '\0');
+    // The number of the page holding the lock bytes, which no page record has.
+    qToBigEndian<quint32>(0x40000000 / std::max<quint32>(get32(24), 512) + 1, record.data());
+    record += name;
+    for (const quint32 value : {quint32(name.size()), sum}) {
+        char bytes[4];
+        qToBigEndian(value, bytes);
+        record.append(bytes, 4);
+    }
+    record += header.left(8); // the journal's magic
+    return header.size() == 28 && file.write(record) == record.size();
+}
+
+// Puts a database file in write-ahead-log mode, as another program may, and leaves nothing
+// beside it.
+inline bool PutInWriteAheadLogMode(const QString& path)
+{
+    return RunAsAnotherProgram(path, QStringLiteral("PRAGMA journal_mode = WAL"))
+           && !QFileInfo::exists(path + QStringLiteral("-wal")) && !QFileInfo::exists(path + QStringLiteral("-shm"));
 }
 
 // Gives the file (a link itself, not what it names) to another user (nobody, unless this process
@@ -96,14 +148,6 @@ inline bool LeaveWriteAheadLog(const QString& path, const QString& statement)
     QFile::remove(copy);
     QFile::remove(copy + QStringLiteral("-shm"));
     return moved && QFileInfo(path + QStringLiteral("-wal")).size() > 0;
-}
-
-// Lets every user pass through the folder (but not list or change it), as to a folder of theirs
-// inside it.
-inline bool LetOthersPassThrough(const QString& folder)
-{
-    return QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                             | QFileDevice::ExeGroup | QFileDevice::ExeOther);
 }
 
 // While it lives, the process reaches files, and makes them, as another user (nobody's ids, with

@@ -250,7 +250,8 @@ private slots:
         const AppError e = ErrorOf([&] { Names(*dao::OpenDatabase(path, true)); });
         QCOMPARE(e.Number, dao::Err::CannotOpen);
         const QString says = QStringLiteral("'%1': its journal '%2' holds a change cut short that must first be rolled "
-                                            "back into the file, which needs the file opened for writing.")
+                                            "back into the file, which needs the file opened for writing, as File > "
+                                            "Open opens it.")
                                  .arg(path, journal);
         QVERIFY2(e.Description.contains(says), qPrintable(e.Description));
         QCOMPARE(ReadBytes(path), before);

@@ -1,6 +1,7 @@
 // Asking for a map file, opening one, refusing what is no map, and bringing older files up to
 // the present layout.
 #include "CanvasModel.h"
+#include "FolderOthersReach.h"
 #include "NamedPipe.h"
 #include "ScopedAppDir.h"
 #include "TestMain.h"
@@ -290,7 +291,7 @@ private slots:
             QTest::addRow("%s, another file's journal linked there", file)
                 << file << "hard link" << "has more than one link";
             QTest::addRow("%s, another user's journal", file) << file << "another user's" << "belongs to another user";
-            QTest::addRow("%s, write-ahead log", file) << file << "write-ahead log" << "beside it is not its own";
+            QTest::addRow("%s, write-ahead log", file) << file << "write-ahead log" << "is not its own";
             QTest::addRow("%s, own journal of a crash", file) << file << "own" << "";
             QTest::addRow("%s, own journal of a crash beside another user's file", file)
                 << file << "own, file another user's" << "";
@@ -364,10 +365,212 @@ private slots:
         QVERIFY(QFileInfo(beside).isSymLink() || QFileInfo::exists(beside));
     }
 
+    // A journal that names another file, as a change committed across several files leaves one,
+    // is never this program's: it is refused by name before SQLite reads it, so that the file it
+    // names is neither opened (a named pipe would hold the open for ever), nor read, nor removed,
+    // whoever's the journal is; the file keeps its bytes.
+    void aJournalThatNamesAnotherFileIsRefused_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("named");
+        QTest::addColumn<bool>("ownersJournal");
+        for (const char* file : {"map", "blank map"})
+            for (const char* named : {"regular file", "named pipe"})
+                for (const bool owners : {false, true})
+                    QTest::addRow("%s, names a %s, %s", file, named,
+                                  owners ? "the journal of the file's owner" : "the user's own journal")
+                        << file << named << owners;
+    }
+    void aJournalThatNamesAnotherFileIsRefused()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, named);
+        QFETCH(bool, ownersJournal);
+        const QString tag = QString::fromUtf8(QTest::currentDataTag());
+        std::optional<ScopedAppDir> app;
+        QString path = dir_.filePath(tag + QStringLiteral(".qmm"));
+        if (file == "map") {
+            CreateBlankMap(path);
+        } else {
+            app.emplace(std::initializer_list<const char*>{"template.tpl"});
+            path = BlankMapPath();
+        }
+        QVERIFY(ChangeCutShort(path, CutShortChange));
+        const QString beside = path + QStringLiteral("-journal");
+        // The user's other map, or a named pipe.
+        const QString other = dir_.filePath(tag + QStringLiteral(" named"));
+        std::optional<NamedPipe> pipe;
+        if (named == "regular file")
+            CreateBlankMap(other);
+        else
+            QVERIFY(pipe.emplace(other).made());
+        QVERIFY(NameInJournal(beside, other));
+        if (ownersJournal && (!GiveToAnotherUser(path) || !GiveToAnotherUser(beside)))
+            QSKIP("Only the superuser can give a file to another user.");
+        const QByteArray before = HashOf(path);
+        const QByteArray otherBefore = pipe ? QByteArray() : HashOf(other);
+
+        const AppError e = ErrorOf([&] {
+            if (file == "map")
+                OpenMapDatabase(path, false).reset();
+            else
+                ForEachBlankMapRow("Levels", [](dao::Recordset&) {});
+        });
+        QVERIFY2(!pipe || !pipe->waited(), "the open waited on the named pipe");
+        struct stat st {};
+        QVERIFY2(::lstat(QFile::encodeName(other).constData(), &st) == 0, "the file the journal names is gone");
+        QVERIFY(pipe ? S_ISFIFO(st.st_mode) : HashOf(other) == otherBefore);
+        QCOMPARE(e.Number, dao::Err::CannotOpen);
+        QVERIFY2(e.Description.contains(path) && e.Description.contains(QStringLiteral("'%1' names another file").arg(beside)),
+                 qPrintable(e.Description));
+        QCOMPARE(HashOf(path), before);
+        QVERIFY(QFileInfo::exists(beside));
+    }
+
+    // The crash journal of another file put beside a map (a folder renamed, a crashed map renamed
+    // away and another file given its name) is refused by name where its header or its copy of
+    // the first page shows that it cannot be the map's: until its journal is finalized a file is
+    // never smaller than it was before the change, and its first page is written only whole, with
+    // the change counter the change found or one more. Neither file changes. The journal of the
+    // map's own crash is rolled back, whatever its change did to the map's size or page size.
+    void aJournalThatCannotBeTheFilesIsRefused_data()
+    {
+        QTest::addColumn<QString>("journal");
+        QTest::addColumn<QString>("says"); // empty where it is rolled back
+        QTest::newRow("of a larger map") << "larger" << "it was made for a file of";
+        QTest::newRow("of a map of smaller pages") << "smaller pages"
+                                                   << "it holds pages of 1024 bytes, and the file's are of 4096";
+        QTest::newRow("of a map written more often") << "written more" << "its copy of the file's first page is another file's";
+        QTest::newRow("control: own, of a change that grew the map") << "own grown" << "";
+        QTest::newRow("control: own, of a change to smaller pages") << "own smaller pages" << "";
+    }
+    void aJournalThatCannotBeTheFilesIsRefused()
+    {
+        QFETCH(QString, journal);
+        QFETCH(QString, says);
+        const QString path = dir_.filePath(QString::fromUtf8(QTest::currentDataTag()) + QStringLiteral(".qmm"));
+        CreateBlankMap(path);
+        const QByteArray blank = HashOf(path);
+        const QString beside = path + QStringLiteral("-journal");
+        // Two hundred nodes with long texts: the map grows from 19 pages to about 120.
+        const QString grow = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+                                            "INSERT INTO [Nodes] ([Key], [Description]) SELECT 'K' || i, "
+                                            "hex(zeroblob(1000)) FROM n");
+        if (journal.startsWith("own")) {
+            QVERIFY(ChangeCutShort(path, journal == "own grown" ? grow : QStringLiteral("PRAGMA page_size = 1024; VACUUM")));
+        } else {
+            const QString other = path + QStringLiteral("-other");
+            CreateBlankMap(other);
+            const QString before = journal == "larger"          ? grow
+                                   : journal == "smaller pages" ? QStringLiteral("PRAGMA page_size = 1024; VACUUM")
+                                                                : QStringLiteral("UPDATE [Levels] SET [Level] = 'Later' "
+                                                                                 "WHERE [Level] = 'Done'; UPDATE [Levels] "
+                                                                                 "SET [Level] = 'Done' WHERE [Level] = 'Later'");
+            QVERIFY(RunAsAnotherProgram(other, before));
+            QVERIFY(ChangeCutShort(other, CutShortChange));
+            QVERIFY(QFile::rename(other + QStringLiteral("-journal"), beside));
+        }
+        const QByteArray before = HashOf(path);
+        const QByteArray held = ReadBytes(beside);
+
+        QString opened = path;
+        QStringList levels;
+        const AppError e = ErrorOf([&] {
+            auto db = OpenMapDatabase(opened, false);
+            QVERIFY(db);
+            levels = Values(*db, "SELECT [Level] AS v FROM [Levels] WHERE [Level] IN ('Done', 'Finished')");
+        });
+        if (says.isEmpty()) {
+            QVERIFY2(e.Number == 0, qPrintable(e.Description));
+            QCOMPARE(levels, QStringList({"Done"}));
+            QCOMPARE(HashOf(path), blank);
+            QVERIFY(!QFileInfo::exists(beside));
+            return;
+        }
+        QCOMPARE(e.Number, dao::Err::CannotOpen);
+        QVERIFY2(e.Description.contains(path)
+                     && e.Description.contains(QStringLiteral("'%1' cannot be this file's: %2").arg(beside, says)),
+                 qPrintable(e.Description));
+        QCOMPARE(HashOf(path), before);
+        QCOMPARE(ReadBytes(beside), held);
+    }
+
+    // A map put in write-ahead-log mode (by another program) opens: the log SQLite makes for it
+    // is its own, and so is the empty log an opening to read leaves beside it; with nothing
+    // beside it, it keeps its bytes and nothing is left beside it once closed. A second opening
+    // while it is open (as its attachments are read) finds the log empty, its upgrade folded
+    // back into the file. Only a log found holding changes is refused, and an index of the log
+    // that is no file's own, by name, and what they are kept.
+    void aMapInWriteAheadLogModeOpens_data()
+    {
+        QTest::addColumn<QString>("beside");
+        QTest::addColumn<bool>("older");
+        QTest::addColumn<QString>("says"); // empty where it opens
+        QTest::newRow("nothing beside it") << "nothing" << false << "";
+        QTest::newRow("nothing beside it, opened again to read while open") << "again" << false << "";
+        QTest::newRow("nothing beside it, older, opened again to read while open") << "again" << true << "";
+        QTest::newRow("what an opening to read left beside it") << "read" << false << "";
+        QTest::newRow("control: a log holding changes") << "log" << false << "its write-ahead log '%1-wal' is not its own";
+        QTest::newRow("control: an index linked to another file") << "linked index" << false
+                                                                   << "its write-ahead log's index '%1-shm' has more than one link";
+    }
+    void aMapInWriteAheadLogModeOpens()
+    {
+        QFETCH(QString, beside);
+        QFETCH(bool, older);
+        QFETCH(QString, says);
+        QString path = dir_.filePath(QString::fromUtf8(QTest::currentDataTag()) + QStringLiteral(".qmm"));
+        if (older)
+            OlderMap(path, true, true);
+        else
+            CreateBlankMap(path);
+        QVERIFY(PutInWriteAheadLogMode(path));
+        const QString other = path + QStringLiteral("-other");
+        if (beside == "read") {
+            QCOMPARE(ErrorNumber([&] { dao::OpenDatabase(path, true)->Close(); }), 0L);
+            QVERIFY(QFileInfo::exists(path + QStringLiteral("-wal")));
+        } else if (beside == "log") {
+            QVERIFY(LeaveWriteAheadLog(path, QStringLiteral("UPDATE [Levels] SET [Level] = 'Logged'")));
+        } else if (beside == "linked index") {
+            QVERIFY(WriteBytes(other, "the user's other file"));
+            QCOMPARE(::link(QFile::encodeName(other).constData(), QFile::encodeName(path + QStringLiteral("-shm")).constData()), 0);
+        }
+        const QByteArray before = HashOf(path);
+
+        QStringList levels, again;
+        const AppError e = ErrorOf([&] {
+            auto db = OpenMapDatabase(path, false);
+            QVERIFY(db);
+            levels = Values(*db, "SELECT [Level] AS v FROM [Levels] WHERE [Level] IN ('Done', 'Logged')");
+            if (beside == "again") {
+                auto second = dao::OpenDatabase(path, true);
+                again = Values(*second, "SELECT [Level] AS v FROM [Levels] WHERE [Level] IN ('Done', 'Logged')");
+            }
+        });
+        if (!says.isEmpty()) {
+            QCOMPARE(e.Number, dao::Err::CannotOpen);
+            QVERIFY2(e.Description.contains(path) && e.Description.contains(says.arg(path)), qPrintable(e.Description));
+            QCOMPARE(HashOf(path), before);
+            if (beside == "linked index")
+                QCOMPARE(ReadBytes(other), QByteArray("the user's other file"));
+            return;
+        }
+        QVERIFY2(e.Number == 0, qPrintable(e.Description));
+        QCOMPARE(levels, QStringList({"Done"}));
+        if (beside == "again")
+            QCOMPARE(again, QStringList({"Done"}));
+        if (!older)
+            QCOMPARE(HashOf(path), before);
+        QVERIFY(!QFileInfo::exists(path + QStringLiteral("-wal")) && !QFileInfo::exists(path + QStringLiteral("-shm")));
+    }
+
     // A journal that can be trusted but not rolled back here (the file or the journal may not be
     // written, or the journal not removed from its folder, as where another user left it) is
     // named with what rolling it back needs, and neither it nor the file is changed: a file
-    // rolled back whose journal stays would be rolled back again over later changes.
+    // rolled back whose journal stays would be rolled back again over later changes. What it
+    // names is an act that works: once it is done, the open rolls the journal back. A journal
+    // is the file owner's to roll back only when it is the owner's, since the owner's open
+    // refuses any other user's journal.
     void aJournalThatCannotBeRolledBackSaysWhatItNeeds_data()
     {
         QTest::addColumn<QString>("journal");
@@ -375,6 +578,8 @@ private slots:
         QTest::newRow("own journal in a folder the user cannot write") << "folder" << "folder";
         QTest::newRow("own journal beside an own file that may not be written") << "read-only" << "file";
         QTest::newRow("own journal that may not be written") << "read-only journal" << "journal";
+        QTest::newRow("own journal beside a colleague's file the user may no longer write") << "colleague's file"
+                                                                                            << "file";
         QTest::newRow("a colleague's journal beside their file") << "colleague's" << "owner";
         QTest::newRow("a colleague's journal in a shared folder") << "shared folder" << "owner";
     }
@@ -383,8 +588,9 @@ private slots:
         QFETCH(QString, journal);
         QFETCH(QString, needs);
         // A folder that the other user may pass through, to one of the row's own.
-        QTemporaryDir shared;
-        QVERIFY(LetOthersPassThrough(shared.path()));
+        const FolderOthersReach shared;
+        if (!shared.why().isEmpty())
+            QSKIP(qPrintable(shared.why()));
         const QString folder = shared.filePath(QStringLiteral("folder"));
         QString path = folder + QStringLiteral("/map.qmm");
         QVERIFY(QDir().mkpath(folder));
@@ -403,20 +609,27 @@ private slots:
             QVERIFY(mode(journal == "read-only" ? path : beside, 0444));
             if (!GiveToAnotherUser(folder) || !GiveToAnotherUser(path) || !GiveToAnotherUser(beside))
                 QSKIP("Only the superuser can give a file to another user.");
+        } else if (journal == "colleague's file") {
+            // The user wrote it once (a crash left the user's journal); now it is the colleague's alone.
+            QVERIFY(mode(folder, 0777) && mode(path, 0644) && mode(beside, 0644));
+            if (!GiveToAnotherUser(beside))
+                QSKIP("Only the superuser can give a file to another user.");
         } else if (journal == "colleague's") {
             QVERIFY(mode(folder, 0777) && mode(path, 0644) && mode(beside, 0644));
         } else {
             QVERIFY(mode(folder, 01777) && mode(path, 0666) && mode(beside, 0666));
         }
         const QByteArray before = HashOf(path);
-
-        AppError e;
-        {
+        const auto openAsTheUser = [&] {
             const ActingAsAnotherUser other;
             if (!other.acting())
-                QSKIP("Only the superuser can act as another user.");
-            e = ErrorOf([&] { OpenMapDatabase(path, false).reset(); });
-        }
+                return AppError{-1, {}, QStringLiteral("Only the superuser can act as another user.")};
+            return ErrorOf([&] { QString opened = path; OpenMapDatabase(opened, false).reset(); });
+        };
+
+        const AppError e = openAsTheUser();
+        if (e.Number == -1)
+            QSKIP(qPrintable(e.Description));
         QCOMPARE(e.Number, dao::Err::CannotOpen);
         const QString needed = needs == "folder" ? QStringLiteral("write access to its folder '%1'").arg(folder)
                                : needs == "file"    ? QStringLiteral("write access to '%1'").arg(path)
@@ -428,6 +641,20 @@ private slots:
         QVERIFY2(e.Description.contains(path) && e.Description.contains(says), qPrintable(e.Description));
         QCOMPARE(HashOf(path), before);
         QVERIFY(QFileInfo::exists(beside));
+
+        // What it named, done, lets the open roll the journal back.
+        AppError after;
+        if (needs == "owner") {
+            after = ErrorOf([&] { QString opened = path; OpenMapDatabase(opened, false).reset(); });
+        } else {
+            QVERIFY(needs == "folder" ? mode(folder, 0777) : mode(needs == "file" ? path : beside, 0666));
+            after = openAsTheUser();
+        }
+        QVERIFY2(after.Number == 0, qPrintable(after.Description));
+        QVERIFY(!QFileInfo::exists(beside));
+        auto db = dao::OpenDatabase(path, true);
+        QCOMPARE(Values(*db, "SELECT [Level] AS v FROM [Levels] WHERE [Level] IN ('Done', 'Finished')"),
+                 QStringList({"Done"}));
     }
 
     // SQLite looks for a journal at every read, not only at the opening: one put beside the file

@@ -5,6 +5,7 @@
 // sweep at the same time never removes it, also where the file system cannot rename without
 // replacing. A run ended by a signal, or by two, leaves nothing behind.
 #include "AppError.h"
+#include "FolderOthersReach.h"
 #include "TestMain.h"
 #include "files.h"
 
@@ -189,7 +190,9 @@ private slots:
         QFETCH(QString, tmpdir);
         QFETCH(bool, used);
         const RunAs user;
-        QTemporaryDir scratch;
+        const FolderOthersReach scratch;
+        if (!scratch.why().isEmpty())
+            QSKIP(qPrintable(scratch.why()));
         QVERIFY(::chmod(QFile::encodeName(scratch.path()).constData(), 0755) == 0);
         const QString work = scratch.filePath("work");
         const QString decoy = work + "/quillmere-1-1-aBc123";

@@ -2,6 +2,7 @@
 #include "CanvasView.h"
 #include "CheckListCombo.h"
 #include "MainWindowTestKit.h"
+#include "../dao/daotest.h"
 #include "NodeCollection.h"
 #include "canvasops.h"
 #include "dao.h"
@@ -243,7 +244,7 @@ private slots:
     {
         QFETCH(bool, newWindow);
         const QString path = dir.filePath(QStringLiteral("scribble.qmap"));
-        WriteFile(path, "scribble");
+        WriteFile(path, QByteArray("scribble"));
         frmMain* w = NewWindow();
         w->clsSettings().Dirty = true;
         QVERIFY_THROWS_EXCEPTION(AppError, w->DoOpen(path, newWindow));
@@ -656,6 +657,42 @@ private slots:
         w->CurrentCanvas()->Nodes().Add(0, 0, 900, 600)->setDescription(QStringLiteral("After"));
         w->clsSettings().setDatabase(dir.filePath(QStringLiteral("After %1.qmap").arg(QTest::currentDataTag())));
         QVERIFY(DoSave(*w));
+    }
+
+    // A map put in write-ahead-log mode by another program opens without a box, its embedded
+    // attachment read through a second opening while the map is open; and it opens so again once
+    // the window that held it is gone, whatever the reading left beside it.
+    void aMapInWriteAheadLogModeOpens()
+    {
+        const QString path = dir.filePath(QStringLiteral("Logged.qmap"));
+        const QString notes = dir.filePath(QStringLiteral("logged notes.txt"));
+        WriteFile(notes, QByteArray("kept\r\n"));
+        {
+            frmMain* maker = NewWindow();
+            CanvasNode* node = maker->CurrentCanvas()->Nodes().Add(500, 500, 1200, 600);
+            node->setKey(QStringLiteral("N"));
+            auto a = maker->clsSettings().Attachments().add();
+            a->Node = node->Key();
+            a->Filename = notes;
+            a->Embed = true;
+            maker->clsSettings().setDatabase(path);
+            QVERIFY(DoSave(*maker));
+            delete maker;
+        }
+        QVERIFY(PutInWriteAheadLogMode(path));
+        for (int round = 1; round <= 2; ++round) {
+            TestUi().clear();
+            frmMain* w = NewWindow();
+            const AppError e = ErrorOf([&] { QCOMPARE(w->DoOpen(path, false), w); });
+            QVERIFY2(e.Number == 0, qPrintable(QStringLiteral("round %1: %2").arg(round).arg(e.Description)));
+            QCOMPARE(w->clsSettings().Database(), path);
+            QCOMPARE(w->clsSettings().Attachments().count(), 1);
+            const auto attached = w->clsSettings().Attachments().Item(1);
+            QVERIFY(!attached->Unextracted);
+            QCOMPARE(ReadBytes(attached->Filename), QByteArray("kept\r\n"));
+            QCOMPARE(TestUi().promptsOf(QStringLiteral("MsgBox")).size(), 0);
+            delete w;
+        }
     }
 
     void mapInAPathWithBlanksAndNonAsciiOpens()

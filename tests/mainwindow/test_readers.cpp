@@ -8,6 +8,7 @@
 #include "MainWindowTestKit.h"
 #include "../dao/daotest.h"
 #include "../timeline/TemplateTestKit.h"
+#include "FolderOthersReach.h"
 #include "NamedPipe.h"
 #include "ProcessIo.h"
 #include "files.h"
@@ -200,9 +201,10 @@ private slots:
 
     // A journal left beside a map, or beside the blank map every new window reads, is read back
     // into the file only when it is a regular file of the file's owner or of the user. A named
-    // pipe there, or another user's journal, is refused at once with a box that names it; so is a
-    // colleague's journal, which only its owner can roll back, with a box that says so. The file
-    // keeps its bytes.
+    // pipe there, another user's journal, a journal that names another file or another, larger
+    // file's journal is refused at once with a box that names it; so is a colleague's journal,
+    // which only its owner can roll back, with a box that says so. The file keeps its bytes, and
+    // a file the journal names keeps its own.
     void aJournalThatMayNotBeRolledBackIsRefusedWithABox_data()
     {
         QTest::addColumn<QString>("way");
@@ -211,6 +213,9 @@ private slots:
         for (const char* way : {"File > Open", "new window"}) {
             QTest::addRow("%s, named pipe", way) << way << "named pipe" << "is a named pipe, not a file";
             QTest::addRow("%s, another user's journal", way) << way << "another user's" << "belongs to another user";
+            QTest::addRow("%s, a journal that names another file", way) << way << "naming" << "names another file";
+            QTest::addRow("%s, a larger file's journal", way)
+                << way << "larger file's" << "cannot be this file's: it was made for a file of";
         }
         QTest::newRow("File > Open, a colleague's journal")
             << "File > Open" << "colleague's"
@@ -225,9 +230,10 @@ private slots:
         std::optional<TempAppFolder> app;
         QString path = dir.filePath(QStringLiteral("journal %1.qmap").arg(journal));
         // The colleague's map is in a folder the user may pass through.
-        QTemporaryDir shared;
+        const FolderOthersReach shared;
         if (journal == "colleague's") {
-            QVERIFY(LetOthersPassThrough(shared.path()));
+            if (!shared.why().isEmpty())
+                QSKIP(qPrintable(shared.why()));
             path = shared.filePath(QStringLiteral("plan.qmap"));
         }
         if (way == "new window") {
@@ -240,11 +246,23 @@ private slots:
         QVERIFY(ChangeCutShort(path, QStringLiteral("UPDATE [Levels] SET [Level] = 'Finished' WHERE [Level] = 'Done'")));
         const QString beside = path + QStringLiteral("-journal");
         std::optional<NamedPipe> pipe;
+        // The file a journal names, or the larger file whose journal it is.
+        const QString other = dir.filePath(QStringLiteral("other %1.qmap").arg(QTest::currentDataTag()));
         if (journal == "named pipe") {
             QVERIFY(QFile::remove(beside));
             QVERIFY(pipe.emplace(beside).made());
         } else if (journal == "another user's" && !GiveToAnotherUser(beside)) {
             QSKIP("Only the superuser can give a file to another user.");
+        } else if (journal == "naming") {
+            WriteFile(other, QByteArray("the user's other file"));
+            QVERIFY(NameInJournal(beside, other));
+        } else if (journal == "larger file's") {
+            QVERIFY(QFile::remove(beside));
+            QVERIFY(QFile::copy(path, other));
+            QVERIFY(RunAsAnotherProgram(other, QStringLiteral("CREATE TABLE [More] (x); INSERT INTO [More] "
+                                                              "VALUES (zeroblob(1000000))")));
+            QVERIFY(ChangeCutShort(other, QStringLiteral("DROP TABLE [More]")));
+            QVERIFY(QFile::rename(other + QStringLiteral("-journal"), beside));
         }
         const QByteArray before = ReadBytes(path);
 
@@ -265,6 +283,8 @@ private slots:
         QVERIFY2(boxes[0].text.contains(QStringLiteral("'%1' %2").arg(beside, says)), qPrintable(boxes[0].text));
         QCOMPARE(ReadBytes(path), before);
         QVERIFY(QFileInfo::exists(beside));
+        if (journal == "naming")
+            QCOMPARE(ReadBytes(other), QByteArray("the user's other file"));
     }
 };
 

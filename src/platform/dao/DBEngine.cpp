@@ -1,6 +1,7 @@
 #include "DBEngine.h"
 
 #include "RegularFile.h"
+#include "RollbackJournal.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,6 +28,9 @@ struct JournalWatch {
     std::string path;
     uid_t owner;
     bool writable; // opened to be written: SQLite can roll a journal back into it
+    dev_t device;
+    ino_t inode;
+    int fd; // SQLite's own descriptor of the file, read (never closed) to check a journal against it
 };
 }
 
@@ -53,10 +57,11 @@ using OpenCall = int (*)(const char*, int, int);
 OpenCall g_systemOpen = nullptr;
 
 // What SQLite keeps beside a database file and, finding it there, reads back into the file: the
-// journal of a transaction cut short, and the write-ahead log, which it never keeps here (no file
-// is put in that mode).
+// journal of a transaction cut short, and the write-ahead log of a file put in that mode (by
+// another program) with the index SQLite keeps for the log.
 constexpr char kJournal[] = "-journal";
 constexpr char kWriteAheadLog[] = "-wal";
+constexpr char kLogIndex[] = "-shm";
 
 // The files opened and checked here, while their connections live: SQLite opens a journal beside
 // one whenever a read finds it there, at the opening or long after.
@@ -66,10 +71,13 @@ std::vector<const JournalWatch*> g_watched;
 // Why SQLite was last refused a journal on this thread, for the error that refusal causes.
 thread_local QString t_refusedJournal;
 
-// Watches the journals beside the file at path (as SQLite opens it) until the result goes.
-std::shared_ptr<JournalWatch> WatchJournals(const std::string& path, uid_t owner, bool writable)
+// Watches the journals beside the file at path (as SQLite opens it, on fd) until the result goes.
+std::shared_ptr<JournalWatch> WatchJournals(const std::string& path, uid_t owner, bool writable, int fd)
 {
-    std::shared_ptr<JournalWatch> watch(new JournalWatch{path, owner, writable}, [](JournalWatch* gone) {
+    struct stat st {};
+    ::fstat(fd, &st);
+    std::shared_ptr<JournalWatch> watch(new JournalWatch{path, owner, writable, st.st_dev, st.st_ino, fd},
+                                        [](JournalWatch* gone) {
         {
             const std::lock_guard lock(g_watchedLock);
             g_watched.erase(std::find(g_watched.begin(), g_watched.end(), gone));
@@ -81,20 +89,20 @@ std::shared_ptr<JournalWatch> WatchJournals(const std::string& path, uid_t owner
     return watch;
 }
 
-// The watched files that a file at path lies beside, as their journal or their write-ahead log.
+// The watched files that a file at path lies beside, and what it is to them.
 struct Beside {
     std::vector<JournalWatch> files;
-    bool writeAheadLog = false;
+    const char* suffix = nullptr; // kJournal, kWriteAheadLog or kLogIndex
 };
 Beside WatchedFilesBeside(const std::string& path)
 {
     Beside beside;
     const std::lock_guard lock(g_watchedLock);
     for (const JournalWatch* watch : g_watched)
-        for (const char* suffix : {kJournal, kWriteAheadLog})
+        for (const char* suffix : {kJournal, kWriteAheadLog, kLogIndex})
             if (path == watch->path + suffix) {
                 beside.files.push_back(*watch);
-                beside.writeAheadLog = suffix == kWriteAheadLog;
+                beside.suffix = suffix;
             }
     return beside;
 }
@@ -103,45 +111,81 @@ bool MayWrite(const std::string& path) { return ::faccessat(AT_FDCWD, path.c_str
 
 // What rolling back the journal at path (a regular file, open as fd, or -1 where it could not be
 // opened) into the file it lies beside needs that this user lacks: the file and the journal
-// written, then the journal removed from its folder. Empty when nothing is lacking, or when it
-// holds no change cut short (it begins with a zero), which SQLite leaves as it is.
+// written, then the journal removed from its folder. Each need names who can meet it: the file's
+// owner where the journal is the owner's, whose open then rolls it back, and this user where it
+// is this user's, since any other user's open refuses it. Empty when nothing is lacking, or when
+// it holds no change cut short (it begins with a zero), which SQLite leaves as it is.
 QString WhatRollingBackNeeds(const std::string& path, int fd, const struct stat& journal, const JournalWatch& file)
 {
     char first = 0;
     if (fd >= 0 && (journal.st_size == 0 || ::pread(fd, &first, 1, 0) != 1 || first == 0))
         return {};
     const uid_t user = ::geteuid();
-    const QString owners = QStringLiteral("the file's owner to open it");
+    const bool owners = journal.st_uid != user;
+    const QString ownerOpens = QStringLiteral("the file's owner to open it");
     const QString name = QFile::decodeName(path.c_str());
-    if (!MayWrite(file.path)) {
-        const QString fileName = QFile::decodeName(file.path.c_str());
-        return file.owner != user ? owners : QStringLiteral("write access to '%1'").arg(fileName);
-    }
+    if (!MayWrite(file.path))
+        return owners ? ownerOpens : QStringLiteral("write access to '%1'").arg(QFile::decodeName(file.path.c_str()));
     if (!file.writable)
-        return QStringLiteral("the file opened for writing");
+        return QStringLiteral("the file opened for writing, as File > Open opens it");
     if (::faccessat(AT_FDCWD, path.c_str(), R_OK | W_OK, AT_EACCESS) != 0)
-        return journal.st_uid != user ? owners : QStringLiteral("read and write access to '%1'").arg(name);
+        return owners ? ownerOpens : QStringLiteral("read and write access to '%1'").arg(name);
     const std::string folder = path.substr(0, path.rfind('/') + 1);
     struct stat st {};
     if (!MayWrite(folder) || ::stat(folder.c_str(), &st) != 0)
         return QStringLiteral("write access to its folder '%1'").arg(QFileInfo(name).absolutePath());
     // In a folder such as /tmp only a file's owner (or the folder's) may remove it.
-    if ((st.st_mode & S_ISVTX) && user != 0 && journal.st_uid != user && st.st_uid != user)
-        return owners;
+    if ((st.st_mode & S_ISVTX) && user != 0 && owners && st.st_uid != user)
+        return ownerOpens;
     return {};
 }
 
-// Why a regular file found at path, beside the watched files, may not be rolled back into them
-// (fd: the file opened, or -1 where it could not be); empty when it may. It must be the file's
-// owner's or this user's, and no other file's: one with another name may be another file's journal.
-QString JournalRefusal(const std::string& path, int fd, const struct stat& st, const std::vector<JournalWatch>& files)
+// Why a regular file found beside the watched files may not be taken for theirs by its entry;
+// empty when it may. It must be the file's owner's or this user's, and no other file's: one with
+// another name may be another file's.
+QString EntryRefusal(const struct stat& st, const std::vector<JournalWatch>& files)
 {
     if (st.st_nlink > 1)
-        return QStringLiteral("has more than one link (it may be another file's journal)");
+        return QStringLiteral("has more than one link (it may be another file's)");
     const uid_t user = ::geteuid();
     for (const JournalWatch& file : files)
         if (st.st_uid != file.owner && st.st_uid != user)
             return QStringLiteral("belongs to another user");
+    return {};
+}
+
+// Why the journal (open as fd) cannot be rolled back into the watched files, by what it holds;
+// empty when it may. One that names another file is never this program's (it commits no change
+// across files): rolling it back would open, read and remove that file. One whose header or first
+// page tells that it cannot be a file's would roll another file's pages into it. Each file is
+// read on SQLite's own descriptor of it, never opened anew (closing a descriptor of a file drops
+// the locks SQLite holds on it).
+QString RefusalByContent(int fd, const struct stat& journal, const std::vector<JournalWatch>& files)
+{
+    if (detail::EndsInSuperJournalRecord(fd, journal.st_size))
+        return QStringLiteral("names another file (it is part of a change committed across several files, which this "
+                              "program never makes)");
+    for (const JournalWatch& file : files) {
+        struct stat st {};
+        QByteArray header(100, '\0');
+        if (::fstat(file.fd, &st) != 0 || st.st_dev != file.device || st.st_ino != file.inode
+            || ::pread(file.fd, header.data(), size_t(header.size()), 0) != header.size())
+            continue;
+        if (const QString why = detail::WhyNotJournalOf(fd, journal.st_size, header, st.st_size); !why.isEmpty())
+            return QStringLiteral("cannot be this file's: %1").arg(why);
+    }
+    return {};
+}
+
+// Why a regular file found at path, beside the watched files, may not be rolled back into them
+// as their journal (fd: the file opened, or -1 where it could not be); empty when it may.
+QString JournalRefusal(const std::string& path, int fd, const struct stat& st, const std::vector<JournalWatch>& files)
+{
+    if (const QString why = EntryRefusal(st, files); !why.isEmpty())
+        return why;
+    if (fd >= 0)
+        if (const QString why = RefusalByContent(fd, st, files); !why.isEmpty())
+            return why;
     for (const JournalWatch& file : files)
         if (const QString needs = WhatRollingBackNeeds(path, fd, st, file); !needs.isEmpty())
             return QStringLiteral(
@@ -150,21 +194,16 @@ QString JournalRefusal(const std::string& path, int fd, const struct stat& st, c
     return {};
 }
 
-// SQLite's own opening of a journal beside a watched file. One it makes is its own; one found
-// there must be a regular file of the file's owner or of this user with no other name, opened
-// without following a link or waiting on a pipe, checked on that descriptor, and one that can be
-// rolled back here: anything else is refused, so that it is neither read nor rolled into the
-// file, and named for the error SQLite then gives. A write-ahead log is always refused.
+// SQLite's own opening of a journal, a write-ahead log or its index beside a watched file. One it
+// makes is its own; one found there must be a regular file of the file's owner or of this user
+// with no other name, opened without following a link or waiting on a pipe, checked on that
+// descriptor: a journal must then be one that can be rolled back here, and a log must hold
+// nothing (as SQLite leaves one after a reading), since what one found there holds is no change
+// of this file's that can be told. Anything else is refused, so that it is neither read nor
+// rolled into the file, and named for the error SQLite then gives.
 int OpenJournal(const char* path, int flags, int mode, const Beside& beside)
 {
     const QString name = QFile::decodeName(path);
-    if (beside.writeAheadLog) {
-        t_refusedJournal =
-            QStringLiteral("the write-ahead log '%1' beside it is not its own (the file is never written in that mode)")
-                .arg(name);
-        errno = EACCES;
-        return -1;
-    }
     if (flags & O_CREAT) {
         const int made = g_systemOpen(path, flags | O_EXCL, mode);
         if (made >= 0 || errno != EEXIST)
@@ -186,8 +225,12 @@ int OpenJournal(const char* path, int flags, int mode, const Beside& beside)
         why = cannotBeRead(errno);
     else if (!S_ISREG(st.st_mode))
         why = QStringLiteral("is %1, not a file").arg(KindOfEntry(st.st_mode));
-    else
-        why = JournalRefusal(path, fd, st, beside.files);
+    else {
+        why = beside.suffix == kJournal ? JournalRefusal(path, fd, st, beside.files) : EntryRefusal(st, beside.files);
+        // Changes a log was found holding cannot be told to be this file's.
+        if (why.isEmpty() && beside.suffix == kWriteAheadLog && st.st_size > 0)
+            why = QStringLiteral("is not its own (it was found holding changes)");
+    }
     if (why.isEmpty() && fd < 0)
         why = cannotBeRead(openError);
     if (why.isEmpty()) {
@@ -197,7 +240,10 @@ int OpenJournal(const char* path, int flags, int mode, const Beside& beside)
     }
     if (fd >= 0)
         ::close(fd);
-    t_refusedJournal = QStringLiteral("its journal '%1' %2").arg(name, why);
+    const QString what = beside.suffix == kJournal          ? QStringLiteral("journal")
+                         : beside.suffix == kWriteAheadLog ? QStringLiteral("write-ahead log")
+                                                           : QStringLiteral("write-ahead log's index");
+    t_refusedJournal = QStringLiteral("its %1 '%2' %3").arg(what, name, why);
     errno = EACCES;
     return -1;
 }
@@ -225,7 +271,7 @@ int OpenCheckedFile(const char* path, int flags, int mode)
             if (!(flags & O_NONBLOCK))
                 ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
             if (!checked->journals)
-                checked->journals = WatchJournals(path, checked->owner, (flags & O_ACCMODE) != O_RDONLY);
+                checked->journals = WatchJournals(path, checked->owner, (flags & O_ACCMODE) != O_RDONLY, fd);
             return fd;
         }
         ::close(fd);
@@ -274,6 +320,15 @@ std::unique_ptr<Database> Open(const QString& full, int flags, const struct stat
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, 2000);
+    // A file put in write-ahead-log mode (by another program) has each commit folded back into it
+    // and its log emptied: a log found beside a file is taken for its own only while it is empty.
+    sqlite3_wal_hook(
+        db,
+        [](void*, sqlite3* handle, const char* name, int) {
+            sqlite3_wal_checkpoint_v2(handle, name, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+            return SQLITE_OK;
+        },
+        nullptr);
     // Opening reads nothing: read the header now, so a file that is no database fails here.
     const int check = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     if (check != SQLITE_OK) {

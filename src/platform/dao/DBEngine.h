@@ -12,9 +12,12 @@ namespace dao {
 // Opens a database file. A missing file raises 3024 and is never created; a file that is not a
 // database (empty, text, a named pipe or a device, anything else) raises 3343. A journal beside
 // the file is rolled back into it only when it is a regular file of the file's owner or of this
-// user with no other name, and this user can roll it back (write the file and the journal, and
-// remove the journal); anything else there, and any write-ahead log, raises 3051 naming it (and
-// what rolling it back needs), at the opening or at a later read, and is neither read nor changed.
+// user with no other name, names no other file, holds nothing that shows it cannot be this file's,
+// and this user can roll it back (write the file and the journal, and remove the journal). A file
+// in write-ahead-log mode has SQLite make its log; one found beside it is used only while it holds
+// nothing, and its index only as a journal's entry would be. Anything else there raises 3051
+// naming it (and what rolling it back needs, and who can), at the opening or at a later read, and
+// is neither read nor changed.
 std::unique_ptr<Database> OpenDatabase(const QString& path);
 // The same; with readOnly the file is opened for reading only, and every write through it raises.
 std::unique_ptr<Database> OpenDatabase(const QString& path, bool readOnly);
