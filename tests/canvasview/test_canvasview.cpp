@@ -16,6 +16,7 @@
 #include <QPaintEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyleOptionSlider>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -104,6 +105,25 @@ QList<CanvasItem*> Selected(CanvasModel& c)
     for (CanvasLink* l : c.SelLinks().list())
         items << l;
     return items;
+}
+
+// The middle of a part of a scroll bar (an arrow, the groove beyond the handle, the handle) as its
+// style places it.
+QPoint MiddleOf(QScrollBar* bar, QStyle::SubControl part)
+{
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.subControls = QStyle::SC_All;
+    option.orientation = bar->orientation();
+    if (bar->orientation() == Qt::Horizontal)
+        option.state |= QStyle::State_Horizontal;
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = bar->sliderPosition();
+    option.sliderValue = bar->value();
+    option.singleStep = bar->singleStep();
+    option.pageStep = bar->pageStep();
+    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, part, bar).center();
 }
 }
 
@@ -705,6 +725,56 @@ private slots:
         f.c.setxZoom(150);
         f.c.setyZoom(150);
         QVERIFY(log.changes.contains(QEvent::FontChange));
+    }
+
+    // Scrolling the view by its scroll bars while a node's text is edited in place keeps the edit
+    // open with its caret: what is typed next goes on where it was, and Enter keeps it all.
+    void scrollBarsKeepTheEdit_data()
+    {
+        QTest::addColumn<Qt::Orientation>("orientation");
+        QTest::addColumn<QString>("gesture");
+        for (const auto orientation : {Qt::Vertical, Qt::Horizontal})
+            for (const char* gesture : {"arrow", "page", "handle drag"})
+                QTest::addRow("%s, %s", orientation == Qt::Vertical ? "vertical" : "horizontal", gesture)
+                    << orientation << QString::fromLatin1(gesture);
+    }
+    void scrollBarsKeepTheEdit()
+    {
+        QFETCH(Qt::Orientation, orientation);
+        QFETCH(QString, gesture);
+        Fixture f;
+        kit::Box(f.c, 60000, 45000, 1500, 900); // a diagram larger than the view
+        CanvasNode* n = kit::Box(f.c, 1500, 1500, 3000, 900);
+        NodeTextEditor* editor = f.pressF2(n, QStringLiteral("Small node to edit"));
+        QVERIFY(editor);
+        QTest::keyClick(editor, Qt::Key_End);
+        for (int i = 0; i < 5; ++i)
+            QTest::keyClick(editor, Qt::Key_Left);
+        QScrollBar* bar = orientation == Qt::Vertical ? f.view.verticalScrollBar() : f.view.horizontalScrollBar();
+        QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible(), PatienceMs);
+        const int before = bar->value();
+        if (gesture == QLatin1String("arrow")) {
+            QTest::mouseClick(bar, Qt::LeftButton, {}, MiddleOf(bar, QStyle::SC_ScrollBarAddLine));
+        } else if (gesture == QLatin1String("page")) {
+            QTest::mouseClick(bar, Qt::LeftButton, {}, MiddleOf(bar, QStyle::SC_ScrollBarAddPage));
+        } else {
+            const QPoint from = MiddleOf(bar, QStyle::SC_ScrollBarSlider);
+            const QPoint by = orientation == Qt::Vertical ? QPoint(0, 40) : QPoint(40, 0);
+            QTest::mousePress(bar, Qt::LeftButton, {}, from);
+            QTest::mouseMove(bar, from + by / 2);
+            QTest::mouseMove(bar, from + by);
+            QTest::mouseRelease(bar, Qt::LeftButton, {}, from + by);
+        }
+        QVERIFY(bar->value() > before);
+        QVERIFY(f.view.isEditing());
+        QCOMPARE(f.editor(), editor);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(editor));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral(" do"));
+        QCOMPARE(editor->text(), QStringLiteral("Small node to do edit"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(!f.view.isEditing());
+        QCOMPARE(n->Description(), QStringLiteral("Small node to do edit"));
+        QCOMPARE(f.edit.count(), 1);
     }
 
     // A key typed draws the editor again, not the canvas under it.

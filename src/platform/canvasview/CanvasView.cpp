@@ -913,6 +913,10 @@ void CanvasView::editText(CanvasNode* node)
     m_editor->show();
     m_editor->setText(node->Description());
     m_editor->setFocus(Qt::OtherFocusReason);
+    // A click on a scroll bar, which takes no focus, would give it to the view and so end the
+    // edit: the bars pass it on to the editor, which has it, and the edit goes on.
+    for (QScrollBar* bar : {horizontalScrollBar(), verticalScrollBar()})
+        bar->setFocusProxy(m_editor);
 }
 
 bool CanvasView::isEditing() const
@@ -951,6 +955,8 @@ void CanvasView::finishEditing(bool keep)
     CanvasNode* node = m_editing;
     m_editor = nullptr;
     m_editing = nullptr;
+    for (QScrollBar* bar : {horizontalScrollBar(), verticalScrollBar()})
+        bar->setFocusProxy(nullptr);
     const QString text = editor->text();
     editor->hide();
     editor->deleteLater();
