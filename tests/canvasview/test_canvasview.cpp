@@ -8,12 +8,14 @@
 #include "RenderMetrics.h"
 #include "TestClock.h"
 #include "TestMain.h"
+#include "TextBoxPieces.h"
 #include "ViewTestKit.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPaintEvent>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyleOptionSlider>
@@ -654,9 +656,10 @@ private slots:
         at.setPosition(editor->textCursor().position());
         at.movePosition(QTextCursor::EndOfBlock);
         editor->setTextCursor(at);
+        const int end = textpieces::TextPlace(*editor, at.position());
         QTest::keyClick(editor, Qt::Key_Delete);
         QTest::keyClick(editor, Qt::Key_Return);
-        QCOMPARE(n->Description(), QString(text).remove(cut - 1, 2));
+        QCOMPARE(n->Description(), QString(text).remove(cut - 1, 1).remove(end, 1));
     }
 
     // A piece of a long line that begins with letters written the other way is shown in the
@@ -685,6 +688,67 @@ private slots:
             QCOMPARE(piece.textDirection(), line.textDirection());
         QTest::keyClick(editor, Qt::Key_Return);
         QCOMPARE(n->Description(), text);
+    }
+
+    // A key at the edge of two pieces of a long line acts as it does anywhere in a line, as in a
+    // box that holds the line whole, from either side of the edge, and one Undo takes it back.
+    // After it the screen shows what the text holds: every piece edge stands where a line may
+    // end, none inside a word (two words glued by a Backspace), nor inside a character.
+    void aKeyAtAPieceEdgeActsAsAnywhere_data()
+    {
+        textpieces::KeyAtEdge::AddColumns();
+        const int ctrl = Qt::ControlModifier;
+        for (const bool after : {false, true}) {
+            const char* side = after ? "at the start of a piece" : "at the end of a piece";
+            const auto row = [&](const char* what, const char* line, int key, int modifiers,
+                                 const QString& typed = QString(), const QString& pasted = QString()) {
+                QTest::addRow("%s %s, %s", what, side, line)
+                    << QString::fromLatin1(line) << after << key << modifiers << typed << pasted;
+            };
+            row("Backspace", "words", Qt::Key_Backspace, 0);
+            row("Delete", "words", Qt::Key_Delete, 0);
+            row("Ctrl+Backspace", "words", Qt::Key_Backspace, ctrl);
+            row("Ctrl+Delete", "words", Qt::Key_Delete, ctrl);
+            row("Ctrl+Backspace", "run", Qt::Key_Backspace, ctrl);
+            row("Ctrl+Delete", "run", Qt::Key_Delete, ctrl);
+            row("a letter typed", "words", Qt::Key_X, 0, QStringLiteral("x"));
+            row("Shift+Enter", "words", Qt::Key_Return, Qt::ShiftModifier);
+            row("a combining mark typed", "words", 0, 0, QStringLiteral("\u0301"));
+            row("an emoji pasted", "a long word", Qt::Key_V, ctrl, QString(), QStringLiteral("\U0001F600\U0001F600 go"));
+            row("a combining mark pasted", "words", Qt::Key_V, ctrl, QString(), QStringLiteral("\u0301"));
+        }
+    }
+    void aKeyAtAPieceEdgeActsAsAnywhere()
+    {
+        const auto row = textpieces::KeyAtEdge::Fetch();
+        const QString text = textpieces::LongLine(row.line);
+        Fixture f;
+        CanvasNode* n = kit::Box(f.c, 1500, 1500, 3000, 2100);
+        NodeTextEditor* editor = f.pressF2(n, text);
+        QVERIFY(editor);
+        QCOMPARE(textpieces::EdgesFault(*editor), QString());
+        QPlainTextEdit whole;
+        QVERIFY(textpieces::AtFirstEdge(*editor, whole, text, row.afterEdge) > 0);
+        row.press(editor, &whole);
+        // A line break typed in place is written as CR LF.
+        const auto shown = [&] { return editor->text().replace(QLatin1String("\r\n"), QLatin1String("\n")); };
+        QCOMPARE(shown(), whole.toPlainText());
+        QCOMPARE(textpieces::EdgesFault(*editor), QString());
+        // Typing goes on where the key left the cursor.
+        textpieces::Press(editor, 0, {}, QStringLiteral("|"));
+        textpieces::Press(&whole, 0, {}, QStringLiteral("|"));
+        QCOMPARE(shown(), whole.toPlainText());
+        // One Undo each takes the letter and the key back, and Redo brings them again.
+        QTest::keySequence(editor, QKeySequence::Undo);
+        QTest::keySequence(editor, QKeySequence::Undo);
+        QVERIFY(editor->text() == text);
+        QCOMPARE(textpieces::EdgesFault(*editor), QString());
+        QTest::keySequence(editor, QKeySequence::Redo);
+        QTest::keySequence(editor, QKeySequence::Redo);
+        QCOMPARE(shown(), whole.toPlainText());
+        QCOMPARE(textpieces::EdgesFault(*editor), QString());
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(n->Description().replace(QLatin1String("\r\n"), QLatin1String("\n")), whole.toPlainText());
     }
 
     // The editor keeps its look and its size as the view scrolls under it, over a node larger
@@ -776,6 +840,7 @@ private slots:
         QCOMPARE(n->Description(), QStringLiteral("Small node to do edit"));
         QCOMPARE(f.edit.count(), 1);
     }
+
 
     // A key typed draws the editor again, not the canvas under it.
     void typingDrawsOnlyTheEditor()
