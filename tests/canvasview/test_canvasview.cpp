@@ -109,6 +109,19 @@ QList<CanvasItem*> Selected(CanvasModel& c)
     return items;
 }
 
+// Whether the in-place editor's line that holds the cursor lies whole in the editor and in the
+// view, as far as the editor's width goes; else where it lies.
+QString CaretLineFault(QWidget* view, NodeTextEditor* editor)
+{
+    const QRect caret = editor->cursorRect();
+    const QRect line(0, caret.top(), editor->viewport()->width(), caret.height());
+    const QRect inView(editor->viewport()->mapTo(view, line.topLeft()), line.size());
+    if (editor->viewport()->rect().contains(line) && view->rect().contains(inView))
+        return QString();
+    return QStringLiteral("the cursor's line lies at %1,%2 %3x%4 in a view of %5x%6")
+        .arg(inView.x()).arg(inView.y()).arg(inView.width()).arg(inView.height()).arg(view->width()).arg(view->height());
+}
+
 // The middle of a part of a scroll bar (an arrow, the groove beyond the handle, the handle) as its
 // style places it.
 QPoint MiddleOf(QScrollBar* bar, QStyle::SubControl part)
@@ -841,6 +854,36 @@ private slots:
         QCOMPARE(f.edit.count(), 1);
     }
 
+
+    // After a zoom the in-place editor's line that holds the cursor is in view, over a node
+    // larger than the view whether its start, its end or neither shows.
+    void aZoomKeepsTheCursorsLineInView_data()
+    {
+        QTest::addColumn<QRectF>("box");
+        QTest::addColumn<double>("scrollX");
+        QTest::newRow("its start shows") << QRectF(3000, 1500, 15000, 12000) << 0.0;
+        QTest::newRow("its end shows") << QRectF(1500, 1500, 30000, 12000) << 22500.0;
+        QTest::newRow("neither shows") << QRectF(1500, 1500, 300000, 300000) << 0.0;
+    }
+    void aZoomKeepsTheCursorsLineInView()
+    {
+        QFETCH(QRectF, box);
+        QFETCH(double, scrollX);
+        Fixture f;
+        CanvasNode* n = kit::Box(f.c, box.x(), box.y(), box.width(), box.height());
+        n->setAlignment(0);
+        f.view.setScrollX(scrollX);
+        NodeTextEditor* editor = f.pressF2(n, nodetexts::InWords(6000));
+        QVERIFY(editor);
+        QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+        f.c.setxZoom(150);
+        f.c.setyZoom(150);
+        QCOMPARE(CaretLineFault(f.port(), editor), QString());
+        // Typing goes on at the cursor.
+        QTest::keyClick(editor, Qt::Key_Period);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(n->Description(), nodetexts::InWords(6000) + QLatin1Char('.'));
+    }
 
     // A key typed draws the editor again, not the canvas under it.
     void typingDrawsOnlyTheEditor()
