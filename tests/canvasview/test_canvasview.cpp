@@ -855,6 +855,34 @@ private slots:
     }
 
 
+    // F2 on a node sized to its text of one long line opens the editor on the text before the
+    // cursor, at its end, as the line reads: the editor's line that holds the cursor goes on from
+    // the one above it (no piece of the line starts there, leaving a few letters alone), and it
+    // lies in the view.
+    void theEditorOpensOnTheEndOfALongLine_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("words") << nodetexts::InWords(20'003);
+        QTest::newRow("letters without a space") << nodetexts::WithoutSpace(20'003);
+    }
+    void theEditorOpensOnTheEndOfALongLine()
+    {
+        QFETCH(QString, text);
+        Fixture f;
+        CanvasNode* n = kit::Box(f.c, 1500, 1500, 3000, 900);
+        n->setDescription(text);
+        n->setAutoSize(3);
+        n->setBounds(AutoSizedBounds(*n));
+        NodeTextEditor* editor = f.pressF2(n, text);
+        QVERIFY(editor);
+        QTextCursor line = editor->textCursor();
+        QCOMPARE(textpieces::TextPlace(*editor, line.position()), int(text.size()));
+        line.movePosition(QTextCursor::StartOfLine);
+        const int start = textpieces::TextPlace(*editor, line.position());
+        QVERIFY2(!textpieces::PieceEdges(*editor).contains(start), qPrintable(text.mid(start)));
+        QCOMPARE(CaretLineFault(f.port(), editor), QString());
+    }
+
     // After a zoom the in-place editor's line that holds the cursor is in view, over a node
     // larger than the view whether its start, its end or neither shows.
     void aZoomKeepsTheCursorsLineInView_data()

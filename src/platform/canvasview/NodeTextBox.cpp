@@ -89,7 +89,8 @@ QTextBlockFormat PieceFormat(const QTextBlock& block)
     return format;
 }
 
-// Cuts a block longer than a piece into pieces.
+// Cuts a block longer than a piece into pieces. The last piece holds at least half a piece, so
+// that a box open at the end of a line shows the text before the cursor, not a few letters of it.
 void CutIntoPieces(const QTextBlock& block)
 {
     const QString text = block.text();
@@ -97,7 +98,9 @@ void CutIntoPieces(const QTextBlock& block)
         return;
     QList<qsizetype> ends;
     for (qsizetype start = 0; text.size() - start > PieceLength;) {
-        start += PieceEnd(QStringView(text).sliced(start), PieceLength);
+        const qsizetype left = text.size() - start;
+        const qsizetype room = left < PieceLength * 3 / 2 ? left / 2 : PieceLength;
+        start += PieceEnd(QStringView(text).sliced(start), room);
         ends << start;
     }
     const QTextBlockFormat format = PieceFormat(block);
