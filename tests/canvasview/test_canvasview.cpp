@@ -586,6 +586,36 @@ private slots:
         QCOMPARE(n->Description(), QString("old"));
     }
 
+    // Enter with Shift held starts a new line in place, with Ctrl held too and on the keypad;
+    // Enter alone keeps the text.
+    void enterWithShiftStartsANewLine_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        const int shift = Qt::ShiftModifier;
+        QTest::newRow("Shift+Enter") << int(Qt::Key_Return) << shift;
+        QTest::newRow("Ctrl+Shift+Enter") << int(Qt::Key_Return) << (shift | int(Qt::ControlModifier));
+        QTest::newRow("Shift+Enter on the keypad") << int(Qt::Key_Enter) << (shift | int(Qt::KeypadModifier));
+        QTest::newRow("Ctrl+Shift+Enter on the keypad")
+            << int(Qt::Key_Enter) << (shift | int(Qt::ControlModifier) | int(Qt::KeypadModifier));
+    }
+    void enterWithShiftStartsANewLine()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        Fixture f;
+        CanvasNode* n = kit::Box(f.c, 1500, 1500, 3000, 900);
+        NodeTextEditor* editor = f.pressF2(n, QStringLiteral("First"));
+        QVERIFY(editor);
+        QTest::keyClick(editor, Qt::Key_End);
+        QTest::keyClick(editor, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QVERIFY(f.view.isEditing());
+        QTest::keyClicks(editor, QStringLiteral("second"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QVERIFY(!f.view.isEditing());
+        QCOMPARE(n->Description(), QStringLiteral("First\r\nsecond"));
+    }
+
     // F2 opens the editor on whatever text the node holds, drawn and ready for typing, and
     // Enter with nothing typed leaves the text exactly as it was.
     void theEditorGivesBackTheTextItWasGiven_data() { nodetexts::AddRows(); }
