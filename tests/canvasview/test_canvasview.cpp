@@ -8,14 +8,17 @@
 #include "RenderMetrics.h"
 #include "TestClock.h"
 #include "TestMain.h"
+#include "TextBoxPieces.h"
 #include "ViewTestKit.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPaintEvent>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyleOptionSlider>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -104,6 +107,38 @@ QList<CanvasItem*> Selected(CanvasModel& c)
     for (CanvasLink* l : c.SelLinks().list())
         items << l;
     return items;
+}
+
+// Whether the in-place editor's line that holds the cursor lies whole in the editor and in the
+// view, as far as the editor's width goes; else where it lies.
+QString CaretLineFault(QWidget* view, NodeTextEditor* editor)
+{
+    const QRect caret = editor->cursorRect();
+    const QRect line(0, caret.top(), editor->viewport()->width(), caret.height());
+    const QRect inView(editor->viewport()->mapTo(view, line.topLeft()), line.size());
+    if (editor->viewport()->rect().contains(line) && view->rect().contains(inView))
+        return QString();
+    return QStringLiteral("the cursor's line lies at %1,%2 %3x%4 in a view of %5x%6")
+        .arg(inView.x()).arg(inView.y()).arg(inView.width()).arg(inView.height()).arg(view->width()).arg(view->height());
+}
+
+// The middle of a part of a scroll bar (an arrow, the groove beyond the handle, the handle) as its
+// style places it.
+QPoint MiddleOf(QScrollBar* bar, QStyle::SubControl part)
+{
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.subControls = QStyle::SC_All;
+    option.orientation = bar->orientation();
+    if (bar->orientation() == Qt::Horizontal)
+        option.state |= QStyle::State_Horizontal;
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = bar->sliderPosition();
+    option.sliderValue = bar->value();
+    option.singleStep = bar->singleStep();
+    option.pageStep = bar->pageStep();
+    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, part, bar).center();
 }
 }
 
@@ -551,6 +586,36 @@ private slots:
         QCOMPARE(n->Description(), QString("old"));
     }
 
+    // Enter with Shift held starts a new line in place, with Ctrl held too and on the keypad;
+    // Enter alone keeps the text.
+    void enterWithShiftStartsANewLine_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        const int shift = Qt::ShiftModifier;
+        QTest::newRow("Shift+Enter") << int(Qt::Key_Return) << shift;
+        QTest::newRow("Ctrl+Shift+Enter") << int(Qt::Key_Return) << (shift | int(Qt::ControlModifier));
+        QTest::newRow("Shift+Enter on the keypad") << int(Qt::Key_Enter) << (shift | int(Qt::KeypadModifier));
+        QTest::newRow("Ctrl+Shift+Enter on the keypad")
+            << int(Qt::Key_Enter) << (shift | int(Qt::ControlModifier) | int(Qt::KeypadModifier));
+    }
+    void enterWithShiftStartsANewLine()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        Fixture f;
+        CanvasNode* n = kit::Box(f.c, 1500, 1500, 3000, 900);
+        NodeTextEditor* editor = f.pressF2(n, QStringLiteral("First"));
+        QVERIFY(editor);
+        QTest::keyClick(editor, Qt::Key_End);
+        QTest::keyClick(editor, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QVERIFY(f.view.isEditing());
+        QTest::keyClicks(editor, QStringLiteral("second"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QVERIFY(!f.view.isEditing());
+        QCOMPARE(n->Description(), QStringLiteral("First\r\nsecond"));
+    }
+
     // F2 opens the editor on whatever text the node holds, drawn and ready for typing, and
     // Enter with nothing typed leaves the text exactly as it was.
     void theEditorGivesBackTheTextItWasGiven_data() { nodetexts::AddRows(); }
@@ -634,9 +699,10 @@ private slots:
         at.setPosition(editor->textCursor().position());
         at.movePosition(QTextCursor::EndOfBlock);
         editor->setTextCursor(at);
+        const int end = textpieces::TextPlace(*editor, at.position());
         QTest::keyClick(editor, Qt::Key_Delete);
         QTest::keyClick(editor, Qt::Key_Return);
-        QCOMPARE(n->Description(), QString(text).remove(cut - 1, 2));
+        QCOMPARE(n->Description(), QString(text).remove(cut - 1, 1).remove(end, 1));
     }
 
     // A piece of a long line that begins with letters written the other way is shown in the
@@ -665,6 +731,67 @@ private slots:
             QCOMPARE(piece.textDirection(), line.textDirection());
         QTest::keyClick(editor, Qt::Key_Return);
         QCOMPARE(n->Description(), text);
+    }
+
+    // A key at the edge of two pieces of a long line acts as it does anywhere in a line, as in a
+    // box that holds the line whole, from either side of the edge, and one Undo takes it back.
+    // After it the screen shows what the text holds: every piece edge stands where a line may
+    // end, none inside a word (two words glued by a Backspace), nor inside a character.
+    void aKeyAtAPieceEdgeActsAsAnywhere_data()
+    {
+        textpieces::KeyAtEdge::AddColumns();
+        const int ctrl = Qt::ControlModifier;
+        for (const bool after : {false, true}) {
+            const char* side = after ? "at the start of a piece" : "at the end of a piece";
+            const auto row = [&](const char* what, const char* line, int key, int modifiers,
+                                 const QString& typed = QString(), const QString& pasted = QString()) {
+                QTest::addRow("%s %s, %s", what, side, line)
+                    << QString::fromLatin1(line) << after << key << modifiers << typed << pasted;
+            };
+            row("Backspace", "words", Qt::Key_Backspace, 0);
+            row("Delete", "words", Qt::Key_Delete, 0);
+            row("Ctrl+Backspace", "words", Qt::Key_Backspace, ctrl);
+            row("Ctrl+Delete", "words", Qt::Key_Delete, ctrl);
+            row("Ctrl+Backspace", "run", Qt::Key_Backspace, ctrl);
+            row("Ctrl+Delete", "run", Qt::Key_Delete, ctrl);
+            row("a letter typed", "words", Qt::Key_X, 0, QStringLiteral("x"));
+            row("Shift+Enter", "words", Qt::Key_Return, Qt::ShiftModifier);
+            row("a combining mark typed", "words", 0, 0, QStringLiteral("\u0301"));
+            row("an emoji pasted", "a long word", Qt::Key_V, ctrl, QString(), QStringLiteral("\U0001F600\U0001F600 go"));
+            row("a combining mark pasted", "words", Qt::Key_V, ctrl, QString(), QStringLiteral("\u0301"));
+        }
+    }
+    void aKeyAtAPieceEdgeActsAsAnywhere()
+    {
+        const auto row = textpieces::KeyAtEdge::Fetch();
+        const QString text = textpieces::LongLine(row.line);
+        Fixture f;
+        CanvasNode* n = kit::Box(f.c, 1500, 1500, 3000, 2100);
+        NodeTextEditor* editor = f.pressF2(n, text);
+        QVERIFY(editor);
+        QCOMPARE(textpieces::EdgesFault(*editor), QString());
+        QPlainTextEdit whole;
+        QVERIFY(textpieces::AtFirstEdge(*editor, whole, text, row.afterEdge) > 0);
+        row.press(editor, &whole);
+        // A line break typed in place is written as CR LF.
+        const auto shown = [&] { return editor->text().replace(QLatin1String("\r\n"), QLatin1String("\n")); };
+        QCOMPARE(shown(), whole.toPlainText());
+        QCOMPARE(textpieces::EdgesFault(*editor), QString());
+        // Typing goes on where the key left the cursor.
+        textpieces::Press(editor, 0, {}, QStringLiteral("|"));
+        textpieces::Press(&whole, 0, {}, QStringLiteral("|"));
+        QCOMPARE(shown(), whole.toPlainText());
+        // One Undo each takes the letter and the key back, and Redo brings them again.
+        QTest::keySequence(editor, QKeySequence::Undo);
+        QTest::keySequence(editor, QKeySequence::Undo);
+        QVERIFY(editor->text() == text);
+        QCOMPARE(textpieces::EdgesFault(*editor), QString());
+        QTest::keySequence(editor, QKeySequence::Redo);
+        QTest::keySequence(editor, QKeySequence::Redo);
+        QCOMPARE(shown(), whole.toPlainText());
+        QCOMPARE(textpieces::EdgesFault(*editor), QString());
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(n->Description().replace(QLatin1String("\r\n"), QLatin1String("\n")), whole.toPlainText());
     }
 
     // The editor keeps its look and its size as the view scrolls under it, over a node larger
@@ -705,6 +832,115 @@ private slots:
         f.c.setxZoom(150);
         f.c.setyZoom(150);
         QVERIFY(log.changes.contains(QEvent::FontChange));
+    }
+
+    // Scrolling the view by its scroll bars while a node's text is edited in place keeps the edit
+    // open with its caret: what is typed next goes on where it was, and Enter keeps it all.
+    void scrollBarsKeepTheEdit_data()
+    {
+        QTest::addColumn<Qt::Orientation>("orientation");
+        QTest::addColumn<QString>("gesture");
+        for (const auto orientation : {Qt::Vertical, Qt::Horizontal})
+            for (const char* gesture : {"arrow", "page", "handle drag"})
+                QTest::addRow("%s, %s", orientation == Qt::Vertical ? "vertical" : "horizontal", gesture)
+                    << orientation << QString::fromLatin1(gesture);
+    }
+    void scrollBarsKeepTheEdit()
+    {
+        QFETCH(Qt::Orientation, orientation);
+        QFETCH(QString, gesture);
+        Fixture f;
+        kit::Box(f.c, 60000, 45000, 1500, 900); // a diagram larger than the view
+        CanvasNode* n = kit::Box(f.c, 1500, 1500, 3000, 900);
+        NodeTextEditor* editor = f.pressF2(n, QStringLiteral("Small node to edit"));
+        QVERIFY(editor);
+        QTest::keyClick(editor, Qt::Key_End);
+        for (int i = 0; i < 5; ++i)
+            QTest::keyClick(editor, Qt::Key_Left);
+        QScrollBar* bar = orientation == Qt::Vertical ? f.view.verticalScrollBar() : f.view.horizontalScrollBar();
+        QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible(), PatienceMs);
+        const int before = bar->value();
+        if (gesture == QLatin1String("arrow")) {
+            QTest::mouseClick(bar, Qt::LeftButton, {}, MiddleOf(bar, QStyle::SC_ScrollBarAddLine));
+        } else if (gesture == QLatin1String("page")) {
+            QTest::mouseClick(bar, Qt::LeftButton, {}, MiddleOf(bar, QStyle::SC_ScrollBarAddPage));
+        } else {
+            const QPoint from = MiddleOf(bar, QStyle::SC_ScrollBarSlider);
+            const QPoint by = orientation == Qt::Vertical ? QPoint(0, 40) : QPoint(40, 0);
+            QTest::mousePress(bar, Qt::LeftButton, {}, from);
+            QTest::mouseMove(bar, from + by / 2);
+            QTest::mouseMove(bar, from + by);
+            QTest::mouseRelease(bar, Qt::LeftButton, {}, from + by);
+        }
+        QVERIFY(bar->value() > before);
+        QVERIFY(f.view.isEditing());
+        QCOMPARE(f.editor(), editor);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(editor));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral(" do"));
+        QCOMPARE(editor->text(), QStringLiteral("Small node to do edit"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(!f.view.isEditing());
+        QCOMPARE(n->Description(), QStringLiteral("Small node to do edit"));
+        QCOMPARE(f.edit.count(), 1);
+    }
+
+
+    // F2 on a node sized to its text of one long line opens the editor on the text before the
+    // cursor, at its end, as the line reads: the editor's line that holds the cursor goes on from
+    // the one above it (no piece of the line starts there, leaving a few letters alone), and it
+    // lies in the view.
+    void theEditorOpensOnTheEndOfALongLine_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("words") << nodetexts::InWords(20'003);
+        QTest::newRow("letters without a space") << nodetexts::WithoutSpace(20'003);
+    }
+    void theEditorOpensOnTheEndOfALongLine()
+    {
+        QFETCH(QString, text);
+        Fixture f;
+        CanvasNode* n = kit::Box(f.c, 1500, 1500, 3000, 900);
+        n->setDescription(text);
+        n->setAutoSize(3);
+        n->setBounds(AutoSizedBounds(*n));
+        NodeTextEditor* editor = f.pressF2(n, text);
+        QVERIFY(editor);
+        QTextCursor line = editor->textCursor();
+        QCOMPARE(textpieces::TextPlace(*editor, line.position()), int(text.size()));
+        line.movePosition(QTextCursor::StartOfLine);
+        const int start = textpieces::TextPlace(*editor, line.position());
+        QVERIFY2(!textpieces::PieceEdges(*editor).contains(start), qPrintable(text.mid(start)));
+        QCOMPARE(CaretLineFault(f.port(), editor), QString());
+    }
+
+    // After a zoom the in-place editor's line that holds the cursor is in view, over a node
+    // larger than the view whether its start, its end or neither shows.
+    void aZoomKeepsTheCursorsLineInView_data()
+    {
+        QTest::addColumn<QRectF>("box");
+        QTest::addColumn<double>("scrollX");
+        QTest::newRow("its start shows") << QRectF(3000, 1500, 15000, 12000) << 0.0;
+        QTest::newRow("its end shows") << QRectF(1500, 1500, 30000, 12000) << 22500.0;
+        QTest::newRow("neither shows") << QRectF(1500, 1500, 300000, 300000) << 0.0;
+    }
+    void aZoomKeepsTheCursorsLineInView()
+    {
+        QFETCH(QRectF, box);
+        QFETCH(double, scrollX);
+        Fixture f;
+        CanvasNode* n = kit::Box(f.c, box.x(), box.y(), box.width(), box.height());
+        n->setAlignment(0);
+        f.view.setScrollX(scrollX);
+        NodeTextEditor* editor = f.pressF2(n, nodetexts::InWords(6000));
+        QVERIFY(editor);
+        QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+        f.c.setxZoom(150);
+        f.c.setyZoom(150);
+        QCOMPARE(CaretLineFault(f.port(), editor), QString());
+        // Typing goes on at the cursor.
+        QTest::keyClick(editor, Qt::Key_Period);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(n->Description(), nodetexts::InWords(6000) + QLatin1Char('.'));
     }
 
     // A key typed draws the editor again, not the canvas under it.

@@ -12,6 +12,7 @@
 #include "NodeTextBox.h"
 #include "NodeTexts.h"
 #include "TestMain.h"
+#include "TextBoxPieces.h"
 #include "cfrmAttachment.h"
 #include "frmAttachment.h"
 #include "frmNodeDialog.h"
@@ -813,6 +814,49 @@ private slots:
         d.cmdApply_Click();
         QCOMPARE(f.a->Description(), text + "x\n");
         QCOMPARE(f.a->Event(), text + "x\n");
+    }
+
+    // In both text boxes a key at the edge of two pieces of a long line acts as it does anywhere
+    // in a line, as in a box that holds the line whole, the box then shows what its text holds
+    // (no piece edge inside a word), and Apply writes the text as it reads.
+    void aKeyAtAPieceEdgeActsAsAnywhere_data()
+    {
+        textpieces::KeyAtEdge::AddColumns();
+        const int ctrl = Qt::ControlModifier;
+        const QString none;
+        QTest::newRow("Backspace at the start of a piece")
+            << "words" << true << int(Qt::Key_Backspace) << 0 << none << none;
+        QTest::newRow("Ctrl+Backspace at the start of a piece, in a run of letters")
+            << "run" << true << int(Qt::Key_Backspace) << ctrl << none << none;
+        QTest::newRow("Ctrl+Delete at the end of a piece")
+            << "words" << false << int(Qt::Key_Delete) << ctrl << none << none;
+        QTest::newRow("Enter at the end of a piece") << "words" << false << int(Qt::Key_Return) << 0 << none << none;
+        QTest::newRow("a letter typed at the start of a piece")
+            << "words" << true << int(Qt::Key_X) << 0 << QStringLiteral("x") << none;
+        QTest::newRow("an emoji pasted at the end of a piece")
+            << "a long word" << false << int(Qt::Key_V) << ctrl << none << QStringLiteral("\U0001F600\U0001F600 go");
+    }
+    void aKeyAtAPieceEdgeActsAsAnywhere()
+    {
+        const auto row = textpieces::KeyAtEdge::Fetch();
+        const QString text = textpieces::LongLine(row.line);
+        Fixture f;
+        frmNodeDialog d;
+        QVERIFY(f.OpenTextTab(d, text));
+        QString expected;
+        for (NodeTextBox* box : {d.txtText, d.txtOther}) {
+            d.tabText->setCurrentIndex(box == d.txtText ? 0 : 1);
+            QVERIFY(box->isVisible());
+            QPlainTextEdit whole;
+            QVERIFY(textpieces::AtFirstEdge(*box, whole, text, row.afterEdge) > 0);
+            row.press(box, &whole);
+            expected = whole.toPlainText();
+            QCOMPARE(box->text(), expected);
+            QCOMPARE(textpieces::EdgesFault(*box), QString());
+        }
+        d.cmdApply_Click();
+        QCOMPARE(f.a->Description(), expected);
+        QCOMPARE(f.a->Event(), expected);
     }
 
     // Picture: a file that is no picture is reported by name and changes nothing; Clear empties.

@@ -96,13 +96,15 @@ double Distance(const QPointF& a, const QPointF& b)
 }
 
 // Where the text editor over a node that spans from start to end (pixels along one axis of a view
-// of the given length) begins, and its length. A node larger than the view gets an editor of the
-// view's length over its own start or end where either shows, else over the view: an editor
-// shows no more text than the view can, and keeps its length as the view scrolls, for a new width
-// lays its text out again.
+// of the given length) begins, and its length. A node larger than the view that shows gets an
+// editor over the view, whether its start or end shows or neither: an editor shows no more text
+// than the view can, each of its lines whole, and keeps its place and length as the view
+// scrolls, for a new width lays its text out again.
 std::pair<double, double> EditorSpan(double start, double end, double view)
 {
     const double length = Bounded(end - start, 0, view);
+    if (length == view && end > 0 && start < view)
+        return {0, length};
     return {Bounded(std::max(start, std::min(0.0, end - length)), -length, view), length};
 }
 }
@@ -326,6 +328,9 @@ void CanvasView::setScroll(const QPointF& p)
     m_scroll = QPointF(Bounded(p.x(), 0, FurthestScroll), Bounded(p.y(), 0, FurthestScroll));
     updateScrollBars();
     positionEditor();
+    // The editor's text is laid out again in the zoom's font: its line with the cursor in view.
+    if (m_editor)
+        m_editor->ensureCursorVisible();
     drawAllAgain();
 }
 
@@ -418,6 +423,9 @@ void CanvasView::updateZoom()
     }
     updateScrollBars();
     positionEditor();
+    // The editor's text is laid out again in the zoom's font: its line with the cursor in view.
+    if (m_editor)
+        m_editor->ensureCursorVisible();
     drawAllAgain();
 }
 
@@ -913,6 +921,10 @@ void CanvasView::editText(CanvasNode* node)
     m_editor->show();
     m_editor->setText(node->Description());
     m_editor->setFocus(Qt::OtherFocusReason);
+    // A click on a scroll bar, which takes no focus, would give it to the view and so end the
+    // edit: the bars pass it on to the editor, which has it, and the edit goes on.
+    for (QScrollBar* bar : {horizontalScrollBar(), verticalScrollBar()})
+        bar->setFocusProxy(m_editor);
 }
 
 bool CanvasView::isEditing() const
@@ -951,6 +963,8 @@ void CanvasView::finishEditing(bool keep)
     CanvasNode* node = m_editing;
     m_editor = nullptr;
     m_editing = nullptr;
+    for (QScrollBar* bar : {horizontalScrollBar(), verticalScrollBar()})
+        bar->setFocusProxy(nullptr);
     const QString text = editor->text();
     editor->hide();
     editor->deleteLater();

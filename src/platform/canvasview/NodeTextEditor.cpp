@@ -60,8 +60,12 @@ void NodeTextEditor::setLook(const QFont& font, const QColor& background, const 
 void NodeTextEditor::keyPressEvent(QKeyEvent* event)
 {
     const int key = event->key();
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !(event->modifiers() & Qt::ShiftModifier)) {
-        finish(true);
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        // Enter with Shift held, whatever else is, starts a new line.
+        if (event->modifiers() & Qt::ShiftModifier)
+            insertLineBreak();
+        else
+            finish(true);
         return;
     }
     if (key == Qt::Key_Escape) {
