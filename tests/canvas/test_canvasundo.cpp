@@ -233,9 +233,9 @@ private slots:
         QFETCH(bool, sized);
         static QStringList measured; // the text each measure saw
         measured.clear();
-        const CanvasModel::TextFit fit = [](const CanvasNode& n) {
-            measured << n.Description();
-            return QRectF(n.bounds().topLeft(), QSizeF(100.0 * n.Description().size() + n.xTextMargin(), 300 + n.Font().Size));
+        const CanvasModel::TextFit fit = [](const CanvasNode& n, const QString& text) {
+            measured << text;
+            return QRectF(n.bounds().topLeft(), QSizeF(100.0 * text.size() + n.xTextMargin(), 300 + n.Font().Size));
         };
         CanvasModel c;
         c.setTextFit(fit);
@@ -291,7 +291,7 @@ private slots:
             return;
         }
         QCOMPARE(measured, QStringList{a->Description()});
-        QCOMPARE(box, fit(*a));
+        QCOMPARE(box, fit(*a, a->Description()));
         QCOMPARE(c.undoStack()->count(), 1);
         measured.clear();
         c.Undo();
