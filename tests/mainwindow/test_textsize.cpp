@@ -157,7 +157,8 @@ private slots:
         QTest::addColumn<int>("autoSize"); // the node's AutoSize after the route
         const char* routes[] = {"font size box",      "bold button",         "second texts shown", "typed in place",
                                 "dialog text",        "dialog font",         "dialog margins",     "dialog auto size",
-                                "dialog shape",       "dialog draw width"};
+                                "dialog shape",       "dialog draw width",   "dialog picture",     "dialog picture position",
+                                "dialog orientation"};
         for (const char* route : routes) {
             // The Auto Size list starts the node at 0: it sets the other value there itself.
             const int other = qstrcmp(route, "dialog auto size") == 0 ? 1 : 0;
@@ -173,6 +174,22 @@ private slots:
         QVERIFY(win.w);
         frmMain& w = *win.w;
         CanvasNode* n = TextNode(win.c(), route == QLatin1String("dialog auto size") ? 0 : autoSize);
+        // A picture beside the text, and a shape whose turn changes the room for the text.
+        QTemporaryDir dir;
+        const QString pictureFile = dir.filePath(QStringLiteral("beside.png"));
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        QVERIFY(picture.save(pictureFile));
+        if (route == QLatin1String("dialog picture")) {
+            n->setPicturePos(1);
+        } else if (route == QLatin1String("dialog picture position")) {
+            n->setPicture(CanvasPicture::fromImage(picture));
+            n->setPicturePos(7);
+        } else if (route == QLatin1String("dialog orientation")) {
+            n->setShape(4); // North Triangle
+        }
+        if (autoSize == 3)
+            n->setBounds(AutoSizedBounds(*n));
         const Shown before = ShownOf(*n);
 
         if (route == QLatin1String("font size box")) {
@@ -203,6 +220,13 @@ private slots:
                     SelectValue(d.cboShape, n->Shape() == 0 ? 1 : 0);
                 } else if (route == QLatin1String("dialog draw width")) {
                     SelectValue(d.cboDrawWidth, qRound(n->DrawWidth()) == 5 ? 8 : 5);
+                } else if (route == QLatin1String("dialog picture")) {
+                    TestUi().fileAnswers.enqueue(pictureFile);
+                    d.cmdBrowse_Click();
+                } else if (route == QLatin1String("dialog picture position")) {
+                    SelectValue(d.cboPicturePosition, 1);
+                } else if (route == QLatin1String("dialog orientation")) {
+                    SelectValue(d.cboShapeOrient, 1);
                 } else {
                     SelectValue(d.cboAutoSize, autoSize);
                 }

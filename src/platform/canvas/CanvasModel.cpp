@@ -36,11 +36,23 @@ void MergeAt(std::vector<T>& v, std::vector<std::pair<int, T>> add)
     v.swap(out);
 }
 
-// What a node sized to its text is measured by: the text, and the room its shape and border leave.
+// What a node sized to its text is measured by: the text, the room its shape (as turned) and border
+// leave, and its picture where it takes room beside the text.
 bool SizesText(NodeProp p)
 {
-    return p == NodeProp::Description || p == NodeProp::Font || p == NodeProp::xTextMargin
-        || p == NodeProp::yTextMargin || p == NodeProp::AutoSize || p == NodeProp::Shape || p == NodeProp::DrawWidth;
+    switch (p) {
+    case NodeProp::Description:
+    case NodeProp::Font:
+    case NodeProp::xTextMargin:
+    case NodeProp::yTextMargin:
+    case NodeProp::AutoSize:
+    case NodeProp::Shape:
+    case NodeProp::ShapeOrientation:
+    case NodeProp::DrawWidth:
+    case NodeProp::Picture:
+    case NodeProp::PicturePos: return true;
+    default: return false;
+    }
 }
 
 // Whether the node follows its text: the hidden, unselectable nodes of the timeline never do.

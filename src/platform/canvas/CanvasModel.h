@@ -8,9 +8,9 @@
 // UndoGroup guard) make everything between them one step, nested groups included. Selection,
 // keys and the canvas's own settings are not recorded. Loading a canvas file records nothing.
 //
-// A node at AutoSize 3 whose text, font, text margins or AutoSize change takes its text's size
-// when the step closes, as part of it (one undo takes both back), measured by the text fit the
-// view installs. What records nothing (loading, undo, redo) never sizes a node; nor does a step
+// A node at AutoSize 3 whose text, font, text margins, shape, its turn, border width, picture,
+// picture position or AutoSize change takes its text's size when the step closes, as part of it
+// (one undo takes both back), measured by the text fit the view installs. What records nothing (loading, undo, redo) never sizes a node; nor does a step
 // size a node it made (its maker gives the size), nor a node the user cannot select (the
 // timeline's months and days and the hidden markers, whose sizes the timeline gives).
 //
