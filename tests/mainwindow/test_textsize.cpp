@@ -419,7 +419,8 @@ private slots:
     // Whatever the user does with the display button and with undo and redo, the button shows
     // what the canvas shows, no node's own text changes, and every file written (the map, a
     // template, the clipboard) holds each node's own text and the size and link it has without
-    // the second texts; saving and copying add no undo step.
+    // the second texts; saving and copying add no undo step, and the release gives the link back
+    // where it was.
     void theSecondTextsAreAWayOfLooking_data()
     {
         QTest::addColumn<QStringList>("steps"); // the button clicked, undo, redo, or the other slice made current and back
@@ -461,6 +462,8 @@ private slots:
         lone->setAutoSize(3);
         lone->setDescription(QStringLiteral("Lone"));
         CanvasLink* link = c.AddLink(a, b);
+        // Ends on the outlines as a file may hold them, not where the link would put them now.
+        link->setPoints({QPointF(1200, 500), QPointF(4100, 3000)});
         c.clearSelection();
         a->setIsSelected(true);
         c.ClearUndo();
@@ -490,6 +493,8 @@ private slots:
                     : o.box;
                 QVERIFY2(n->bounds() == expected, where);
             }
+            if (!c.SecondTextsShown())
+                QVERIFY2(link->Points() == points, where);
         };
         for (const QString& step : steps) {
             if (step == QLatin1String("click"))

@@ -123,6 +123,25 @@ private:
     bool m_on;
 };
 
+// The points a link had before its nodes grew for their second texts shown, and after.
+class ShownPointsChange : public CanvasChange {
+public:
+    ShownPointsChange(CanvasLink* link, const QList<QPointF>& own, const QList<QPointF>& shown)
+        : m_link(link), m_own(link->m_ownPoints), m_shown(link->m_shownPoints), m_newOwn(own), m_newShown(shown) {}
+    void undo(CanvasModel&) override { set(m_own, m_shown); }
+    void redo(CanvasModel&) override { set(m_newOwn, m_newShown); }
+    StepKind kind() const override { return StepKind::Properties; }
+
+private:
+    void set(const QList<QPointF>& own, const QList<QPointF>& shown)
+    {
+        m_link->m_ownPoints = own;
+        m_link->m_shownPoints = shown;
+    }
+    CanvasLink* m_link;
+    QList<QPointF> m_own, m_shown, m_newOwn, m_newShown;
+};
+
 // The sizes a node grew from and to for its second text shown.
 class GrownBoxChange : public CanvasChange {
 public:

@@ -194,6 +194,9 @@ QPointF MapLocked(const QPointF& p, const QRectF& before, const QRectF& after)
 
 QList<QPointF> CanvasLink::ownPoints() const
 {
+    // Untouched since its nodes grew: where it was.
+    if (!m_shownPoints.isEmpty() && m_points == m_shownPoints)
+        return m_ownPoints;
     const bool originGrown = m_origin->grownForSecondText(), destinationGrown = m_destination->grownForSecondText();
     if (!originGrown && !destinationGrown)
         return m_points;

@@ -101,12 +101,17 @@ private:
     QString m_text;
     QExplicitlySharedDataPointer<LinkLook> m_look;
     QList<QPointF> m_points;
+    // While the second texts show, a link whose nodes grew for them: its points before and after
+    // (both empty when it did not move). Only recorded changes set them.
+    QList<QPointF> m_ownPoints;
+    QList<QPointF> m_shownPoints;
     bool m_lockA : 1 = false;
     bool m_lockB : 1 = false;
     bool m_destEndFixed : 1 = false;
 
     friend class CanvasModel;
     friend class CanvasFileReader;
+    friend class ShownPointsChange;
 };
 
 // The end points a link's free ends take for its present points (see above); locked ends and

@@ -665,12 +665,28 @@ void CanvasModel::setGrownBox(CanvasNode* node, const QSizeF& own, const QSizeF&
     node->m_grownSize = grown;
 }
 
+void CanvasModel::setShownPoints(CanvasLink* link, const QList<QPointF>& own, const QList<QPointF>& shown)
+{
+    if (link->m_ownPoints == own && link->m_shownPoints == shown)
+        return;
+    if (recording())
+        record(std::make_unique<ShownPointsChange>(link, own, shown));
+    link->m_ownPoints = own;
+    link->m_shownPoints = shown;
+}
+
 void CanvasModel::setSecondTextsShown(bool on)
 {
     if (on == m_secondTextsShown)
         return;
     UndoGroup step(*this, 0);
-    if (!on) // every node that grew for its second text takes its own size back
+    if (!on) {
+        // Every node that grew for its second text takes its own size back, and every link that
+        // moved with them and was not moved since its points.
+        std::vector<CanvasLink*> untouched;
+        for (const std::shared_ptr<CanvasLink>& link : m_links)
+            if (!link->m_shownPoints.isEmpty() && link->m_points == link->m_shownPoints)
+                untouched.push_back(link.get());
         for (const std::shared_ptr<CanvasNode>& node : std::vector(m_nodes)) {
             if (!node->m_grownSize.isValid())
                 continue;
@@ -678,13 +694,22 @@ void CanvasModel::setSecondTextsShown(bool on)
                 changeBounds(node.get(), node->ownBounds());
             setGrownBox(node.get(), QSizeF(), QSizeF());
         }
+        for (CanvasLink* link : untouched)
+            change(link, LinkProp::Points, CanvasValue(link->m_ownPoints));
+        for (const std::shared_ptr<CanvasLink>& link : m_links)
+            setShownPoints(link.get(), {}, {});
+    }
     if (recording())
         record(std::make_unique<SecondTextsSwitch>(on));
     showSecondTexts(on);
     if (!on || !m_textFit || !recording())
         return;
     // A node sized to its text grows where its text and second text need more room, and
-    // otherwise keeps its box, which it can then take back.
+    // otherwise keeps its box, which it can then take back, and its links their points.
+    std::vector<QList<QPointF>> points;
+    points.reserve(m_links.size());
+    for (const std::shared_ptr<CanvasLink>& link : m_links)
+        points.push_back(link->m_points);
     for (const std::shared_ptr<CanvasNode>& node : std::vector(m_nodes)) {
         if (node->Event().isEmpty() || !FollowsText(*node))
             continue;
@@ -697,6 +722,9 @@ void CanvasModel::setSecondTextsShown(bool on)
             // As in a fit: a size beyond what a box can hold leaves the node as it is.
         }
     }
+    for (size_t i = 0; i < m_links.size(); ++i)
+        if (m_links[i]->m_points != points[i])
+            setShownPoints(m_links[i].get(), points[i], m_links[i]->m_points);
 }
 
 void CanvasModel::showSecondTexts(bool on)

@@ -232,6 +232,7 @@ private:
     friend class OrderMove;
     friend class SecondTextsSwitch;
     friend class GrownBoxChange;
+    friend class ShownPointsChange;
     template <class T>
     friend class SelectionList;
 
@@ -306,6 +307,7 @@ private:
     void fitShownText(CanvasNode* node, const QRectF& own);
     // Sets the sizes a node grew from and to for its second text (invalid sizes: it did not).
     void setGrownBox(CanvasNode* node, const QSizeF& own, const QSizeF& grown);
+    void setShownPoints(CanvasLink* link, const QList<QPointF>& own, const QList<QPointF>& shown);
     void showSecondTexts(bool on);
 
     std::vector<std::shared_ptr<CanvasNode>> m_nodes;
