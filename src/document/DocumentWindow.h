@@ -82,11 +82,6 @@ public:
     virtual void AddRecentFile(const QString& path) = 0;
     // Sets the check mark of a menu item, by its key ("mnuViewSnapGrid").
     virtual void setMenuChecked(const QString& key, bool checked) = 0;
-    // The check state of a format-toolbar button, by its key ("DISPLAY"), and a press of it
-    // from code, which acts as the user's. Releasing "DISPLAY" takes the appended second texts
-    // off every slice its presses changed, not only the current one.
-    virtual bool FormatButtonValue(const QString& key) const = 0;
-    virtual void ClickFormatButton(const QString& key) = 0;
     // Draws the menu bar again; Refresh repaints the whole window.
     virtual void DrawMenuBar() = 0;
     virtual void Refresh() = 0;

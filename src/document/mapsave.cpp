@@ -198,7 +198,9 @@ public:
             CanvasNode* n = canvas.nodeAt(i);
             if (n->Key().isEmpty())
                 n->setKey(GetGUID());
-            nodes_.Add({n->Key(), Single(n->Top()), Single(n->Left()), Single(n->Height()), Single(n->Width()), n->Shape(),
+            // Each node at its own size, as without the second texts shown.
+            const QSizeF size = n->ownSize();
+            nodes_.Add({n->Key(), Single(n->Top()), Single(n->Left()), Single(size.height()), Single(size.width()), n->Shape(),
                         n->ShapeOrientation(), n->DrawStyle(), Single(n->DrawWidth()), n->xTextMargin(), n->yTextMargin(),
                         n->Alignment(), n->Shadow(), n->PicturePos(), index, n->Description(), FontKey(n->Font()),
                         qint64(n->BorderColor()), qint64(n->FillColor()), qint64(n->ForeColor()), n->Hidden(), n->Selectable(),
@@ -222,7 +224,7 @@ public:
                             Single(l->DrawWidth()), l->JumpStyle(), index, l->Text(), FontKey(l->Font()),
                             qint64(l->ForeColor()), qint64(l->LineColor()), l->Hidden(), l->Selectable(), l->Rigid(),
                             l->Oriented(), l->Marked(), l->zOrder()});
-                const QList<QPointF>& points = l->Points();
+                const QList<QPointF> points = l->ownPoints();
                 for (int p = 0; p < points.size(); ++p)
                     points_.Add({p, key, Single(points[p].x()), Single(points[p].y())});
             }
@@ -470,12 +472,6 @@ bool Save(DocumentWindow& window)
     db->Execute(QStringLiteral("PRAGMA journal_mode=MEMORY"));
     db->Execute(QStringLiteral("PRAGMA synchronous=OFF"));
     window.DoStatus(QStringLiteral("Preparing to save..."));
-    // The release takes off what the presses appended, on every slice they changed, and only
-    // that: the texts written below are the nodes' own, whatever they end with.
-    const bool display = window.FormatButtonValue(QStringLiteral("DISPLAY"));
-    if (display)
-        window.ClickFormatButton(QStringLiteral("DISPLAY"));
-
     {
         dao::Transaction all(*db);
         Writer writer(*db, window);
@@ -506,8 +502,6 @@ bool Save(DocumentWindow& window)
         doc.Dirty = false;
         tabs.setTheTab(current);
     }
-    if (display)
-        window.ClickFormatButton(QStringLiteral("DISPLAY"));
     window.AddRecentFile(map);
     window.DoStatus(QString());
     return true;

@@ -63,8 +63,6 @@ public:
     void AddFlow1_AfterMove(int) override {}
     void AddRecentFile(const QString& path) override { target_.AddRecentFile(path); }
     void setMenuChecked(const QString& key, bool checked) override { checks_[key] = checked; }
-    bool FormatButtonValue(const QString&) const override { return false; }
-    void ClickFormatButton(const QString&) override {}
     void DrawMenuBar() override {}
     void Refresh() override {}
     bool Busy() const override { return busy_; }

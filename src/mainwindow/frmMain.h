@@ -149,8 +149,8 @@ public:
     // --- Toolbars and filter ---
     // The button of the main or format toolbar with the key, or nullptr.
     QAction* ToolbarButton(QToolBar* toolbar, const QString& key) const;
-    bool FormatButtonValue(const QString& key) const override;
-    void ClickFormatButton(const QString& sKey) override;
+    bool FormatButtonValue(const QString& key) const;
+    void ClickFormatButton(const QString& sKey);
     void LoadCombos() override;
     // Paints the nodes of the current slice in their level's colour; marks nothing changed.
     void DoFixColors() override;
@@ -162,19 +162,9 @@ public:
 private:
     // The font combos reach their handlers; called as the toolbars are built.
     void ConnectFormatControls();
-    // The second-text display: a press appends each node's second text to its text on the
-    // current slice; the release takes off what was appended, on every slice a press changed.
-    void ShowSecondTexts(CanvasModel& canvas);
-    void HideSecondTexts();
-    struct ShownSecondText {
-        QPointer<CanvasModel> canvas;
-        QString key;
-        QString text;     // the node's text before the press
-        QString appended; // what the press appended to it
-        QSizeF size;      // the node's size before the press
-        QSizeF shown;     // and after it
-    };
-    QList<ShownSecondText> m_secondTexts;
+    // The second-text display button shows whether the current slice shows its second texts:
+    // each slice shows them or not on its own, and undo and redo switch them with the rest.
+    void SyncDisplayButton();
 
 public:
 

@@ -30,45 +30,6 @@ constexpr int KeyShift = 16;
 constexpr int ShiftDown = 1;
 constexpr int RightButton = 2;
 
-const QString DisplayButton = QStringLiteral("DISPLAY");
-
-// Releases the second-text display button for the property dialog, which must see the nodes'
-// own texts, and presses it again afterwards: through restore(), or, when an error leaves
-// first, when the scope ends.
-class DisplayReleased {
-public:
-    explicit DisplayReleased(frmMain& w) : m_w(w), m_pressed(w.FormatButtonValue(DisplayButton)) {}
-    void release()
-    {
-        if (m_pressed && !m_released) {
-            m_w.ClickFormatButton(DisplayButton);
-            m_released = true;
-        }
-    }
-    void restore()
-    {
-        if (m_released) {
-            m_released = false;
-            m_w.ClickFormatButton(DisplayButton);
-        }
-    }
-    ~DisplayReleased()
-    {
-        try {
-            restore();
-        } catch (...) {
-            ShowErrorBox(CurrentError(), Owner, QStringLiteral("ShowNodeProperties"));
-        }
-    }
-    DisplayReleased(const DisplayReleased&) = delete;
-    DisplayReleased& operator=(const DisplayReleased&) = delete;
-
-private:
-    frmMain& m_w;
-    bool m_pressed;
-    bool m_released = false;
-};
-
 // Takes the selection to the clicked item when the user has not selected several: with fewer
 // than two selected, the one selected loses its selection and the item is selected. Several
 // selected stay as they are, unless the item lies outside them and takeOutside is set: then it
@@ -358,17 +319,14 @@ void frmMain::ShowNodeProperties(CanvasNode* oNode, double X, double Y)
         // styles only it.
         SelectForDialog(oNode, canvas.SelNodes().list(), true);
         {
-            DisplayReleased display(*this);
             frmNodeDialog dialog(this);
             {
                 WaitCursor wait;
                 QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
                 dialog.AF = &canvas;
                 dialog.oNode = oNode;
-                display.release();
             }
             dialog.exec();
-            display.restore();
         }
         SSTab_Click();
         // The font combos follow the selection the click made and what the dialog changed.

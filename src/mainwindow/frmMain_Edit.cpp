@@ -25,8 +25,6 @@
 #include <QTextEdit>
 
 namespace {
-const QString Display = QStringLiteral("DISPLAY");
-
 // The widget that edits text for the focused widget: a line edit or text edit itself, the field of
 // an editable combo or of a spin box; nullptr for anything else.
 QWidget* TextFieldOf(QWidget* focused)
@@ -54,23 +52,17 @@ CanvasModel* ClipboardCanvas(frmMain& w, const char* fieldSlot)
     return &canvas;
 }
 
-// The selected nodes (and the links between them) on the clipboard, taken with the second texts
-// out of the node texts: the display is switched off for the copy and on again after. With cut,
-// the selection then goes from the canvas. Nothing selected leaves the clipboard as it was.
+// The selected nodes (and the links between them) on the clipboard; with cut, the selection then
+// goes from the canvas. Nothing selected leaves the clipboard as it was.
 void CopySelection(frmMain& w, CanvasModel& canvas, bool cut)
 {
     if (canvas.SelNodes().Count() == 0 && canvas.SelLinks().Count() == 0)
         return;
-    const bool displayed = w.FormatButtonValue(Display);
-    if (displayed)
-        w.ClickFormatButton(Display);
     QGuiApplication::clipboard()->setMimeData(CopiedItemsData(canvas).release());
     if (cut) {
         canvas.DeleteSel();
         w.clsSettings().Dirty = true;
     }
-    if (displayed)
-        w.ClickFormatButton(Display);
 }
 
 // Undo or redo, whatever asks for it (menu, key or toolbar); the map counts as changed when there

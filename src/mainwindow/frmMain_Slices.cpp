@@ -51,6 +51,10 @@ CanvasModel& frmMain::LoadCanvas()
     m_canvases.append(canvas);
     m_views.append(view);
     ConnectCanvasEvents(view);
+    connect(canvas, &CanvasModel::secondTextsShownChanged, this, [this, canvas] {
+        if (canvas == CurrentCanvas())
+            SyncDisplayButton();
+    });
     return *canvas;
 }
 
@@ -111,6 +115,7 @@ void frmMain::SSTab_Click()
             break;
         }
     SyncGridChecks();
+    SyncDisplayButton();
     // The font combos show the font of what is selected on this slice.
     AddFlow1_afGotFocus(n);
 }

@@ -14,6 +14,7 @@
 #include "vocabulary.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QTimer>
 #include <QToolBox>
 
@@ -56,11 +57,16 @@ void frmMain::RB_BarClick(int index)
 void frmMain::tmrBar_Timer()
 {
     tmrBar->stop();
-    QListWidget* bar = RadBar(*RB, RB->currentIndex());
+    QPointer<QListWidget> bar = RadBar(*RB, RB->currentIndex());
     if (!bar || bar->count() > 0)
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // What ran meanwhile may have built the bars anew (a template saved from a dialog, say).
+    if (!bar) {
+        QApplication::restoreOverrideCursor();
+        return;
+    }
     try {
         // Once the window is up, the user sees the progress in its own status bar.
         FillRadBar(*bar, tmrBar->property("Tag").toString(), frmPics::Load()->MilRB,

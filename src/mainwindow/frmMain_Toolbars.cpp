@@ -16,7 +16,6 @@
 #include "arrange.h"
 #include "canvasops.h"
 #include "clsfrmMain.h"
-#include "keys.h"
 #include "tags.h"
 #include "timelinenodes.h"
 #include "undo.h"
@@ -29,12 +28,8 @@
 #include <QToolBar>
 
 #include <cmath>
-#include <map>
-#include <utility>
 
 namespace {
-const QString CrLf = QStringLiteral("\r\n");
-
 void UnknownKey(const QString& key)
 {
     Ui::get().MsgBox(QStringLiteral("Unknow Key ") + key, MsgBoxStyle::OKOnly, sTitle);
@@ -159,10 +154,7 @@ void frmMain::tlbFormat_ButtonClick(QAction* button)
     } else if (key == QLatin1String("BACK")) {
         ZOrderSelected(canvas, 1);
     } else if (key == QLatin1String("DISPLAY")) {
-        if (button->isChecked())
-            ShowSecondTexts(canvas);
-        else
-            HideSecondTexts();
+        canvas.setSecondTextsShown(button->isChecked());
     } else if (key == QLatin1String("EXPAND")) {
         StretchTimeline(canvas, 1.1);
     } else if (key == QLatin1String("COMPRESS")) {
@@ -190,53 +182,12 @@ void frmMain::tlbFormat_ButtonMenuClick(QAction* item)
     }
 }
 
-// Each node of the canvas with a second text shows it below its text; a node sized to its text
-// grows to hold it. What the press appended, and the size it found, are remembered by canvas and
-// key, so that the release can take them off again wherever the node is by then.
-void frmMain::ShowSecondTexts(CanvasModel& canvas)
+void frmMain::SyncDisplayButton()
 {
-    HideSecondTexts();
-    for (CanvasNode* node : canvas.Nodes().items()) {
-        if (node->Event().isEmpty())
-            continue;
-        if (node->Key().isEmpty())
-            node->setKey(GetGUID());
-        const QString text = node->Description(), appended = CrLf + node->Event();
-        const QSizeF size = node->bounds().size();
-        canvas.showText(node, text + appended);
-        m_secondTexts.append({&canvas, node->Key(), text, appended, size, node->bounds().size()});
-    }
-}
-
-// Takes off what the press appended, on every slice it changed, and gives each node the size it
-// had unless it was sized meanwhile. A node whose text was edited meanwhile keeps every typed
-// character: typed into the first part, the text loses only the appended second text; typed into
-// the second part, that part becomes the node's second text; anything else (the line break itself
-// removed, the press undone) stays as it is.
-void frmMain::HideSecondTexts()
-{
-    const QList<ShownSecondText> shown = std::exchange(m_secondTexts, {});
-    std::map<CanvasModel*, UndoGroup> steps;
-    for (const ShownSecondText& s : shown) {
-        if (!s.canvas)
-            continue;
-        CanvasNode* node = s.canvas->Nodes().Find(s.key);
-        if (!node)
-            continue;
-        if (!steps.contains(s.canvas))
-            steps.emplace(s.canvas.data(), BeginAction(*s.canvas));
-        const QString text = node->Description();
-        if (text.endsWith(s.appended)) {
-            s.canvas->showText(node, text.chopped(s.appended.size()));
-        } else if (text.startsWith(s.text + CrLf)) {
-            node->setEvent(text.mid(s.text.size() + CrLf.size()));
-            s.canvas->showText(node, s.text);
-        } else {
-            continue;
-        }
-        if (node->bounds().size() == s.shown)
-            node->setBounds(QRectF(node->bounds().topLeft(), s.size));
-    }
+    QAction* button = ToolbarButton(tlbFormat, QStringLiteral("DISPLAY"));
+    CanvasModel* canvas = CurrentCanvas();
+    if (button && canvas)
+        button->setChecked(canvas->SecondTextsShown());
 }
 
 void frmMain::cboFont_Click()

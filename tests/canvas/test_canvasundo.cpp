@@ -207,9 +207,9 @@ private slots:
         QCOMPARE(c.Nodes().Item("A")->FillColor(), RGB(255, 255, 255));
     }
 
-    // A node at AutoSize 3 whose text, font, margins, shape or border width change takes the size
-    // the installed fit gives when the step closes, measured once with what the step left, inside
-    // the step; what the step made or takes back, a node that cannot be selected and changes not
+    // A node at AutoSize 3 whose text, font, margins, shape, its turn, border width, picture or
+    // picture position change takes the size the installed fit gives when the step closes,
+    // measured once with what the step left, inside the step; what the step made or takes back, a node that cannot be selected and changes not
     // recorded keep their boxes. Undo and redo replay the sizes without measuring.
     void aNodeSizedToItsTextTakesItsSizeWithTheStep_data()
     {
@@ -220,6 +220,9 @@ private slots:
         QTest::newRow("AutoSize set to 3") << "auto size" << true;
         QTest::newRow("shape") << "shape" << true;
         QTest::newRow("border width") << "draw width" << true;
+        QTest::newRow("orientation") << "orientation" << true;
+        QTest::newRow("picture") << "picture" << true;
+        QTest::newRow("picture position") << "picture position" << true;
         QTest::newRow("a colour") << "colour" << false;
         QTest::newRow("AutoSize other than 3") << "auto size 2" << false;
         QTest::newRow("text in a group rolled back") << "rolled back" << false;
@@ -233,9 +236,9 @@ private slots:
         QFETCH(bool, sized);
         static QStringList measured; // the text each measure saw
         measured.clear();
-        const CanvasModel::TextFit fit = [](const CanvasNode& n) {
-            measured << n.Description();
-            return QRectF(n.bounds().topLeft(), QSizeF(100.0 * n.Description().size() + n.xTextMargin(), 300 + n.Font().Size));
+        const CanvasModel::TextFit fit = [](const CanvasNode& n, const QString& text) {
+            measured << text;
+            return QRectF(n.bounds().topLeft(), QSizeF(100.0 * text.size() + n.xTextMargin(), 300 + n.Font().Size));
         };
         CanvasModel c;
         c.setTextFit(fit);
@@ -263,6 +266,14 @@ private slots:
             a->setShape(a->Shape() == 0 ? 1 : 0);
         } else if (change == QLatin1String("draw width")) {
             a->setDrawWidth(a->DrawWidth() + 4);
+        } else if (change == QLatin1String("orientation")) {
+            a->setShapeOrientation(1);
+        } else if (change == QLatin1String("picture")) {
+            QImage image(4, 3, QImage::Format_RGB32);
+            image.fill(Qt::red);
+            a->setPicture(CanvasPicture::fromImage(image));
+        } else if (change == QLatin1String("picture position")) {
+            a->setPicturePos(1);
         } else if (change == QLatin1String("colour")) {
             a->setFillColor(RGB(1, 2, 3));
         } else if (change == QLatin1String("rolled back")) {
@@ -291,7 +302,7 @@ private slots:
             return;
         }
         QCOMPARE(measured, QStringList{a->Description()});
-        QCOMPARE(box, fit(*a));
+        QCOMPARE(box, fit(*a, a->Description()));
         QCOMPARE(c.undoStack()->count(), 1);
         measured.clear();
         c.Undo();

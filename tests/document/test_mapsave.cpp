@@ -1019,10 +1019,9 @@ private slots:
         QCOMPARE(stored, w.tabs.captions);
     }
 
-    // The second texts shown by DISPLAY are not stored; the button is pressed again after. A
-    // press shows them on the current slice only: one that was current at the press and is not
-    // at the save carries them in the window, but not in the file, nor after the save, whose
-    // press again shows them on the current slice.
+    // The second texts shown by DISPLAY are a way of looking: the save stores the nodes' own
+    // texts, leaves the slice showing them as it was, whichever slice is current, and leaves the
+    // map unchanged.
     void theDisplayedSecondTextsAreNotStored_data()
     {
         QTest::addColumn<bool>("display");
@@ -1047,8 +1046,10 @@ private slots:
         w.document.setDatabase(path);
         QVERIFY(DoSave(w));
         QCOMPARE(w.display, display);
-        QCOMPARE(n->Description(), display && savedOn == 0 ? QString("text\r\nsecond") : QString("text"));
-        QCOMPARE(w.document.Dirty, display);
+        QCOMPARE(w.canvases[0]->SecondTextsShown(), display);
+        QCOMPARE(n->Description(), QString("text"));
+        QCOMPARE(n->ShownText(), display ? QString("text\r\nsecond") : QString("text"));
+        QVERIFY(!w.document.Dirty);
         auto db = dao::OpenDatabase(path);
         auto rs = db->OpenRecordset("SELECT Description, Event FROM Nodes");
         QCOMPARE(rs->Fields("Description").Text(), QString("text"));

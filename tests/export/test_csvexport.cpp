@@ -157,7 +157,7 @@ private slots:
         QTest::newRow("saved and unchanged") << false << false << false << 0 << "" << false << true;
         QTest::newRow("changed, No") << false << true << false << int(MsgBoxResult::No) << "" << true << false;
         QTest::newRow("changed, Yes") << false << true << false << int(MsgBoxResult::Yes) << "" << true << true;
-        // The save leaves the dirty flag set while second texts are shown; the file is saved.
+        // With the second texts shown the file is saved and exported all the same.
         QTest::newRow("changed, Yes, second texts shown")
             << false << true << true << int(MsgBoxResult::Yes) << "" << true << true;
         QTest::newRow("untitled, Yes, file choice cancelled")

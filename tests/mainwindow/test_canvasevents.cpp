@@ -761,27 +761,33 @@ private slots:
         QCOMPARE(win.w->cboFont->currentText(), font);
     }
 
-    // The second texts are off while the node dialog shows, and on again after it.
-    void nodeDialogReleasesDisplay_data()
+    // The second texts shown are a way of looking at the canvas: the node dialog, which edits the
+    // nodes' own texts, leaves them as they are, and a cancelled dialog leaves no undo step.
+    void nodeDialogLeavesTheDisplay_data()
     {
         QTest::addColumn<bool>("pressed");
         QTest::newRow("pressed") << true;
         QTest::newRow("released") << false;
     }
-    void nodeDialogReleasesDisplay()
+    void nodeDialogLeavesTheDisplay()
     {
         QFETCH(bool, pressed);
         Window win;
         QAction* display = win.w->ToolbarButton(win.w->tlbFormat, QStringLiteral("DISPLAY"));
         QVERIFY(display && display->isCheckable());
-        display->setChecked(pressed);
         CanvasNode* n = Box(win.c(), 0, 0);
+        n->setEvent(QStringLiteral("second"));
+        if (pressed)
+            display->trigger();
+        const int steps = win.c().undoStack()->count();
         Opened result;
         std::unique_ptr<ModalDriver> driver(Record(result, win.w));
         win.w->ShowNodeProperties(n, 10, 10);
         QCOMPARE(result.kind, QStringLiteral("node"));
-        QVERIFY(!result.display);
+        QCOMPARE(result.display, pressed);
         QCOMPARE(display->isChecked(), pressed);
+        QCOMPARE(win.c().SecondTextsShown(), pressed);
+        QCOMPARE(win.c().undoStack()->count(), steps);
     }
 
     // The link dialog changes the selection when the clicked link is one of it, else the

@@ -230,22 +230,25 @@ private slots:
         QVERIFY(!w->clsSettings().Dirty);
     }
 
-    // Cut with the second texts displayed: the display is switched off for the copy and on after.
+    // Cut with the second texts displayed leaves the display as it is and is one undo step.
     void cutWithDisplayOn()
     {
         frmMain* w = NewWindow();
         Slice s(*w);
         QAction* display = w->ToolbarButton(w->tlbFormat, QStringLiteral("DISPLAY"));
         QVERIFY(display && display->isCheckable());
-        display->setChecked(true);
+        display->trigger();
+        const int steps = s.c.undoStack()->count();
         QList<bool> states;
         connect(display, &QAction::toggled, this, [&](bool on) { states << on; });
         const int nodes = s.c.nodeCount();
         RunCommand(*w, QStringLiteral("mnuEditCut"));
-        QCOMPARE(states, (QList<bool>{false, true}));
+        QVERIFY(states.isEmpty());
         QVERIFY(QGuiApplication::clipboard()->mimeData()->hasFormat(Mime));
         QCOMPARE(s.c.nodeCount(), nodes - 1);
+        QCOMPARE(s.c.undoStack()->count(), steps + 1);
         QVERIFY(w->clsSettings().Dirty);
+        QVERIFY(display->isChecked() && s.c.SecondTextsShown());
     }
 
     // Undo and redo mark the map changed only when they had a step to take; copying nothing

@@ -181,17 +181,17 @@ private slots:
         QVERIFY(TestUi().prompts.isEmpty());
     }
 
-    // The second-text display's round trip: what the release leaves, whatever happened while it
-    // was pressed.
+    // The second-text display's round trip: the nodes' own texts are never touched, and the
+    // release leaves what was changed meanwhile; each slice shows its second texts or not on its
+    // own, and the button shows what the current slice does.
     void displayRoundTrip_data()
     {
         QTest::addColumn<QString>("meanwhile");
         QTest::addColumn<QStringList>("after"); // "text|second text" of the two nodes
         QTest::newRow("nothing") << "" << QStringList{"Plan|Due Friday", "Lone|"};
-        QTest::newRow("typed into the text") << "type text" << QStringList{"Plan now|Due Friday", "Lone|"};
-        QTest::newRow("typed into the second text")
-            << "type second" << QStringList{"Plan|Due Friday noon", "Lone|"};
-        QTest::newRow("another slice made current") << "change tab" << QStringList{"Plan|Due Friday", "Lone|"};
+        QTest::newRow("the text changed") << "type text" << QStringList{"Plan now|Due Friday", "Lone|"};
+        QTest::newRow("the second text changed") << "type second" << QStringList{"Plan|Due Friday noon", "Lone|"};
+        QTest::newRow("another slice made current and back") << "change tab" << QStringList{"Plan|Due Friday", "Lone|"};
         QTest::newRow("the press undone") << "undo" << QStringList{"Plan|Due Friday", "Lone|"};
         QTest::newRow("saved") << "save" << QStringList{"Plan|Due Friday", "Lone|"};
     }
@@ -209,33 +209,45 @@ private slots:
         canvas.Nodes().Add(2000, 0, 1500, 900)->setDescription(QStringLiteral("Lone"));
         Format(*w, QStringLiteral("DISPLAY"));
         QVERIFY(w->FormatButtonValue(QStringLiteral("DISPLAY")));
-        QCOMPARE(Texts(canvas), (QStringList{"Plan\r\nDue Friday|Due Friday", "Lone|"}));
+        QCOMPARE(Texts(canvas), (QStringList{"Plan|Due Friday", "Lone|"}));
+        QCOMPARE(plan->ShownText(), QStringLiteral("Plan\r\nDue Friday"));
         if (meanwhile == QLatin1String("type text")) {
-            plan->setDescription(QStringLiteral("Plan now\r\nDue Friday"));
+            plan->setDescription(QStringLiteral("Plan now"));
+            QCOMPARE(plan->ShownText(), QStringLiteral("Plan now\r\nDue Friday"));
         } else if (meanwhile == QLatin1String("type second")) {
-            plan->setDescription(QStringLiteral("Plan\r\nDue Friday noon"));
+            plan->setEvent(QStringLiteral("Due Friday noon"));
+            QCOMPARE(plan->ShownText(), QStringLiteral("Plan\r\nDue Friday noon"));
         } else if (meanwhile == QLatin1String("change tab")) {
             w->SSTab().setTabCount(2);
-            w->LoadCanvas().Nodes().Add(0, 0, 100, 100)->setDescription(QStringLiteral("Other"));
+            CanvasModel& other = w->LoadCanvas();
+            other.Nodes().Add(0, 0, 100, 100)->setDescription(QStringLiteral("Other"));
             w->SSTab().setTheTab(1);
+            QVERIFY(!w->FormatButtonValue(QStringLiteral("DISPLAY")));
+            QVERIFY(!other.SecondTextsShown());
+            w->SSTab().setTheTab(0);
+            QVERIFY(w->FormatButtonValue(QStringLiteral("DISPLAY")));
         } else if (meanwhile == QLatin1String("undo")) {
             canvas.Undo();
+            QVERIFY(!w->FormatButtonValue(QStringLiteral("DISPLAY")));
         } else if (meanwhile == QLatin1String("save")) {
             w->clsSettings().setDatabase(dir.filePath(QStringLiteral("Shown.qmap")));
             QVERIFY(DoSave(*w));
-            QCOMPARE(Texts(canvas), (QStringList{"Plan\r\nDue Friday|Due Friday", "Lone|"}));
+            QVERIFY(w->FormatButtonValue(QStringLiteral("DISPLAY")));
+            QCOMPARE(plan->ShownText(), QStringLiteral("Plan\r\nDue Friday"));
+            w->clsSettings().Dirty = false;
         }
-        Format(*w, QStringLiteral("DISPLAY"));
-        QVERIFY(!w->FormatButtonValue(QStringLiteral("DISPLAY")));
+        if (w->FormatButtonValue(QStringLiteral("DISPLAY")))
+            Format(*w, QStringLiteral("DISPLAY"));
+        QVERIFY(!canvas.SecondTextsShown());
         QCOMPARE(Texts(canvas), after);
+        QCOMPARE(plan->ShownText(), plan->Description());
         if (meanwhile == QLatin1String("change tab"))
             QCOMPARE(Texts(*w->AddFlow1(1)), QStringList{"Other|"});
         QVERIFY(w->clsSettings().Dirty);
     }
 
-    // A save with the display on stores every node's own text, on every slice: what a press
-    // appended goes, and a text of the node's own that happens to end like its second text
-    // stays whole.
+    // A save with the display on stores every node's own text, on every slice: a text of the
+    // node's own that happens to end like its second text stays whole.
     void savingWithTheDisplayOnStoresOwnTexts_data()
     {
         QTest::addColumn<int>("pressedOn"); // the slice current at the press; slice 0 is current at the save
@@ -264,7 +276,7 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("Shown.qmap"));
         w->clsSettings().setDatabase(path);
         QVERIFY(DoSave(*w));
-        QVERIFY(w->FormatButtonValue(QStringLiteral("DISPLAY")));
+        QCOMPARE(w->FormatButtonValue(QStringLiteral("DISPLAY")), pressedOn == 0);
         auto db = dao::OpenDatabase(path);
         auto rs = db->OpenRecordset(QStringLiteral("SELECT Description, Event FROM Nodes WHERE Key='N'"));
         QCOMPARE(rs->Fields("Description").Text(), text);

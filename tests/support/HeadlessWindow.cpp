@@ -101,20 +101,6 @@ void HeadlessWindow::ClickFormatButton(const QString& key)
     if (key != QLatin1String("DISPLAY"))
         return;
     display = !display;
-    for (CanvasModel* canvas : canvases) {
-        if (display && canvas != CurrentCanvas())
-            continue;
-        for (CanvasNode* n : canvas->Nodes()) {
-            const QString tail = QStringLiteral("\r\n") + n->Event();
-            if (display && !n->Event().isEmpty()) {
-                n->setDescription(n->Description() + tail);
-                secondTextsShown_.insert(n);
-            } else if (!display && secondTextsShown_.contains(n) && n->Description().endsWith(tail)) {
-                n->setDescription(n->Description().chopped(tail.size()));
-            }
-        }
-    }
-    if (!display)
-        secondTextsShown_.clear();
+    CurrentCanvas()->setSecondTextsShown(display);
     document.Dirty = true;
 }

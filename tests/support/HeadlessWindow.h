@@ -11,7 +11,6 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
-#include <QSet>
 #include <QSizeF>
 #include <QStringList>
 
@@ -113,17 +112,11 @@ public:
     void AddFlow1_AfterMove(int index) override;
     void AddRecentFile(const QString& path) override;
     void setMenuChecked(const QString& key, bool checked) override { menuChecks[key] = checked; }
-    // DISPLAY appends each node's second text to its text on the current canvas, after CR LF,
-    // and the release takes it off again wherever it was appended; every press marks the
+    // DISPLAY shows the second texts of the current canvas, or no longer; every press marks the
     // document changed.
-    bool FormatButtonValue(const QString& key) const override { return key == QLatin1String("DISPLAY") && display; }
-    void ClickFormatButton(const QString& key) override;
+    void ClickFormatButton(const QString& key);
     void DrawMenuBar() override { ++menuBarDraws; }
     void Refresh() override { ++refreshes; }
     bool Busy() const override { return busy; }
     void setBusy(bool on) override { busy = on; }
-
-private:
-    // The nodes whose texts DISPLAY appended to.
-    QSet<const CanvasNode*> secondTextsShown_;
 };

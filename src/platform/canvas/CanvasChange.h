@@ -110,3 +110,53 @@ private:
     CanvasItem* m_item;
     int m_from, m_to;
 };
+
+// The second texts shown or not (see CanvasModel::setSecondTextsShown).
+class SecondTextsSwitch : public CanvasChange {
+public:
+    explicit SecondTextsSwitch(bool on) : m_on(on) {}
+    void undo(CanvasModel& m) override { m.showSecondTexts(!m_on); }
+    void redo(CanvasModel& m) override { m.showSecondTexts(m_on); }
+    StepKind kind() const override { return StepKind::Properties; }
+
+private:
+    bool m_on;
+};
+
+// The points a link had before its nodes grew for their second texts shown, and after.
+class ShownPointsChange : public CanvasChange {
+public:
+    ShownPointsChange(CanvasLink* link, const QList<QPointF>& own, const QList<QPointF>& shown)
+        : m_link(link), m_own(link->m_ownPoints), m_shown(link->m_shownPoints), m_newOwn(own), m_newShown(shown) {}
+    void undo(CanvasModel&) override { set(m_own, m_shown); }
+    void redo(CanvasModel&) override { set(m_newOwn, m_newShown); }
+    StepKind kind() const override { return StepKind::Properties; }
+
+private:
+    void set(const QList<QPointF>& own, const QList<QPointF>& shown)
+    {
+        m_link->m_ownPoints = own;
+        m_link->m_shownPoints = shown;
+    }
+    CanvasLink* m_link;
+    QList<QPointF> m_own, m_shown, m_newOwn, m_newShown;
+};
+
+// The sizes a node grew from and to for its second text shown.
+class GrownBoxChange : public CanvasChange {
+public:
+    GrownBoxChange(CanvasNode* node, const QSizeF& own, const QSizeF& grown)
+        : m_node(node), m_own(node->m_ownSize), m_grown(node->m_grownSize), m_newOwn(own), m_newGrown(grown) {}
+    void undo(CanvasModel&) override { set(m_own, m_grown); }
+    void redo(CanvasModel&) override { set(m_newOwn, m_newGrown); }
+    StepKind kind() const override { return StepKind::Properties; }
+
+private:
+    void set(const QSizeF& own, const QSizeF& grown)
+    {
+        m_node->m_ownSize = own;
+        m_node->m_grownSize = grown;
+    }
+    CanvasNode* m_node;
+    QSizeF m_own, m_grown, m_newOwn, m_newGrown;
+};

@@ -101,6 +101,20 @@ void WriteValue(JsonWriter& w, PropType type, const CanvasValue& v, PictureTable
     }
 }
 
+// A property as files hold it: nodes at their own sizes, the second texts not shown.
+CanvasValue WrittenValue(const CanvasNode& node, NodeProp p)
+{
+    if (p == NodeProp::Width)
+        return node.ownSize().width();
+    if (p == NodeProp::Height)
+        return node.ownSize().height();
+    return node.value(p);
+}
+CanvasValue WrittenValue(const CanvasLink& link, LinkProp p)
+{
+    return p == LinkProp::Points ? CanvasValue(link.ownPoints()) : link.value(p);
+}
+
 // The key and every property of the table, then the end of the item's object.
 template <class Prop, class Item>
 void WriteProperties(JsonWriter& w, const Item& item, int count, PictureTable& pictures)
@@ -110,7 +124,7 @@ void WriteProperties(JsonWriter& w, const Item& item, int count, PictureTable& p
     for (int p = 0; p < count; ++p) {
         const PropInfo& info = PropertyInfo(Prop(p));
         w.key(info.name);
-        WriteValue(w, info.type, item.value(Prop(p)), pictures);
+        WriteValue(w, info.type, WrittenValue(item, Prop(p)), pictures);
     }
     w.endObject();
 }

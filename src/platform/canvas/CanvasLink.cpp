@@ -152,20 +152,62 @@ QPointF OutlinePoint(const QRectF& box, const QPointF& target)
 
 QList<QPointF> AdjustedEnds(const CanvasLink& link, QList<QPointF> points)
 {
+    return AdjustedEnds(link, std::move(points), link.OriginNode()->bounds(), link.DestinationNode()->bounds());
+}
+
+QList<QPointF> AdjustedEnds(const CanvasLink& link, QList<QPointF> points, const QRectF& origin,
+                            const QRectF& destination)
+{
     const qsizetype n = points.size();
     if (n < 2)
         return points;
     const bool lockA = link.originLocked(), lockB = link.destinationLocked();
     if (!lockA) {
-        QPointF toward = n > 2 ? points[1] : lockB ? points[n - 1] : link.DestinationNode()->centre();
-        points[0] = OutlinePoint(link.OriginNode()->bounds(), toward);
+        QPointF toward = n > 2 ? points[1] : lockB ? points[n - 1] : destination.normalized().center();
+        points[0] = OutlinePoint(origin, toward);
     }
     if (!lockB) {
-        QPointF toward = n > 2 ? points[n - 2] : lockA ? points[0] : link.OriginNode()->centre();
-        points[n - 1] = OutlinePoint(link.DestinationNode()->bounds(), toward);
+        QPointF toward = n > 2 ? points[n - 2] : lockA ? points[0] : origin.normalized().center();
+        points[n - 1] = OutlinePoint(destination, toward);
     }
     // A box at the edge of the canvas reaches beyond it, and a locked end scales with its box.
     for (QPointF& p : points)
         p = QPointF(BoundedReal(p.x()), BoundedReal(p.y()));
     return points;
+}
+
+namespace {
+double MapAxis(double v, double start, double size, double newStart, double newSize)
+{
+    const double scale = size != 0 ? newSize / size : 0;
+    if (size != 0 && std::isfinite(scale)) // a box of almost no size grown huge only moves the point
+        return newStart + (v - start) * scale;
+    return v + (newStart - start);
+}
+}
+
+QPointF MapLocked(const QPointF& p, const QRectF& before, const QRectF& after)
+{
+    return QPointF(MapAxis(p.x(), before.x(), before.width(), after.x(), after.width()),
+                   MapAxis(p.y(), before.y(), before.height(), after.y(), after.height()));
+}
+
+QList<QPointF> CanvasLink::ownPoints() const
+{
+    // Untouched since its nodes grew: where it was.
+    if (!m_shownPoints.isEmpty() && m_points == m_shownPoints)
+        return m_ownPoints;
+    const bool originGrown = m_origin->grownForSecondText(), destinationGrown = m_destination->grownForSecondText();
+    if (!originGrown && !destinationGrown)
+        return m_points;
+    // As giving each node its own size back leaves them (see CanvasModel::followNode).
+    const QRectF origin = m_origin->ownBounds(), destination = m_destination->ownBounds();
+    QList<QPointF> points = m_points;
+    if (points.size() >= 2) {
+        if (originGrown && originLocked())
+            points.first() = MapLocked(points.first(), m_origin->bounds(), origin);
+        if (destinationGrown && destinationLocked())
+            points.last() = MapLocked(points.last(), m_destination->bounds(), destination);
+    }
+    return AdjustedEnds(*this, points, origin, destination);
 }

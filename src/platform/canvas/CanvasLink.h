@@ -75,6 +75,9 @@ public:
     // The points as a collection (Count, Item from 0, Add, Replace), and as a whole.
     ExtraPointList ExtraPoints() { return ExtraPointList(this); }
     const QList<QPointF>& Points() const { return m_points; }
+    // The points as they are with its nodes at their own sizes, the second texts not shown:
+    // what files hold (see CanvasNode::ownSize).
+    QList<QPointF> ownPoints() const;
     // At least two points; fewer raise 5.
     void setPoints(const QList<QPointF>& points);
     // Places the free ends on their nodes' outlines now (see above).
@@ -98,14 +101,24 @@ private:
     QString m_text;
     QExplicitlySharedDataPointer<LinkLook> m_look;
     QList<QPointF> m_points;
+    // While the second texts show, a link whose nodes grew for them: its points before and after
+    // (both empty when it did not move). Only recorded changes set them.
+    QList<QPointF> m_ownPoints;
+    QList<QPointF> m_shownPoints;
     bool m_lockA : 1 = false;
     bool m_lockB : 1 = false;
     bool m_destEndFixed : 1 = false;
 
     friend class CanvasModel;
     friend class CanvasFileReader;
+    friend class ShownPointsChange;
 };
 
 // The end points a link's free ends take for its present points (see above); locked ends and
 // the bends stay as they are. Every point is brought within the canvas's bounds (MaxRealValue).
 QList<QPointF> AdjustedEnds(const CanvasLink& link, QList<QPointF> points);
+// The same with its nodes' boxes given.
+QList<QPointF> AdjustedEnds(const CanvasLink& link, QList<QPointF> points, const QRectF& origin,
+                            const QRectF& destination);
+// A locked end keeps its place relative to its node's box as the box moves or changes size.
+QPointF MapLocked(const QPointF& p, const QRectF& before, const QRectF& after);

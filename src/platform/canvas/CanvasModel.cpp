@@ -18,21 +18,6 @@ const char* const CanvasModel::MimeType = "application/x-quillmere-canvas";
 namespace {
 using CanvasErrors::Source;
 
-// A locked end keeps its place relative to its node's box as the box moves or changes size.
-double MapAxis(double v, double start, double size, double newStart, double newSize)
-{
-    const double scale = size != 0 ? newSize / size : 0;
-    if (size != 0 && std::isfinite(scale)) // a box of almost no size grown huge only moves the point
-        return newStart + (v - start) * scale;
-    return v + (newStart - start);
-}
-
-QPointF MapLocked(const QPointF& p, const QRectF& before, const QRectF& after)
-{
-    return QPointF(MapAxis(p.x(), before.x(), before.width(), after.x(), after.width()),
-                   MapAxis(p.y(), before.y(), before.height(), after.y(), after.height()));
-}
-
 // Inserts items at the positions they are to have afterwards, in ascending order of position.
 template <class T>
 void MergeAt(std::vector<T>& v, std::vector<std::pair<int, T>> add)
@@ -51,11 +36,23 @@ void MergeAt(std::vector<T>& v, std::vector<std::pair<int, T>> add)
     v.swap(out);
 }
 
-// What a node sized to its text is measured by: the text, and the room its shape and border leave.
+// What a node sized to its text is measured by: the text, the room its shape (as turned) and border
+// leave, and its picture where it takes room beside the text.
 bool SizesText(NodeProp p)
 {
-    return p == NodeProp::Description || p == NodeProp::Font || p == NodeProp::xTextMargin
-        || p == NodeProp::yTextMargin || p == NodeProp::AutoSize || p == NodeProp::Shape || p == NodeProp::DrawWidth;
+    switch (p) {
+    case NodeProp::Description:
+    case NodeProp::Font:
+    case NodeProp::xTextMargin:
+    case NodeProp::yTextMargin:
+    case NodeProp::AutoSize:
+    case NodeProp::Shape:
+    case NodeProp::ShapeOrientation:
+    case NodeProp::DrawWidth:
+    case NodeProp::Picture:
+    case NodeProp::PicturePos: return true;
+    default: return false;
+    }
 }
 
 // Whether the node follows its text: the hidden, unselectable nodes of the timeline never do.
@@ -572,11 +569,13 @@ void CanvasModel::change(Item* item, Prop p, const CanvasValue& v)
             followNode(item, box);
             return;
         }
-        if (m_textFit && recording() && !m_showingText && SizesText(p) && FollowsText(*item, p, v)) {
+        // A second text shown takes room too, though the node's own size never follows it.
+        const bool ownText = SizesText(p), shownText = p == NodeProp::Event && m_secondTextsShown;
+        if (m_textFit && recording() && (ownText || shownText) && FollowsText(*item, p, v)) {
             UndoGroup step(*this, 0); // the change and the size it gives, one step
             record(std::make_unique<PropChange<Item, Prop>>(item, p, std::move(before), v));
             apply(item, p, v);
-            textChanged(item);
+            textChanged(item, ownText);
             return;
         }
     }
@@ -610,12 +609,19 @@ void CanvasModel::changeBounds(CanvasNode* node, const QRectF& r)
         followNode(node, box);
 }
 
-void CanvasModel::textChanged(CanvasNode* node)
+void CanvasModel::textChanged(CanvasNode* node, bool ownText)
 {
-    if (m_textChanged.contains(node))
+    if (m_textChanged.contains(node)) {
+        if (ownText)
+            for (auto c = m_textChanges.rbegin(); c != m_textChanges.rend(); ++c)
+                if (c->node.lock().get() == node) {
+                    c->ownText = true;
+                    break;
+                }
         return;
+    }
     m_textChanged.insert(node);
-    m_textChanges.push_back({sharedNode(node), m_group->size() - 1});
+    m_textChanges.push_back({sharedNode(node), m_group->size() - 1, ownText});
 }
 
 void CanvasModel::fitChangedTexts()
@@ -630,31 +636,104 @@ void CanvasModel::fitChangedTexts()
         if (!node || node->m_model != this || made.contains(node.get()) || !FollowsText(*node))
             continue;
         try {
-            changeBounds(node.get(), m_textFit(*node));
+            fitShownText(node.get(), change.ownText ? m_textFit(*node, node->Description()) : node->ownBounds());
         } catch (const AppError&) {
             // A size beyond what a box can hold leaves the node as it is; the step closes still.
         }
     }
 }
 
-void CanvasModel::showText(CanvasNode* node, const QString& text)
+void CanvasModel::fitShownText(CanvasNode* node, const QRectF& own)
 {
-    UndoGroup step(*this, 0); // the text and the room it takes, one step
-    {
-        const QScopedValueRollback<bool> shown(m_showingText, true);
-        node->setDescription(text);
-    }
-    if (!m_textFit || !recording() || !FollowsText(*node))
+    QRectF shown = own;
+    if (m_secondTextsShown && !node->Event().isEmpty())
+        shown.setSize(own.size().expandedTo(m_textFit(*node, node->ShownText()).size()));
+    changeBounds(node, shown);
+    if (shown.size() == own.size())
+        setGrownBox(node, QSizeF(), QSizeF());
+    else
+        setGrownBox(node, own.size(), node->bounds().size());
+}
+
+void CanvasModel::setGrownBox(CanvasNode* node, const QSizeF& own, const QSizeF& grown)
+{
+    if (node->m_ownSize == own && node->m_grownSize == grown)
         return;
-    const QRectF box = node->bounds().normalized();
-    const QSizeF needs = m_textFit(*node).size();
-    if (needs.width() <= box.width() && needs.height() <= box.height())
+    if (recording())
+        record(std::make_unique<GrownBoxChange>(node, own, grown));
+    node->m_ownSize = own;
+    node->m_grownSize = grown;
+}
+
+void CanvasModel::setShownPoints(CanvasLink* link, const QList<QPointF>& own, const QList<QPointF>& shown)
+{
+    if (link->m_ownPoints == own && link->m_shownPoints == shown)
         return;
-    try {
-        changeBounds(node, QRectF(box.topLeft(), box.size().expandedTo(needs)));
-    } catch (const AppError&) {
-        // As in a fit: a size beyond what a box can hold leaves the node as it is.
+    if (recording())
+        record(std::make_unique<ShownPointsChange>(link, own, shown));
+    link->m_ownPoints = own;
+    link->m_shownPoints = shown;
+}
+
+void CanvasModel::setSecondTextsShown(bool on)
+{
+    if (on == m_secondTextsShown)
+        return;
+    UndoGroup step(*this, 0);
+    if (!on) {
+        // Every node that grew for its second text takes its own size back, and every link that
+        // moved with them and was not moved since its points.
+        std::vector<CanvasLink*> untouched;
+        for (const std::shared_ptr<CanvasLink>& link : m_links)
+            if (!link->m_shownPoints.isEmpty() && link->m_points == link->m_shownPoints)
+                untouched.push_back(link.get());
+        for (const std::shared_ptr<CanvasNode>& node : std::vector(m_nodes)) {
+            if (!node->m_grownSize.isValid())
+                continue;
+            if (node->grownForSecondText())
+                changeBounds(node.get(), node->ownBounds());
+            setGrownBox(node.get(), QSizeF(), QSizeF());
+        }
+        for (CanvasLink* link : untouched)
+            change(link, LinkProp::Points, CanvasValue(link->m_ownPoints));
+        for (const std::shared_ptr<CanvasLink>& link : m_links)
+            setShownPoints(link.get(), {}, {});
     }
+    if (recording())
+        record(std::make_unique<SecondTextsSwitch>(on));
+    showSecondTexts(on);
+    if (!on || !m_textFit || !recording())
+        return;
+    // A node sized to its text grows where its text and second text need more room, and
+    // otherwise keeps its box, which it can then take back, and its links their points.
+    std::vector<QList<QPointF>> points;
+    points.reserve(m_links.size());
+    for (const std::shared_ptr<CanvasLink>& link : m_links)
+        points.push_back(link->m_points);
+    for (const std::shared_ptr<CanvasNode>& node : std::vector(m_nodes)) {
+        if (node->Event().isEmpty() || !FollowsText(*node))
+            continue;
+        const QRectF box = node->bounds().normalized();
+        try {
+            const QSizeF needs = m_textFit(*node, node->ShownText()).size();
+            if (needs.width() > box.width() || needs.height() > box.height())
+                fitShownText(node.get(), box);
+        } catch (const AppError&) {
+            // As in a fit: a size beyond what a box can hold leaves the node as it is.
+        }
+    }
+    for (size_t i = 0; i < m_links.size(); ++i)
+        if (m_links[i]->m_points != points[i])
+            setShownPoints(m_links[i].get(), points[i], m_links[i]->m_points);
+}
+
+void CanvasModel::showSecondTexts(bool on)
+{
+    m_secondTextsShown = on;
+    for (const std::shared_ptr<CanvasNode>& node : m_nodes)
+        if (!node->m_event.isEmpty())
+            changed(node.get(), CanvasAspect::Look);
+    emit secondTextsShownChanged(on);
 }
 
 void CanvasModel::followNode(CanvasNode* node, const QRectF& before)

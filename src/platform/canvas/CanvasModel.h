@@ -8,9 +8,9 @@
 // UndoGroup guard) make everything between them one step, nested groups included. Selection,
 // keys and the canvas's own settings are not recorded. Loading a canvas file records nothing.
 //
-// A node at AutoSize 3 whose text, font, text margins or AutoSize change takes its text's size
-// when the step closes, as part of it (one undo takes both back), measured by the text fit the
-// view installs. What records nothing (loading, undo, redo) never sizes a node; nor does a step
+// A node at AutoSize 3 whose text, font, text margins, shape, its turn, border width, picture,
+// picture position or AutoSize change takes its text's size when the step closes, as part of it
+// (one undo takes both back), measured by the text fit the view installs. What records nothing (loading, undo, redo) never sizes a node; nor does a step
 // size a node it made (its maker gives the size), nor a node the user cannot select (the
 // timeline's months and days and the hidden markers, whose sizes the timeline gives).
 //
@@ -115,15 +115,21 @@ public:
     bool undoGroupOpen() const { return m_groupDepth > 0; }
 
     // --- Nodes sized to their text ---
-    // The box a node at AutoSize 3 takes for its text. The model has no fonts to measure with:
-    // the view installs the measure it draws by; without one, nodes keep their sizes.
-    using TextFit = QRectF (*)(const CanvasNode& node);
+    // The box a node at AutoSize 3 takes for a text of its (its own, or the text it shows). The
+    // model has no fonts to measure with: the view installs the measure it draws by; without one,
+    // nodes keep their sizes.
+    using TextFit = QRectF (*)(const CanvasNode& node, const QString& text);
     void setTextFit(TextFit fit) { m_textFit = fit; }
-    // Sets the node's text as a way of looking at it rather than as a change to it (its second
-    // text shown below it): a node sized to its text grows where the text needs more room and
-    // otherwise keeps its box, so that the box it had can be given back. One undo step, or part
-    // of the open one.
-    void showText(CanvasNode* node, const QString& text);
+
+    // --- The second texts shown ---
+    // A way of looking at the nodes (see CanvasNode::ShownText), switched as one undo step (or
+    // part of the open one), so that undo and redo switch it back and forth with the rest. While
+    // it is on, a node sized to its text grows where its text and second text need more room,
+    // and takes back the size it had (CanvasNode::ownSize) when it goes off unless it was sized
+    // otherwise meanwhile; a change that sizes such a node to its text takes its own text's size
+    // and grows from there. What files hold is each node's own text and size.
+    bool SecondTextsShown() const { return m_secondTextsShown; }
+    void setSecondTextsShown(bool on);
 
     // --- Canvas files ---
     // Writes every node and link, hidden ones too, replacing the file; a symbolic link at the
@@ -210,6 +216,7 @@ signals:
     void selectionChanged();
     void drawingOrderChanged();
     void settingChanged(CanvasModel::Setting setting);
+    void secondTextsShownChanged(bool on);
 
 private:
     friend class CanvasItem;
@@ -223,6 +230,9 @@ private:
     friend class ItemsAdded;
     friend class ItemsRemoved;
     friend class OrderMove;
+    friend class SecondTextsSwitch;
+    friend class GrownBoxChange;
+    friend class ShownPointsChange;
     template <class T>
     friend class SelectionList;
 
@@ -290,8 +300,15 @@ private:
     friend class UndoSuspend;
 
     // Nodes sized to their text: what the open step changed and made, and the sizing at its close.
-    void textChanged(CanvasNode* node);
+    // ownText: the change is one the node's own size follows, not only its second text shown.
+    void textChanged(CanvasNode* node, bool ownText);
     void fitChangedTexts();
+    // The node at its own box, grown where the second texts shown need room, as one change.
+    void fitShownText(CanvasNode* node, const QRectF& own);
+    // Sets the sizes a node grew from and to for its second text (invalid sizes: it did not).
+    void setGrownBox(CanvasNode* node, const QSizeF& own, const QSizeF& grown);
+    void setShownPoints(CanvasLink* link, const QList<QPointF>& own, const QList<QPointF>& shown);
+    void showSecondTexts(bool on);
 
     std::vector<std::shared_ptr<CanvasNode>> m_nodes;
     std::vector<std::shared_ptr<CanvasLink>> m_links;
@@ -328,12 +345,13 @@ private:
     std::vector<std::shared_ptr<CanvasItem>> m_kept;
 
     TextFit m_textFit = nullptr;
-    bool m_showingText = false;
+    bool m_secondTextsShown = false;
     // The nodes whose text changed in the open step, with the number of changes the step held
     // before (a rollback to fewer forgets them), and the nodes the step made.
     struct TextChange {
         std::weak_ptr<CanvasNode> node;
         size_t mark;
+        bool ownText;
     };
     std::vector<TextChange> m_textChanges;
     QSet<const CanvasNode*> m_textChanged;

@@ -36,6 +36,20 @@ void CanvasNode::setTransparent(bool v) { setValue(NodeProp::Transparent, v); }
 void CanvasNode::setFont(const ::Font& v) { setValue(NodeProp::Font, v); }
 void CanvasNode::setPicture(const CanvasPicture& v) { setValue(NodeProp::Picture, v); }
 
+QString CanvasNode::ShownText() const
+{
+    if (m_model && m_model->SecondTextsShown() && !m_event.isEmpty())
+        return m_description + QStringLiteral("\r\n") + m_event;
+    return m_description;
+}
+
+bool CanvasNode::grownForSecondText() const
+{
+    return m_grownSize.isValid() && QSizeF(m_width, m_height) == m_grownSize;
+}
+
+QSizeF CanvasNode::ownSize() const { return grownForSecondText() ? m_ownSize : QSizeF(m_width, m_height); }
+
 int CanvasNode::ItemIndex() const
 {
     return m_model ? m_model->indexOf(this) : -1;

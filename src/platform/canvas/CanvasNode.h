@@ -29,6 +29,16 @@ public:
     void setDescription(const QString& v);
     QString Event() const { return m_event; } // the second text
     void setEvent(const QString& v);
+    // The text as the canvas shows it: while it shows the second texts, the second text on a line
+    // below the node's own. A way of looking only: nothing stores it.
+    QString ShownText() const;
+    // The size the node has without the second texts shown, which is what files hold: a node
+    // that grew to show its second text and still has the size it grew to has its own size back
+    // here; any other node has its size.
+    QSizeF ownSize() const;
+    QRectF ownBounds() const { return QRectF(QPointF(m_left, m_top), ownSize()); }
+    // Whether the node has the size it grew to for its second text.
+    bool grownForSecondText() const;
     QString Tag() const { return m_tag; } // the tag list, kept as text
     void setTag(const QString& v);
 
@@ -97,9 +107,14 @@ private:
     QString m_description;
     QString m_event;
     QString m_tag;
+    // While the second texts show, a node that grew for its second text: its own size and the
+    // size it grew to (both empty when it did not grow). Only recorded changes set them.
+    QSizeF m_ownSize;
+    QSizeF m_grownSize;
     QExplicitlySharedDataPointer<NodeLook> m_look;
     QList<CanvasLink*> m_links;
 
     friend class CanvasModel;
     friend class CanvasFileReader;
+    friend class GrownBoxChange;
 };

@@ -361,7 +361,7 @@ void CanvasRenderer::drawNode(QPainter& p, const CanvasMapping& map, const Canva
         // Small on the device: a dozen points of its outline, without smoothing or details, and
         // its text where it is large enough to read, as the figure is drawn, with a one-pixel line.
         drawPlainNode(p, node, crisp, penWidth, fill);
-        if (!node.Description().isEmpty() && TextShows(node.Font(), map.sy, false)) {
+        if (!node.ShownText().isEmpty() && TextShows(node.Font(), map.sy, false)) {
             const QRectF textBox = IsBoxShape(node.Shape()) ? crisp : shapeOf(node.Shape(), node.ShapeOrientation(), crisp.size()).textBox.translated(crisp.topLeft());
             m_text.draw(p, node, TextFrame(textBox, crisp, drawStyle, 1), QRectF(), map.sy, map.factor(), false);
         }

@@ -669,7 +669,7 @@ QRectF PictureBox(const CanvasNode& node, const QSize& image, const QRectF& inne
     if (DeviceFont(node.Font(), sy, device, full, font)) {
         const QFontMetricsF metrics(font, device);
         const qsizetype most = ShownLength(metrics.lineSpacing(), metrics.averageCharWidth(), inner.size());
-        textWidth = metrics.size(0, DisplayText(TextPart(node.Description(), 0, most))).width();
+        textWidth = metrics.size(0, DisplayText(TextPart(node.ShownText(), 0, most))).width();
     }
     const double gap = TextPaddingPx * (std::min(sx, sy) * TwipsPerPixel);
     const QSizeF block(std::min(inner.width(), size.width() + gap + textWidth), size.height());
@@ -951,7 +951,7 @@ bool NodeTextLayout::drawWholeText(QPainter& p, const CanvasNode& node, LaidOutT
                                    double factor, bool wrapped, bool inRows)
 {
     Zoom100Text& z = laid.zoom100;
-    const QString text = node.Description();
+    const QString text = node.ShownText();
     const ::Font font = node.Font();
     const int horizontal = flags & Qt::AlignHorizontal_Mask;
     const bool sized = node.AutoSize() == 3;
@@ -1058,7 +1058,7 @@ bool NodeTextLayout::drawWholeText(QPainter& p, const CanvasNode& node, LaidOutT
 void NodeTextLayout::draw(QPainter& p, const CanvasNode& node, const QRectF& frame, const QRectF& picture, double scaleY,
                           double factor, bool full)
 {
-    const QString text = node.Description();
+    const QString text = node.ShownText();
     if (text.isEmpty())
         return;
     const ::Font font = node.Font();
@@ -1148,7 +1148,9 @@ void NodeTextLayout::draw(QPainter& p, const CanvasNode& node, const QRectF& fra
         }
 }
 
-QRectF AutoSizedBounds(const CanvasNode& node)
+QRectF AutoSizedBounds(const CanvasNode& node) { return AutoSizedBounds(node, node.Description()); }
+
+QRectF AutoSizedBounds(const CanvasNode& node, const QString& shown)
 {
     const QRectF box = node.bounds().normalized();
     const double border = 2 * NodePenWidth(node);
@@ -1162,12 +1164,12 @@ QRectF AutoSizedBounds(const CanvasNode& node)
         return box;
     // The text as it is drawn at zoom 100, or the room of a few characters for none.
     QSizeF text;
-    if (node.Description().isEmpty()) {
+    if (shown.isEmpty()) {
         const QFontMetricsF metrics(ScreenFont(node.Font()));
         text = QSizeF(metrics.averageCharWidth() * 4, metrics.height());
-    } else if (QSizeF lettered; !LongLinesAtZoom100(node.Description(), node.Font(), text, lettered)) {
+    } else if (QSizeF lettered; !LongLinesAtZoom100(shown, node.Font(), text, lettered)) {
         double shift;
-        LayOutAtZoom100(node.Description(), node.Font(), TextFlags(node.Alignment()) & Qt::AlignHorizontal_Mask, text, shift);
+        LayOutAtZoom100(shown, node.Font(), TextFlags(node.Alignment()) & Qt::AlignHorizontal_Mask, text, shift);
     }
     // First the text with its margins, padding and a pixel for rounding, over the part of the box
     // the shape's text area takes, with the border.

@@ -55,8 +55,10 @@ QRectF TextBesidePicture(const CanvasNode& node, const QRectF& room, const QRect
 // The box a node takes when its AutoSize asks to fit its picture (2) or its text (3), with its
 // top left corner kept; any other node keeps its box. In twips. Fitting its text, the room its
 // shape, border and margins leave for the text holds it as drawn at zoom 100, wherever the box
-// lies; other zooms and outputs draw it whole in that box too.
+// lies; other zooms and outputs draw it whole in that box too. The text measured is the node's
+// own, or the one given (the text it shows, see CanvasNode::ShownText).
 QRectF AutoSizedBounds(const CanvasNode& node);
+QRectF AutoSizedBounds(const CanvasNode& node, const QString& shown);
 // How many characters of lines longer than ten thousand have been laid out to measure them: such a
 // line is measured in parts, and a change to it lays out again only the parts it touches.
 qint64 LongLineCharactersMeasured();
