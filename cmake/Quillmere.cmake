@@ -21,11 +21,12 @@ function(qm_add_library target)
   target_link_libraries(${target} PUBLIC ${A_LIBS})
 endfunction()
 
-# qm_add_test(<name> LABEL <labels...> SOURCES <files...> LIBS <deps...>)
+# qm_add_test(<name> LABEL <labels...> SOURCES <files...> LIBS <deps...> [TIMEOUT <s>] [PARTS <n>])
 # A QtTest executable run by CTest headless, with its own config folder and
-# the build's application folder.
+# the build's application folder. With PARTS, CTest runs it as n tests side by side,
+# <name>/1 to <name>/n, each with every n-th of its test functions (TestMain.h).
 function(qm_add_test name)
-  cmake_parse_arguments(A "" "TIMEOUT" "LABEL;SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "TIMEOUT;PARTS" "LABEL;SOURCES;LIBS" ${ARGN})
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
@@ -37,9 +38,18 @@ function(qm_add_test name)
   target_compile_definitions(${name} PRIVATE QM_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
                                              QM_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}"
                                              QM_TEST_CONFIG_DIR="${xdg}" QM_TEST_APP_DIR="${QM_APP_DIR}")
-  add_test(NAME ${name} COMMAND ${name})
+  set(tests ${name})
+  if(A_PARTS)
+    set(tests)
+    foreach(part RANGE 1 ${A_PARTS})
+      add_test(NAME ${name}/${part} COMMAND ${name} -part ${part}/${A_PARTS})
+      list(APPEND tests ${name}/${part})
+    endforeach()
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+  endif()
   file(MAKE_DIRECTORY ${xdg})
-  set_tests_properties(${name} PROPERTIES
+  set_tests_properties(${tests} PROPERTIES
     LABELS "${A_LABEL}"
     TIMEOUT ${A_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_FONT_DPI=96;XDG_CONFIG_HOME=${xdg};XDG_CONFIG_DIRS=${xdg}/machine;QUILLMERE_APPDIR=${QM_APP_DIR};ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")

@@ -47,6 +47,11 @@ inline void UseTestEnvironment()
 }
 #endif
 
+// The test's arguments, where "-part k/n" (k from 1 to n) is replaced by the names of every n-th
+// test function from the k-th on: CTest runs a long test in parts, side by side, each part with
+// every row of its functions.
+QStringList TestArguments(const QObject& tests, int argc, char** argv);
+
 #define QM_TEST_MAIN(TestObject)                         \
     int main(int argc, char** argv)                      \
     {                                                    \
@@ -55,7 +60,7 @@ inline void UseTestEnvironment()
         PrepareTestProcess();                            \
         TestObject tc;                                   \
         QTEST_SET_MAIN_SOURCE_PATH                       \
-        return QTest::qExec(&tc, argc, argv);            \
+        return QTest::qExec(&tc, TestArguments(tc, argc, argv)); \
     }
 
 // The same for a test that also starts its own program in another role: given the one argument
@@ -70,5 +75,5 @@ inline void UseTestEnvironment()
             return RunRole();                            \
         TestObject tc;                                   \
         QTEST_SET_MAIN_SOURCE_PATH                       \
-        return QTest::qExec(&tc, argc, argv);            \
+        return QTest::qExec(&tc, TestArguments(tc, argc, argv)); \
     }
