@@ -145,14 +145,21 @@ private slots:
         QTest::addColumn<int>("drawStyle");
         QTest::addColumn<int>("penStyle");
         QTest::addColumn<bool>("transparent");
-        const std::pair<int, Qt::PenStyle> styles[] = {{0, Qt::SolidLine}, {5, Qt::NoPen},         {6, Qt::SolidLine},
-                                                       {1, Qt::DashLine},  {2, Qt::DotLine},       {3, Qt::DashDotLine},
-                                                       {4, Qt::DashDotDotLine}};
-        for (int shape : kit::ShapeNumbers())
+        // A line along the edge, or none, takes the pixels worked out for the figure's shape: every
+        // shape. A line inside the frame is drawn as one along the edge at this size, and a dashed
+        // line by the painter along any outline alike: a box, an ellipse and a triangle show them.
+        const std::pair<int, Qt::PenStyle> figures[] = {{0, Qt::SolidLine}, {5, Qt::NoPen}};
+        const std::pair<int, Qt::PenStyle> others[] = {{6, Qt::SolidLine},  {1, Qt::DashLine},       {2, Qt::DotLine},
+                                                       {3, Qt::DashDotLine}, {4, Qt::DashDotDotLine}};
+        for (int shape : kit::ShapeNumbers()) {
+            std::vector<std::pair<int, Qt::PenStyle>> styles(std::begin(figures), std::end(figures));
+            if (shape == 0 || shape == 1 || shape == 4)
+                styles.insert(styles.end(), std::begin(others), std::end(others));
             for (const auto& [drawStyle, pen] : styles)
                 for (bool transparent : {false, true})
                     QTest::addRow("shape %d, DrawStyle %d%s", shape, drawStyle, transparent ? ", transparent" : "")
                         << shape << drawStyle << int(pen) << transparent;
+        }
     }
     void smallFiguresArePixelForPixelThePaintersFigure()
     {
@@ -180,8 +187,11 @@ private slots:
             n->setTransparent(transparent);
         }
         CanvasIndex index(c);
-        // On a screen's pixels, with the view scrolled so that figures cross its edges, drawn a
-        // few pixels along (as a widget is, in its window), and on a screen of two pixels a unit.
+        // One renderer paints every view, as a view's renderer paints again and again.
+        CanvasRenderer renderer(c, index);
+        // On a screen's pixels, with the view scrolled so that figures cross its edges or end just
+        // on them, drawn a few pixels along (as a widget is, in its window), and on a screen of two
+        // pixels a unit.
         struct View {
             const char* name;
             QPointF scrolled;
@@ -190,9 +200,8 @@ private slots:
             double ratio;
         };
         for (const View& view : {View{"whole", {0, 0}, 160, {0, 0}, 1}, View{"across the edges", {10.4, 12.6}, 140, {0, 0}, 1},
-                                 View{"to the top left edges", {3, 3}, 160, {0, 0}, 1},
-                                 View{"to the bottom right edges", {0, 0}, 158, {0, 0}, 1},
-                                 View{"along", {0, 0}, 160, {7, -9}, 1}, View{"two pixels a unit", {0, 0}, 160, {0, 0}, 2}}) {
+                                 View{"to the edges", {3, 3}, 155, {0, 0}, 1}, View{"along", {0, 0}, 160, {7, -9}, 1},
+                                 View{"two pixels a unit", {0, 0}, 160, {0, 0}, 2}}) {
             auto image = [&] {
                 QImage blank(QSize(view.side, view.side) * view.ratio, QImage::Format_RGB32);
                 blank.setDevicePixelRatio(view.ratio);
@@ -206,7 +215,7 @@ private slots:
                 RenderOptions screen;
                 screen.detail = RenderOptions::Detail::Interactive;
                 screen.background = false;
-                CanvasRenderer(c, index).paint(p, CanvasMapping::atZoom(view.scrolled * 15, 100, 100),
+                renderer.paint(p, CanvasMapping::atZoom(view.scrolled * 15, 100, 100),
                                                QRectF(0, 0, view.side, view.side), screen);
             }
             // The painter's own figure of each: its corners on whole pixels, or on pixel centres

@@ -15,6 +15,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -116,6 +117,22 @@ QByteArray LineFrom(int fd)
         line += c;
     ::close(fd);
     return line;
+}
+
+// The lines told through the pipe until every writer closed it (each without its "\n").
+QList<QByteArray> LinesFrom(int fd)
+{
+    QByteArray all;
+    char chunk[4096];
+    for (ssize_t n; (n = ::read(fd, chunk, sizeof chunk)) != 0;)
+        if (n > 0)
+            all.append(chunk, n);
+        else if (errno != EINTR)
+            break;
+    ::close(fd);
+    QList<QByteArray> lines = all.split('\n');
+    lines.removeAll(QByteArray());
+    return lines;
 }
 
 // The private folder of a run, made in a child: its path, or the error it raised.
@@ -253,10 +270,12 @@ private slots:
                                   "(Read-only file system)"));
     }
 
-    // Runs start one after another while two processes sweep the same temporary folder without
-    // a break: a run's folder, once made, is still there when every sweep that could have seen it
-    // is over. Each run then ends without removing its folder, which a later sweep takes: nothing
-    // is left. So too where the system refuses to rename without replacing.
+    // Runs start, a batch at a time, while two processes sweep the same temporary folder without a
+    // break: a run's folder, once made, is still there when every sweep that could have seen it is
+    // over. Each run then ends without removing its folder, which a later sweep takes: nothing is
+    // left. So too where the system refuses to rename without replacing. A sweep meets a folder
+    // being made in few runs of a hundred: the runs of a batch start together, so that a busy
+    // machine's wait for each process to be scheduled is waited once a batch, not once a run.
     void aSweepNeverRemovesTheFolderOfARunStartingMeanwhile_data()
     {
         QTest::addColumn<bool>("refused");
@@ -266,7 +285,8 @@ private slots:
     void aSweepNeverRemovesTheFolderOfARunStartingMeanwhile()
     {
         QFETCH(bool, refused);
-        constexpr int Runs = 300;
+        constexpr int Batches = 15;
+        constexpr int Batch = 20;
         constexpr int Sweepers = 2;
         QTemporaryDir temp;
         const TmpdirAs tmpdir(temp.path());
@@ -300,23 +320,29 @@ private slots:
 
         int removed = 0;
         QString firstRemoved;
-        for (int run = 0; run < Runs; ++run) {
+        for (int batch = 0; batch < Batches; ++batch) {
+            // Each run of the batch tells its folder, one line, and then waits for the end of the
+            // batch, the end of the pipe it waits on.
             int made[2], end[2];
             QVERIFY(::pipe(made) == 0 && ::pipe(end) == 0);
-            const pid_t child = ::fork();
-            if (child == 0) {
-                ::close(made[0]);
-                ::close(end[1]);
-                Tell(made[1], (refused && !RefuseRenamingWithoutReplacing() ? "no seccomp filter" : RunsFolder()) + '\n');
-                char c;
-                while (::read(end[0], &c, 1) < 0 && errno == EINTR) {
+            pid_t runs[Batch] = {};
+            for (pid_t& child : runs) {
+                child = ::fork();
+                if (child == 0) {
+                    ::close(made[0]);
+                    ::close(end[1]);
+                    Tell(made[1], (refused && !RefuseRenamingWithoutReplacing() ? "no seccomp filter" : RunsFolder()) + '\n');
+                    ::close(made[1]);
+                    char c;
+                    while (::read(end[0], &c, 1) < 0 && errno == EINTR) {
+                    }
+                    ::_exit(0);
                 }
-                ::_exit(0);
             }
             ::close(made[1]);
             ::close(end[0]);
-            const QByteArray path = LineFrom(made[0]);
-            // Every sweep that began before the folder had its name is over once each sweeper
+            const QList<QByteArray> paths = LinesFrom(made[0]);
+            // Every sweep that began before the folders had their names is over once each sweeper
             // has ended a pass that began after.
             long seen[Sweepers];
             for (int s = 0; s < Sweepers; ++s)
@@ -325,18 +351,27 @@ private slots:
             for (int s = 0; s < Sweepers && sweeping; ++s)
                 while (shared->passes[s] < seen[s] + 2 && (sweeping = ::waitpid(sweepers[s], nullptr, WNOHANG) == 0))
                     ::usleep(100);
-            // Looked at while the run still holds it.
-            const bool there = QFileInfo(QFile::decodeName(path)).isDir();
+            // Looked at while the runs still hold them.
+            QStringList gone;
+            for (const QByteArray& path : paths)
+                if (!QFileInfo(QFile::decodeName(path)).isDir())
+                    gone << QFile::decodeName(path);
             ::close(end[1]);
-            ::waitpid(child, nullptr, 0);
+            for (pid_t child : runs)
+                if (child > 0)
+                    ::waitpid(child, nullptr, 0);
             QVERIFY2(sweeping, "a sweeping process ended");
-            QVERIFY2(path.startsWith('/'), path.constData());
-            if (!there && removed++ == 0)
-                firstRemoved = QFile::decodeName(path);
+            QVERIFY(std::all_of(std::begin(runs), std::end(runs), [](pid_t child) { return child > 0; }));
+            QCOMPARE(paths.size(), Batch);
+            for (const QByteArray& path : paths)
+                QVERIFY2(path.startsWith('/'), path.constData());
+            if (!gone.isEmpty() && removed == 0)
+                firstRemoved = gone.first();
+            removed += int(gone.size());
         }
         QVERIFY2(removed == 0, qPrintable(QStringLiteral("%1 of %2 live runs lost their folder, the first %3")
                                               .arg(removed)
-                                              .arg(Runs)
+                                              .arg(Batches * Batch)
                                               .arg(firstRemoved)));
         QCOMPARE(InChild([](int) { InstallTempFolderCleanup(); }), QByteArray());
         const QStringList left = Entries(temp.path());

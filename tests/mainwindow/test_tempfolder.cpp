@@ -52,11 +52,42 @@ void MakeMapWithAttachment(const QString& path, const QString& attachment)
     delete w;
 }
 
+// Copies the folder's files, hidden ones too, each with the time it was last written: a copy of
+// a run's folder is that folder to a sweep.
+void CopyFolder(const QString& from, const QString& to)
+{
+    QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString target = to + '/' + QDir(from).relativeFilePath(source);
+        QVERIFY(QDir().mkpath(QFileInfo(target).path()));
+        QVERIFY(QFile::copy(source, target));
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(source).constData(), &st), 0);
+        const struct timespec times[2] = {st.st_atim, st.st_mtim};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(target).constData(), times, 0), 0);
+    }
+}
+
+QByteArray BytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 // The attachment extracted into a private folder of the temporary folder ("" for none yet).
 QString ExtractedCopy(const QString& folder)
 {
     QDirIterator it(folder, {QStringLiteral("notes.txt")}, QDir::Files, QDirIterator::Subdirectories);
     return it.hasNext() ? it.next() : QString();
+}
+
+// True once the run has noted its extracted copy of the attachment as its own: a run killed
+// between writing the copy and noting it leaves the copy as a file of the user's.
+bool CopyNoted(const QString& folder)
+{
+    const QByteArray notes = BytesOf(folder + "/.extracted");
+    return notes.endsWith('\n') && notes.contains("notes.txt");
 }
 
 // The environment of a program the test starts: a killed one reports no leaks.
@@ -73,12 +104,6 @@ void Overwrite(const QString& path, const QByteArray& bytes)
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadWrite));
     QCOMPARE(f.write(bytes), bytes.size());
-}
-
-QByteArray BytesOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 constexpr char StartAndTell[] = "--start-and-tell-the-boxes";
@@ -107,9 +132,11 @@ class TestTempFolder : public QObject {
     QTemporaryDir temp; // the temporary folder of this process and of the programs it starts
     QString own;        // this process's private folder: a live process's
     QString map;
+    QString killed;     // the private folder of a run killed after it extracted the attachment,
+    QString killedName; // kept out of the temporary folder, and its name there
 
     // Starts the program on the map; folder receives its private folder once the attachment is
-    // extracted there, which tells that its start-up is over.
+    // extracted and noted there, which tells that its start-up is over.
     void StartProgram(QProcess& program, const QString& command, const QStringList& arguments, QString& folder)
     {
         const QStringList before = TempFolders(temp.path());
@@ -119,7 +146,7 @@ class TestTempFolder : public QObject {
         QVERIFY(program.waitForStarted(PatienceMs));
         for (int i = 0; i < 2400 && folder.isEmpty() && program.state() == QProcess::Running; ++i) {
             for (const QString& name : TempFolders(temp.path()))
-                if (!before.contains(name) && !ExtractedCopy(temp.filePath(name)).isEmpty())
+                if (!before.contains(name) && !ExtractedCopy(temp.filePath(name)).isEmpty() && CopyNoted(temp.filePath(name)))
                     folder = temp.filePath(name);
             QThread::msleep(50);
         }
@@ -137,6 +164,14 @@ class TestTempFolder : public QObject {
         return folder;
     }
 
+    // The killed run's folder, back in the temporary folder as the run left it.
+    QString GoneRunsFolder()
+    {
+        const QString folder = temp.filePath(killedName);
+        CopyFolder(killed, folder);
+        return folder;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -147,6 +182,12 @@ private slots:
         WriteFile(own + "in use.txt", QByteArray("mine"));
         map = dir.filePath("Attached.qmap");
         MakeMapWithAttachment(map, dir.filePath("notes.txt"));
+        // One killed run serves every test that needs a gone run's folder: each takes a copy.
+        const QString folder = KilledRunsFolder();
+        QVERIFY(!folder.isEmpty());
+        killedName = QFileInfo(folder).fileName();
+        killed = dir.filePath("killed run");
+        QVERIFY(QDir().rename(folder, killed));
     }
 
     void aSignalRemovesTheFolderAndEndsTheProgram_data()
@@ -160,7 +201,7 @@ private slots:
     {
         QFETCH(int, signal);
         // Left by a run that is gone, and a link named like such a folder.
-        const QString gone = KilledRunsFolder();
+        const QString gone = GoneRunsFolder();
         QVERIFY(QFileInfo::exists(gone));
         QVERIFY(QDir(dir.path()).mkpath("victim"));
         WriteFile(dir.filePath("victim/precious.txt"), QByteArray("precious"));
@@ -194,6 +235,9 @@ private slots:
         QProcess start;
         QProcessEnvironment env = ProgramEnvironment();
         env.insert("TMPDIR", dir.filePath("missing"));
+        // Qt's runtime folder, which it would otherwise make at the root of the file system.
+        QVERIFY(QDir(dir.path()).mkpath("runtime") && QFile::setPermissions(dir.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        env.insert("XDG_RUNTIME_DIR", dir.filePath("runtime"));
         start.setProcessEnvironment(env);
         start.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         // The user's config folder stays writable, as on a desktop, also where the build (and so
@@ -209,9 +253,9 @@ private slots:
         QCOMPARE(start.exitStatus(), QProcess::NormalExit);
         QCOMPARE(start.exitCode(), 0);
         const QStringList boxes = QString::fromUtf8(start.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-        QCOMPARE(boxes,
-                 QStringList{QStringLiteral("Error in frmMain: Sub tmrBar_Timer|Path/File access error: no private temporary "
-                                            "folder could be made in '/tmp' (Read-only file system)\\r\\r(Error #75)")});
+        const QStringList expected{QStringLiteral("Error in frmMain: Sub tmrBar_Timer|Path/File access error: no private "
+                                                  "temporary folder could be made in '/tmp' (Read-only file system)\\r\\r(Error #75)")};
+        QVERIFY2(boxes == expected, qPrintable(QStringLiteral("%1 boxes:\n  %2").arg(boxes.size()).arg(boxes.join("\n  "))));
     }
 
     // A program in a process-id namespace of its own, as a sandboxed launch runs, over the same
@@ -261,7 +305,7 @@ private slots:
     {
         QFETCH(QString, change);
         QFETCH(bool, folderKept);
-        const QString folder = KilledRunsFolder();
+        const QString folder = GoneRunsFolder();
         const QString copy = ExtractedCopy(folder);
         QVERIFY(!copy.isEmpty());
         const QString added = QFileInfo(copy).path() + "/notes (edited).txt";
@@ -316,26 +360,18 @@ private slots:
     void aLinkSwappedInForAFolderIsNeverFollowed()
     {
         // A killed run's folder, copied: each copy is one a start sweeps.
-        const QString model = KilledRunsFolder();
         QStringList files; // below the folder
-        QDirIterator it(model, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        QDirIterator it(killed, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
         while (it.hasNext())
-            files << QDir(model).relativeFilePath(it.next());
+            files << QDir(killed).relativeFilePath(it.next());
         QVERIFY(!files.isEmpty());
-        const auto copy = [&](const QString& from, const QString& to) {
-            for (const QString& file : files) {
-                QVERIFY(QDir().mkpath(QFileInfo(to + '/' + file).path()));
-                QVERIFY(QFile::copy(from + '/' + file, to + '/' + file));
-            }
-        };
         const QString victim = dir.filePath("same files");
-        copy(model, victim);
-        QDir(model).removeRecursively();
+        CopyFolder(killed, victim);
 
         for (int round = 0; round < 40; ++round) {
             const QString folder = temp.filePath(QStringLiteral("quillmere-1-1-rAce%1").arg(round, 2, 10, QLatin1Char('0')));
             const QString link = temp.filePath(QStringLiteral(".race-link"));
-            copy(victim, folder);
+            CopyFolder(victim, folder);
             QVERIFY(QFile::link(victim, link));
             std::atomic<bool> done{false};
             std::thread swapper([&] {
