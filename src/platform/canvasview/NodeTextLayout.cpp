@@ -40,9 +40,6 @@ namespace {
 
 // How many texts a renderer keeps laid out: more than a screen shows readably.
 constexpr size_t MaxCachedTexts = 4096;
-// Below this size on the device a text is not worth drawing on screen.
-constexpr double SmallestText = 3;
-
 qint64 LaidOutToDraw = 0;
 
 // A layout of a text to be drawn: it keeps its characters as shaped while laying them out, which
@@ -88,6 +85,49 @@ qsizetype MostPerLine(double width, double averageCharWidth)
     return qsizetype(std::min(width / std::max(0.25, averageCharWidth / 4) + 2, 1e9));
 }
 
+// How much of a text a room can show at most, in a font of that line spacing and average character
+// width: lines of characters a quarter of the average width, and two lines more. A text far longer
+// than its node is laid out and measured no further than that.
+qsizetype ShownLength(double lineSpacing, double averageCharWidth, const QSizeF& room)
+{
+    const double lines = std::max(0.0, room.height()) / std::max(1.0, lineSpacing) + 2;
+    return qsizetype(std::min(lines * double(MostPerLine(room.width(), averageCharWidth)), 1e9));
+}
+
+// The part of the stored text from start that is count characters long, less half of a character
+// cut in two and with the whole of a CR LF at its end: its lines break as the whole text's do.
+QString TextPart(const QString& text, qsizetype start, qsizetype count)
+{
+    qsizetype end = start + std::min(count, text.size() - start);
+    if (end > start && end < text.size()) {
+        if (text[end - 1].isHighSurrogate())
+            --end;
+        else if (text[end - 1] == QLatin1Char('\r') && text[end] == QLatin1Char('\n'))
+            ++end;
+    }
+    return text.mid(start, end - start);
+}
+
+// The room of a node's text less what its picture (device units, null for none) takes: the text
+// keeps clear of a picture at its side, above or below it.
+QRectF TextBesidePicture(const CanvasNode& node, const QRectF& room, const QRectF& picture, double factor)
+{
+    if (picture.isNull())
+        return room;
+    const double padding = TextPaddingPx * factor;
+    const int pos = node.PicturePos(), h = pos / 3, v = pos % 3;
+    QRectF box = room;
+    if (pos == 9 || h == 0)
+        box.setLeft(std::max(box.left(), picture.right() + padding));
+    else if (h == 1)
+        box.setRight(std::min(box.right(), picture.left() - padding));
+    else if (v == 0)
+        box.setTop(std::max(box.top(), picture.bottom() + padding));
+    else if (v == 2)
+        box.setBottom(std::min(box.bottom(), picture.top() - padding));
+    return box;
+}
+
 // Where the text's letters end: what follows its last letter, its spaces and line breaks, needs no
 // room in its node. A text counts as cut only where letters are left out, and a text drawn as at
 // zoom 100 draws its lines up to its last letter and is placed as far as its box has room for the
@@ -100,7 +140,14 @@ qsizetype LettersEnd(QStringView text)
     return end;
 }
 
-// How many lines a stored text breaks itself into up to its last letter (0 without letters).
+// Whether a character of a stored text ends a line, as the layout breaks lines (see TextForLayout).
+bool BreaksLine(QChar c)
+{
+    return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+}
+
+// How many lines a stored text breaks itself into up to its last letter (0 without letters): a
+// CR LF ends one line.
 int LinesToLastLetter(const QString& stored)
 {
     const qsizetype last = LettersEnd(stored);
@@ -108,7 +155,7 @@ int LinesToLastLetter(const QString& stored)
         return 0;
     int lines = 1;
     for (qsizetype i = 0; i < last; ++i)
-        if (stored[i] == QLatin1Char('\n') || (stored[i] == QLatin1Char('\r') && (i + 1 == last || stored[i + 1] != QLatin1Char('\n'))))
+        if (BreaksLine(stored[i]) && !(stored[i] == QLatin1Char('\r') && stored[i + 1] == QLatin1Char('\n')))
             ++lines;
     return lines;
 }
@@ -420,11 +467,6 @@ private:
     quint64 m_uses = 0;
 };
 
-bool BreaksLine(QChar c)
-{
-    return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
-}
-
 // Whether a stored text is drawn at zoom 100 in rows (see LongLinesAtZoom100): one with a long
 // line, but none with a tab (as where it is measured), nor characters written from the right,
 // which are placed as the whole text orders them.
@@ -611,41 +653,6 @@ qint64 CharactersLaidOutToDraw()
     return LaidOutToDraw;
 }
 
-bool TextShows(const ::Font& font, double scaleY, bool full)
-{
-    const double pixels = font.Size * TwipsPerPoint * scaleY;
-    return pixels >= (full ? 0.01 : SmallestText);
-}
-
-bool DeviceFont(const ::Font& font, double scaleY, const QPaintDevice* device, bool full, QFont& out)
-{
-    if (!TextShows(font, scaleY, full))
-        return false;
-    const double pixels = std::min(font.Size * TwipsPerPoint * scaleY, LargestTextPx);
-    out = font.toQFont();
-    const int dpi = device ? device->logicalDpiY() : 96;
-    out.setPointSizeF(pixels * 72.0 / (dpi > 0 ? dpi : 96));
-    return true;
-}
-
-QString TextPart(const QString& text, qsizetype start, qsizetype count)
-{
-    qsizetype end = start + std::min(count, text.size() - start);
-    if (end > start && end < text.size()) {
-        if (text[end - 1].isHighSurrogate())
-            --end;
-        else if (text[end - 1] == QLatin1Char('\r') && text[end] == QLatin1Char('\n'))
-            ++end;
-    }
-    return text.mid(start, end - start);
-}
-
-qsizetype ShownLength(double lineSpacing, double averageCharWidth, const QSizeF& room)
-{
-    const double lines = std::max(0.0, room.height()) / std::max(1.0, lineSpacing) + 2;
-    return qsizetype(std::min(lines * double(MostPerLine(room.width(), averageCharWidth)), 1e9));
-}
-
 QRectF TextFrame(const QRectF& textBox, const QRectF& shapeBox, int drawStyle, double penWidth)
 {
     const double lineInside = drawStyle == 5 ? 0 : penWidth / 2;
@@ -675,24 +682,6 @@ QRectF PictureBox(const CanvasNode& node, const QSize& image, const QRectF& inne
     const QSizeF block(std::min(inner.width(), size.width() + gap + textWidth), size.height());
     const int a = node.Alignment() >= 0 && node.Alignment() <= 8 ? node.Alignment() : 7;
     return QRectF(PlaceIn(inner, block, a).topLeft(), size);
-}
-
-QRectF TextBesidePicture(const CanvasNode& node, const QRectF& room, const QRectF& picture, double factor)
-{
-    if (picture.isNull())
-        return room;
-    const double padding = TextPaddingPx * factor;
-    const int pos = node.PicturePos(), h = pos / 3, v = pos % 3;
-    QRectF box = room;
-    if (pos == 9 || h == 0)
-        box.setLeft(std::max(box.left(), picture.right() + padding));
-    else if (h == 1)
-        box.setRight(std::min(box.right(), picture.left() - padding));
-    else if (v == 0)
-        box.setTop(std::max(box.top(), picture.bottom() + padding));
-    else if (v == 2)
-        box.setBottom(std::min(box.bottom(), picture.top() - padding));
-    return box;
 }
 
 NodeTextLayout::NodeTextLayout() = default;
@@ -832,9 +821,7 @@ const QTextLayout* NodeTextLayout::elidedLine(const QPainter& p, LaidOutText& la
     const QTextLine shown = layout.lineAt(line);
     const QString& text = layout.text();
     const int start = shown.textStart();
-    int end = start + shown.textLength();
-    while (end > start && (text[end - 1].isSpace() || text[end - 1] == QChar::LineSeparator))
-        --end;
+    const int end = start + int(LettersEnd(QStringView(text).mid(start, shown.textLength())));
     // As much of the line as fits with the ellipsis after it, cut between two characters as the
     // cursor moves.
     std::vector<int> cuts{start};

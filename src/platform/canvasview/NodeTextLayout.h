@@ -25,19 +25,6 @@ class QTextLayout;
 class QTextLine;
 class CanvasNode;
 
-// Whether a text in that font is drawn at that scale (device units a twip down): not when it is
-// too small to read on screen, nor when it has no size at all; full draws every readable size.
-bool TextShows(const ::Font& font, double scaleY, bool full);
-// A font for the device so that size points at zoom 100 take the zoomed size on it; false when
-// the text is not drawn.
-bool DeviceFont(const ::Font& font, double scaleY, const QPaintDevice* device, bool full, QFont& out);
-// How much of a text a room can show at most, in a font of that line spacing and average character
-// width: lines of characters a quarter of the average width, and two lines more. A text far longer
-// than its node is laid out and measured no further than that.
-qsizetype ShownLength(double lineSpacing, double averageCharWidth, const QSizeF& room);
-// The part of the stored text from start that is count characters long, less half of a character
-// cut in two and with the whole of a CR LF at its end: its lines break as the whole text's do.
-QString TextPart(const QString& text, qsizetype start, qsizetype count);
 // The part of a node's figure its text keeps to: the shape's text area, off the border's inner
 // half.
 QRectF TextFrame(const QRectF& textBox, const QRectF& shapeBox, int drawStyle, double penWidth);
@@ -48,10 +35,6 @@ QRectF TextFrame(const QRectF& textBox, const QRectF& shapeBox, int drawStyle, d
 // whole of inner for AutoSize 1. full measures the text however small its font.
 QRectF PictureBox(const CanvasNode& node, const QSize& image, const QRectF& inner, double sx, double sy,
                   const QPaintDevice* device, bool full);
-// The room of a node's text less what its picture (device units, null for none) takes: the text
-// keeps clear of a picture at its side, above or below it.
-QRectF TextBesidePicture(const CanvasNode& node, const QRectF& room, const QRectF& picture, double factor);
-
 // The box a node takes when its AutoSize asks to fit its picture (2) or its text (3), with its
 // top left corner kept; any other node keeps its box. In twips. Fitting its text, the room its
 // shape, border and margins leave for the text holds it as drawn at zoom 100, wherever the box

@@ -6,6 +6,7 @@
 #include "Units.h"
 
 #include <QFontMetricsF>
+#include <QPaintDevice>
 #include <algorithm>
 #include <cmath>
 
@@ -106,6 +107,26 @@ QFont ScreenFont(const ::Font& font)
     QFont f = font.toQFont();
     f.setPixelSize(int(std::lround(Bounded(font.Size * 96.0 / 72.0, 1, LargestTextPx))));
     return f;
+}
+
+// Below this size on the device a text is not worth drawing on screen.
+constexpr double SmallestText = 3;
+
+bool TextShows(const ::Font& font, double scaleY, bool full)
+{
+    const double pixels = font.Size * TwipsPerPoint * scaleY;
+    return pixels >= (full ? 0.01 : SmallestText);
+}
+
+bool DeviceFont(const ::Font& font, double scaleY, const QPaintDevice* device, bool full, QFont& out)
+{
+    if (!TextShows(font, scaleY, full))
+        return false;
+    const double pixels = std::min(font.Size * TwipsPerPoint * scaleY, LargestTextPx);
+    out = font.toQFont();
+    const int dpi = device ? device->logicalDpiY() : 96;
+    out.setPointSizeF(pixels * 72.0 / (dpi > 0 ? dpi : 96));
+    return true;
 }
 
 QString DisplayText(const QString& stored)

@@ -11,6 +11,7 @@
 
 class CanvasNode;
 class CanvasLink;
+class QPaintDevice;
 
 constexpr double ShadowOffsetPx = 4;
 constexpr double JumpRadiusPx = 4;
@@ -58,5 +59,11 @@ QRectF ShapeBox(const QRectF& crisp, int drawStyle, double penWidth);
 
 // The font as it shows at zoom 100 on a 96 dpi screen, for measuring in pixels.
 QFont ScreenFont(const ::Font& font);
-// A stored text as it is drawn and edited: CR LF and lone CR become line breaks.
+// Whether a text in that font is drawn at that scale (device units a twip down): not when it is
+// too small to read on screen, nor when it has no size at all; full draws every readable size.
+bool TextShows(const ::Font& font, double scaleY, bool full);
+// A font for the device so that size points at zoom 100 take the zoomed size on it; false when
+// the text is not drawn.
+bool DeviceFont(const ::Font& font, double scaleY, const QPaintDevice* device, bool full, QFont& out);
+// A stored text as it is drawn: CR LF and lone CR become line breaks.
 QString DisplayText(const QString& stored);
