@@ -17,6 +17,7 @@
 #include <QMimeData>
 #include <QPdfWriter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
@@ -272,8 +273,8 @@ QStringList SvgTexts(const QByteArray& svg)
     return texts;
 }
 
-// The texts an SVG picture of part of a slice (device units) writes, in order.
-QStringList SvgTextsOfPart(const CanvasModel& c, const CanvasMapping& map, const QRectF& part)
+// An SVG picture of part of a slice (device units).
+QByteArray SvgOfPart(const CanvasModel& c, const CanvasMapping& map, const QRectF& part)
 {
     QBuffer file;
     file.open(QIODevice::WriteOnly);
@@ -284,7 +285,55 @@ QStringList SvgTextsOfPart(const CanvasModel& c, const CanvasMapping& map, const
         const CanvasIndex index(c);
         CanvasRenderer(c, index).paint(p, map, part, RenderOptions());
     }
-    return SvgTexts(file.data());
+    return file.data();
+}
+
+// The texts an SVG picture of part of a slice (device units) writes, in order.
+QStringList SvgTextsOfPart(const CanvasModel& c, const CanvasMapping& map, const QRectF& part)
+{
+    return SvgTexts(SvgOfPart(c, map, part));
+}
+
+// A line of text an SVG picture writes: where it starts, and how much of its height (from the
+// top of its font to the bottom) the clip it lies in leaves, as far as its bounds tell.
+struct SvgLine {
+    QString text;
+    double x = 0, baseline = 0, shownHeight = 0;
+};
+
+QList<SvgLine> SvgLines(const QByteArray& svg)
+{
+    QList<SvgLine> lines;
+    kit::SvgElements(svg, [&](QXmlStreamReader& xml, const QString& clip) {
+        if (xml.name() != QLatin1String("text"))
+            return;
+        const QXmlStreamAttributes a = xml.attributes();
+        SvgLine line;
+        line.x = a.value("x").toDouble();
+        line.baseline = a.value("y").toDouble();
+        QFont font(a.value("font-family").toString());
+        font.setPixelSize(qRound(a.value("font-size").toDouble()));
+        const QFontMetricsF metrics(font);
+        double top = line.baseline - metrics.ascent(), bottom = line.baseline + metrics.descent();
+        if (!clip.isEmpty()) {
+            // The points of the clip's outline, curves' control points too.
+            static const QRegularExpression number(QStringLiteral("-?[0-9.]+(e-?[0-9]+)?"));
+            QList<double> values;
+            for (const QRegularExpressionMatch& m : number.globalMatch(clip))
+                values << m.captured().toDouble();
+            double clipTop = std::numeric_limits<double>::infinity(), clipBottom = -clipTop;
+            for (qsizetype i = 1; i < values.size(); i += 2) {
+                clipTop = std::min(clipTop, values[i]);
+                clipBottom = std::max(clipBottom, values[i]);
+            }
+            top = std::max(top, clipTop);
+            bottom = std::min(bottom, clipBottom);
+        }
+        line.shownHeight = std::max(0.0, bottom - top);
+        line.text = xml.readElementText();
+        lines << line;
+    });
+    return lines;
 }
 
 // Words over and over, to at least length characters.
@@ -1094,6 +1143,104 @@ private slots:
         const QImage image = drawn.image.convertToFormat(QImage::Format_RGB32);
         QVERIFY(!TextInkIn(drawn, image, *n).isEmpty());
         QCOMPARE(textink::TextInkOutsideTheFill(image), 0);
+    }
+
+    // Every shape of the shape list 100 pixels wide and 20 or 30 pixels tall shows how its text of
+    // 10 points begins, on screen and in SVG, where pointed shapes had a text area too short for a
+    // line: its first line, kept inside the figure, as much of its height as a rectangle of that
+    // height shows (all of it at 30 pixels), within a pixel or two, ending in "…" for the letters
+    // that follow, but in the circles, too narrow for a letter and "…" side by side, which keep
+    // their letters. Collate's two triangles meet in a point where a line would be: it shows the
+    // part of the line that they hold.
+    void everyShapeShowsHowItsTextBegins_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<int>("shape");
+        QTest::addColumn<int>("height");
+        const QList<int> shapes = kit::ShapeNumbers();
+        for (const char* output : {"screen", "svg"})
+            for (int height : {20, 30})
+                for (int i = 0; i < shapes.size(); ++i)
+                    QTest::addRow("%s, %d %s, %d pixels tall", output, shapes[i], qPrintable(kit::ShapeNames()[i]), height)
+                        << QString::fromLatin1(output) << shapes[i] << height;
+    }
+    void everyShapeShowsHowItsTextBegins()
+    {
+        QFETCH(QString, output);
+        QFETCH(int, shape);
+        QFETCH(int, height);
+        // Capitals, whose ink is as tall whichever of them show.
+        const QString text = QStringLiteral("SINGLE\r\nLAST");
+        // A slice of every shape at that height, drawn once by each output for all of its rows.
+        struct Drawn {
+            CanvasModel slice;
+            QImage image;
+            QByteArray svg;
+        };
+        static std::map<std::pair<QString, int>, std::unique_ptr<Drawn>> drawn;
+        std::unique_ptr<Drawn>& d = drawn[{output, height}];
+        const QList<int> shapes = kit::ShapeNumbers();
+        if (!d) {
+            d = std::make_unique<Drawn>();
+            for (int i = 0; i < shapes.size(); ++i) {
+                const QRectF box(300 + (i % 8) * 1800, 300 + (i / 8) * (height * 15 + 300), 1500, height * 15);
+                CanvasNode* n = textink::LongTextNode(d->slice, shapes[i], box);
+                ::Font font;
+                font.setSize(10);
+                n->setFont(font);
+                n->setDescription(text);
+            }
+            if (output == QLatin1String("screen"))
+                d->image = DrawnAtZoom(d->slice, output, 100).image.convertToFormat(QImage::Format_RGB32);
+            else
+                d->svg = SvgOfPart(d->slice, CanvasMapping::atZoom(QPointF(0, 0), 100, 100),
+                                   QRectF(QPointF(0, 0), CanvasPictureArea(d->slice).bottomRight() / 15));
+        }
+        const CanvasNode& n = *d->slice.nodeAt(int(shapes.indexOf(shape)));
+        const CanvasNode& rectangle = *d->slice.nodeAt(int(shapes.indexOf(1)));
+        if (output == QLatin1String("screen")) {
+            QVERIFY(!d->image.isNull());
+            // The ink of a node's text, and how much of it lies outside the node's figure.
+            auto inkOf = [&](const CanvasNode& node) {
+                const QRectF box(node.bounds().topLeft() / 15, node.bounds().size() / 15);
+                const QPainterPath figure = MakeNodeShape(node.Shape(), node.ShapeOrientation(), box).outline;
+                QRect ink;
+                int outside = 0;
+                for (int y = int(box.top()) - 2; y <= int(box.bottom()) + 2; ++y)
+                    for (int x = int(box.left()) - 2; x <= int(box.right()) + 2; ++x)
+                        if (d->image.rect().contains(x, y) && textink::IsTextInk(d->image.pixel(x, y))) {
+                            ink |= QRect(x, y, 1, 1);
+                            outside += !figure.contains(QPointF(x + 0.5, y + 0.5));
+                        }
+                return std::pair(ink, outside);
+            };
+            const auto [ink, outside] = inkOf(n);
+            const QRect wanted = inkOf(rectangle).first;
+            QVERIFY2(!ink.isEmpty() && (shape == 68 || ink.height() + 2 >= wanted.height()),
+                     qPrintable(QStringLiteral("ink %1 pixels tall, in the rectangle %2").arg(ink.height()).arg(wanted.height())));
+            QCOMPARE(outside, 0);
+            return;
+        }
+        // The node's one line, as much of it shown within its clip as in the rectangle.
+        const auto shownIn = [&](const CanvasNode& node) {
+            QList<SvgLine> lines;
+            for (const SvgLine& line : SvgLines(d->svg))
+                if (node.bounds().contains(QPointF(line.x, line.baseline) * 15))
+                    lines << line;
+            return lines;
+        };
+        const QList<SvgLine> lines = shownIn(n), wanted = shownIn(rectangle);
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(wanted.size(), 1);
+        QVERIFY2(lines.first().shownHeight > 0 && (shape == 68 || lines.first().shownHeight + 2 >= wanted.first().shownHeight),
+                 qPrintable(QStringLiteral("%1 pixels of the line shown, in the rectangle %2")
+                                .arg(lines.first().shownHeight).arg(wanted.first().shownHeight)));
+        QString shown = lines.first().text;
+        const bool ellipsis = shown.endsWith(QChar(0x2026));
+        shown.chop(ellipsis ? 1 : 0);
+        QVERIFY2(!shown.isEmpty() && text.startsWith(shown), qPrintable(lines.first().text));
+        const bool circle = shape == 62 || shape == 66 || shape == 67 || shape == 74;
+        QCOMPARE(ellipsis, !circle);
     }
 
     // A node with a picture above, below or beside its text, sized to its text, holds both: its

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QPainterPath>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <QTextOption>
@@ -653,10 +654,15 @@ qint64 CharactersLaidOutToDraw()
     return LaidOutToDraw;
 }
 
-QRectF TextFrame(const QRectF& textBox, const QRectF& shapeBox, int drawStyle, double penWidth)
+QRectF FigureInside(const QRectF& shapeBox, int drawStyle, double penWidth)
 {
     const double lineInside = drawStyle == 5 ? 0 : penWidth / 2;
-    return textBox & shapeBox.adjusted(lineInside, lineInside, -lineInside, -lineInside);
+    return shapeBox.adjusted(lineInside, lineInside, -lineInside, -lineInside);
+}
+
+QRectF TextFrame(const QRectF& textBox, const QRectF& shapeBox, int drawStyle, double penWidth)
+{
+    return textBox & FigureInside(shapeBox, drawStyle, penWidth);
 }
 
 QRectF PictureBox(const CanvasNode& node, const QSize& image, const QRectF& inner, double sx, double sy,
@@ -717,10 +723,12 @@ void NodeTextLayout::useDeviceFont(QPaintDevice* device, const ::Font& font, dou
     const QFontMetricsF metrics(m_deviceFont, device);
     m_deviceLineSpacing = metrics.lineSpacing();
     m_deviceCharWidth = metrics.averageCharWidth();
-    // A line as the layout makes it, for the least room a text of so many lines takes.
+    // A line as the layout makes it, for the least room a text of so many lines takes (a line has
+    // its size once it has its width).
     QTextLayout one(QStringLiteral("x"), m_deviceFont, device);
     one.beginLayout();
-    const QTextLine line = one.createLine();
+    QTextLine line = one.createLine();
+    line.setLineWidth(std::numeric_limits<double>::max());
     m_deviceLineHeight = line.height();
     m_deviceLeading = line.leading();
     m_deviceTextHeight = line.naturalTextRect().height();
@@ -1042,8 +1050,8 @@ bool NodeTextLayout::drawWholeText(QPainter& p, const CanvasNode& node, LaidOutT
     return true;
 }
 
-void NodeTextLayout::draw(QPainter& p, const CanvasNode& node, const QRectF& frame, const QRectF& picture, double scaleY,
-                          double factor, bool full)
+void NodeTextLayout::draw(QPainter& p, const CanvasNode& node, const QRectF& frame, const QRectF& inside,
+                          const QRectF& picture, double scaleY, double factor, bool full)
 {
     const QString text = node.Description();
     if (text.isEmpty())
@@ -1051,25 +1059,40 @@ void NodeTextLayout::draw(QPainter& p, const CanvasNode& node, const QRectF& fra
     const ::Font font = node.Font();
     if (!TextShows(font, scaleY, full))
         return;
-    const QRectF box = TextBesidePicture(node, TextRoom(node, frame, factor), picture, factor);
-    if (box.width() < 1 || box.height() < 1)
+    // The room of the figure's text area, where the text is drawn as at zoom 100 where it fits
+    // there.
+    const QRectF area = TextBesidePicture(node, TextRoom(node, frame, factor), picture, factor);
+    if (area.width() < 1)
         return;
     const int flags = TextFlags(node.Alignment());
+    p.setPen(ToQColor(node.ForeColor()));
+    useDeviceFont(p.device(), font, scaleY);
+    // A text area too short for a line (a pointed figure not much taller than its text) grows to
+    // a line's height about its middle, as far as the inside of the border leaves room, so that
+    // the text shows how it begins, kept within the figure.
+    QRectF box = area;
+    if (area.height() + 1 < m_deviceTextHeight) {
+        const QRectF most = TextBesidePicture(node, TextRoom(node, inside, factor), picture, factor);
+        const double height = std::min(m_deviceTextHeight, most.height());
+        if (height > area.height())
+            box = QRectF(area.left(), std::clamp(area.center().y() - height / 2, most.top(), most.bottom() - height),
+                         area.width(), height);
+    }
+    if (box.height() < 1)
+        return;
     // What does not fit inside the margins is left out, a line at a time: nothing of the text
     // comes near the border, whatever the paint engine does with a clip.
     const QRectF room = box.adjusted(-0.5, -0.5, 0.5, 0.5);
     const double limit = room.bottom() - box.top();
-    p.setPen(ToQColor(node.ForeColor()));
     // A text that fits its node at zoom 100 shows whole at every zoom, unless it is longer than its
     // box can show at all. Where the device's font, which does not grow in step with the zoom,
     // makes its lines too tall for the box, it is drawn as at zoom 100 without laying it out for
     // the device.
-    useDeviceFont(p.device(), font, scaleY);
     // As it wraps at zoom 100, where that is not what the device does already (fonts there as at
     // zoom 100 fit no more in the room), nor too small to read.
     const bool wrapped = !(factor == 1 && scaleY * TwipsPerPixel == 1 && m_deviceFontKey.dpi == 96)
                          && TextShows(font, scaleY, false);
-    const bool mayShowWhole = text.size() <= ShownLength(m_deviceLineSpacing, m_deviceCharWidth, box.size());
+    const bool mayShowWhole = area.height() >= 1 && text.size() <= ShownLength(m_deviceLineSpacing, m_deviceCharWidth, area.size());
     LaidOutText& laid = textOf(node);
     if (mayShowWhole && laid.counted != text) {
         laid.counted = text;
@@ -1081,8 +1104,10 @@ void NodeTextLayout::draw(QPainter& p, const CanvasNode& node, const QRectF& fra
     // laid out whole for the device need not fit: it is drawn so at once, in rows. The spaces at
     // the end of a long line are not drawn there, so an underlined or struck out font draws it whole.
     const bool inRows = lines > 0 && laid.inRows && node.AutoSize() == 3 && !font.Underline && !font.Strikethrough;
-    if (lines > 0 && (inRows || (lines - 1) * (m_deviceLineHeight + m_deviceLeading) + m_deviceTextHeight > limit)
-        && drawWholeText(p, node, laid, box, flags, factor, wrapped, inRows))
+    // As the text area's room holds it: a room grown for a line stands where that one holds none.
+    const double areaLimit = area.height() + 0.5;
+    if (lines > 0 && (inRows || (lines - 1) * (m_deviceLineHeight + m_deviceLeading) + m_deviceTextHeight > areaLimit)
+        && drawWholeText(p, node, laid, area, flags, factor, wrapped, inRows))
         return;
     layOut(laid, p.device(), text, font, scaleY, box.width(), limit, flags & Qt::AlignHorizontal_Mask);
     const double height = laid.height;
@@ -1098,8 +1123,36 @@ void NodeTextLayout::draw(QPainter& p, const CanvasNode& node, const QRectF& fra
     const QPointF at(box.left(), top);
     // The lines that fit the room, and whether letters follow the last of them.
     const Shown shown = shownLines(laid, at, room);
-    if (shown.cut && mayShowWhole && drawWholeText(p, node, laid, box, flags, factor, wrapped, inRows))
+    const bool grown = box != area;
+    if (shown.cut && mayShowWhole && !grown && drawWholeText(p, node, laid, area, flags, factor, wrapped, inRows))
         return;
+    // A room grown past the text area keeps the text half the padding off the inside of the
+    // figure's border.
+    drawLines(p, laid, shown, at, room,
+              grown ? insideOf(node, inside, NodeTextPaddingPx * factor / 2) : QPainterPath());
+}
+
+QPainterPath NodeTextLayout::insideOf(const CanvasNode& node, const QRectF& inside, double gap)
+{
+    const FigureKey key{node.Shape(), node.ShapeOrientation(), inside.size(), gap};
+    auto kept = std::find_if(m_figures.begin(), m_figures.end(), [&](const Figure& f) { return f.key == key; });
+    if (kept == m_figures.end()) {
+        // Nodes of a size share it: most of a slice's are of a few sizes.
+        if (m_figures.size() >= 16)
+            m_figures.pop_back();
+        const QPainterPath outline = MakeNodeShape(key.shape, key.orientation, QRectF(QPointF(0, 0), key.size)).outline;
+        QPainterPathStroker edge;
+        edge.setWidth(2 * gap);
+        m_figures.insert(m_figures.begin(), {key, outline.subtracted(edge.createStroke(outline))});
+        kept = m_figures.begin();
+    }
+    return kept->path.translated(inside.topLeft());
+}
+
+void NodeTextLayout::drawLines(QPainter& p, LaidOutText& laid, const Shown& shown, const QPointF& at, const QRectF& room,
+                               const QPainterPath& figure)
+{
+    const bool keepFirst = !figure.isEmpty();
     // A line, the last of a text cut short saying so: where only the ellipsis fits, a line that
     // keeps its letters keeps them instead.
     auto drawLine = [&](const TextPiece& piece, int i, int number, bool cut, bool keepLetters) {
@@ -1118,10 +1171,20 @@ void NodeTextLayout::draw(QPainter& p, const CanvasNode& node, const QRectF& fra
         // node shows how its text begins.
         const TextPiece& first = laid.pieces.front();
         p.save();
-        p.setClipRect(room, Qt::IntersectClip);
+        if (figure.isEmpty()) {
+            p.setClipRect(room, Qt::IntersectClip);
+        } else {
+            QPainterPath clip;
+            clip.addRect(room);
+            p.setClipPath(figure.intersected(clip), Qt::IntersectClip);
+        }
         drawLine(first, 0, 0, lettersAfter(laid, first, first.line(0)), true);
         p.restore();
         return;
+    }
+    if (!figure.isEmpty()) {
+        p.save();
+        p.setClipPath(figure, Qt::IntersectClip);
     }
     int number = 0;
     for (const TextPiece& piece : laid.pieces)
@@ -1131,8 +1194,10 @@ void NodeTextLayout::draw(QPainter& p, const CanvasNode& node, const QRectF& fra
             const QRectF r = piece.line(i).naturalTextRect().translated(at);
             if (r.bottom() < m_area.top() || r.top() > m_area.bottom())
                 continue;
-            drawLine(piece, i, number, shown.cut && number == shown.lines - 1, false);
+            drawLine(piece, i, number, shown.cut && number == shown.lines - 1, keepFirst && number == 0);
         }
+    if (!figure.isEmpty())
+        p.restore();
 }
 
 QRectF AutoSizedBounds(const CanvasNode& node)

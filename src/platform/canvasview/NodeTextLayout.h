@@ -11,6 +11,7 @@
 #include "Font.h"
 
 #include <QFont>
+#include <QPainterPath>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -25,6 +26,8 @@ class QTextLayout;
 class QTextLine;
 class CanvasNode;
 
+// The inside of a node's figure: its box less the border's inner half.
+QRectF FigureInside(const QRectF& shapeBox, int drawStyle, double penWidth);
 // The part of a node's figure its text keeps to: the shape's text area, off the border's inner
 // half.
 QRectF TextFrame(const QRectF& textBox, const QRectF& shapeBox, int drawStyle, double penWidth);
@@ -62,10 +65,12 @@ public:
     void beginPaint(const QRectF& area);
     void endPaint();
     // The node's text inside frame (device units: the inside of its border within its shape's text
-    // area), less the text margins and what the picture takes, in fonts at scaleY (device units a
-    // twip down) and the zoom as a factor; full draws every text however small.
-    void draw(QPainter& p, const CanvasNode& node, const QRectF& frame, const QRectF& picture, double scaleY,
-              double factor, bool full);
+    // area, see TextFrame), less the text margins and what the picture takes, in fonts at scaleY
+    // (device units a twip down) and the zoom as a factor; full draws every text however small.
+    // inside is the inside of its figure's border (see FigureInside), where a text area too short
+    // for a line grows.
+    void draw(QPainter& p, const CanvasNode& node, const QRectF& frame, const QRectF& inside, const QRectF& picture,
+              double scaleY, double factor, bool full);
 
 private:
     // A node's text laid out in lines for a width, a font at a scale and a device's resolution,
@@ -129,6 +134,12 @@ private:
         bool cut = false;
     };
     static Shown shownLines(const LaidOutText& laid, const QPointF& at, const QRectF& room);
+    // Draws the lines shown of a text laid out, placed at a point in a room; where not one whole
+    // line fits, the first cut off at the room. In a room grown past its text area the text keeps
+    // within figure, and its first line, the only one shown, keeps its letters where only the
+    // ellipsis would fit beside them.
+    void drawLines(QPainter& p, LaidOutText& laid, const Shown& shown, const QPointF& at, const QRectF& room,
+                   const QPainterPath& figure);
     // Whether letters follow a line of a piece of a text laid out.
     static bool lettersAfter(const LaidOutText& laid, const TextPiece& piece, const QTextLine& line);
     // The node's place in the cache of texts laid out.
@@ -154,6 +165,21 @@ private:
     // lines draws them with the painter set so, what the paint draws being shown in its units.
     void drawScaled(QPainter& p, const QRectF& box, int flags, double factor, const QSizeF& size,
                     const QSizeF& lettered, const std::function<void(QPainter&, const QRectF& shown)>& lines) const;
+
+    // The inside of a node's figure (inside: the inside of its border) less a gap along its
+    // outline, for a text that keeps within it; kept for the last few shapes and sizes.
+    QPainterPath insideOf(const CanvasNode& node, const QRectF& inside, double gap);
+    struct FigureKey {
+        int shape = 0, orientation = 0;
+        QSizeF size;
+        double gap = 0;
+        bool operator==(const FigureKey&) const = default;
+    };
+    struct Figure {
+        FigureKey key;
+        QPainterPath path;
+    };
+    std::vector<Figure> m_figures;
 
     std::unordered_map<const CanvasNode*, LaidOutText> m_texts;
     LaidOutText m_spareText; // for a text the full cache has no room for
