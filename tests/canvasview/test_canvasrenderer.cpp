@@ -1243,6 +1243,99 @@ private slots:
         QCOMPARE(ellipsis, !circle);
     }
 
+    // A text is laid out as at zoom 100 only where that changes what is drawn: not for a node it
+    // does not fit there (a Losange of the size of a large slice's nodes, whose text is too wide
+    // for one line and too long for two, at 50 %; eight lines in a node three lines tall, however
+    // the lines are separated, at 50 %; a node shorter than a line, printed), and once for a node
+    // it fits, whose later paints keep it (the control).
+    void aTextIsLaidOutAsAtZoom100OnlyWhereItChangesWhatIsDrawn_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<int>("shape");
+        QTest::addColumn<QRectF>("box");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("fits");
+        QStringList eight;
+        for (int i = 1; i <= 8; ++i)
+            eight << QStringLiteral("Line %1 of eight").arg(i);
+        const QRectF threeLines(300, 300, 2400, 800);
+        QTest::newRow("a Losange too narrow for its line") << "screen" << 3 << QRectF(300, 300, 1300, 800) << "Node 3936" << false;
+        QTest::newRow("eight lines ending in CR LF") << "screen" << 1 << threeLines << eight.join("\r\n") << false;
+        QTest::newRow("eight lines ending in LF") << "screen" << 1 << threeLines << eight.join("\n") << false;
+        QTest::newRow("eight lines ending in U+2028") << "screen" << 1 << threeLines << eight.join(QChar::LineSeparator) << false;
+        QTest::newRow("eight lines ending in U+2029") << "screen" << 1 << threeLines << eight.join(QChar::ParagraphSeparator) << false;
+        QTest::newRow("a node shorter than a line, printed") << "print" << 1 << QRectF(300, 300, 380, 180) << "N1234" << false;
+        QTest::newRow("a text that fits at zoom 100 (control)") << "screen" << 1 << QRectF() << "Hello there" << true;
+    }
+    void aTextIsLaidOutAsAtZoom100OnlyWhereItChangesWhatIsDrawn()
+    {
+        QFETCH(QString, output);
+        QFETCH(int, shape);
+        QFETCH(QRectF, box);
+        QFETCH(QString, text);
+        QFETCH(bool, fits);
+        CanvasModel c;
+        CanvasNode* n = textink::LongTextNode(c, shape, box.isNull() ? QRectF(300, 300, 100, 100) : box);
+        n->setFont(::Font());
+        n->setDescription(text);
+        if (box.isNull()) {
+            // Snug around it at zoom 100, then set free of it.
+            n->setAutoSize(3);
+            n->setBounds(AutoSizedBounds(*n));
+            n->setAutoSize(0);
+        }
+        const qint64 before = CharactersLaidOutAtZoom100();
+        if (output == QLatin1String("print")) {
+            const QTemporaryDir dir;
+            PrintAtZoom(c, 100, dir.filePath(QStringLiteral("page.pdf")));
+        } else {
+            const CanvasIndex index(c);
+            const CanvasRenderer renderer(c, index);
+            RenderOptions screen;
+            screen.detail = RenderOptions::Detail::Interactive;
+            QImage image(QSize(300, 200), QImage::Format_ARGB32_Premultiplied);
+            for (int paint = 0; paint < 2; ++paint) {
+                QPainter p(&image);
+                renderer.paint(p, CanvasMapping::atZoom(QPointF(0, 0), 50, 50), QRectF(0, 0, 300, 200), screen);
+            }
+        }
+        QCOMPARE(CharactersLaidOutAtZoom100() - before, fits ? text.size() : 0);
+    }
+
+    // A node sized to eight lines of 10 points, drawn at 50 %, where the zoom's fonts make the
+    // lines too tall for it, is drawn as at zoom 100 without laying the text out for the device
+    // first, whatever ends its lines.
+    void linesTooTallForTheZoomsFontsAreNotLaidOutForTheDevice_data()
+    {
+        QTest::addColumn<QString>("lineEnd");
+        QTest::newRow("CR LF") << "\r\n";
+        QTest::newRow("LF") << "\n";
+        QTest::newRow("U+2028") << QString(QChar::LineSeparator);
+        QTest::newRow("U+2029") << QString(QChar::ParagraphSeparator);
+    }
+    void linesTooTallForTheZoomsFontsAreNotLaidOutForTheDevice()
+    {
+        QFETCH(QString, lineEnd);
+        QStringList eight;
+        for (int i = 1; i <= 8; ++i)
+            eight << QStringLiteral("Line %1 of eight").arg(i);
+        CanvasModel c;
+        CanvasNode* n = textink::LongTextNode(c, 1, QRectF(300, 300, 100, 100));
+        ::Font font;
+        font.setSize(10);
+        n->setFont(font);
+        n->setDescription(eight.join(lineEnd));
+        n->setAutoSize(3);
+        n->setBounds(AutoSizedBounds(*n));
+        const CanvasIndex index(c);
+        QImage image(QSize(300, 200), QImage::Format_ARGB32_Premultiplied);
+        QPainter p(&image);
+        const qint64 before = CharactersLaidOutToDraw(), before100 = CharactersLaidOutAtZoom100();
+        CanvasRenderer(c, index).paint(p, CanvasMapping::atZoom(QPointF(0, 0), 50, 50), QRectF(0, 0, 300, 200), RenderOptions());
+        QVERIFY(CharactersLaidOutAtZoom100() > before100);
+        QCOMPARE(CharactersLaidOutToDraw() - before, CharactersLaidOutAtZoom100() - before100);
+    }
+
     // A node with a picture above, below or beside its text, sized to its text, holds both: its
     // picture whole and its text as large as in a node three times as large, all of it, in a
     // picture of it and in SVG.
@@ -1699,27 +1792,36 @@ private slots:
 
     // A long text written from the right draws the lines that one layout of the whole text makes:
     // its bracketed words (Hebrew, Latin or numbers) keep their order within the text wherever a
-    // piece of the layout starts, also in a last line cut short.
+    // piece of the layout starts, also in a last line cut short. So does a text written from the
+    // left, whose pieces start after a line break without the line before them.
     void aTextWrittenFromTheRightKeepsItsLinesWhereAPieceStarts_data()
     {
         QTest::addColumn<QString>("bracketed");
         QTest::addColumn<int>("alignment");
         QTest::addColumn<bool>("cut");
+        QTest::addColumn<bool>("latin");
         const std::pair<const char*, const char*> words[] = {
             {"a Hebrew word", "(\u05de\u05d9\u05dc\u05d4)"}, {"a Latin word", "(word)"}, {"a number", "(42)"}};
         for (const auto& [name, word] : words)
             for (const auto& [alignment, side] : {std::pair(0, "from the left"), std::pair(3, "from the right")})
                 for (bool cut : {false, true})
                     QTest::addRow("%s, %s%s", name, side, cut ? ", cut short" : "")
-                        << QString::fromUtf8(word) << alignment << cut;
+                        << QString::fromUtf8(word) << alignment << cut << false;
+        for (const auto& [alignment, side] : {std::pair(0, "from the left"), std::pair(3, "from the right")})
+            for (bool cut : {false, true})
+                QTest::addRow("a text written from the left, set %s%s", side, cut ? ", cut short" : "")
+                    << QStringLiteral("(word)") << alignment << cut << true;
     }
     void aTextWrittenFromTheRightKeepsItsLinesWhereAPieceStarts()
     {
         QFETCH(QString, bracketed);
         QFETCH(int, alignment);
         QFETCH(bool, cut);
-        const QStringList words{QStringLiteral("\u05e9\u05dc\u05d5\u05dd"), QStringLiteral("\u05e2\u05d5\u05dc\u05dd"),
-                                QStringLiteral("\u05d8\u05e7\u05e1\u05d8"), QStringLiteral("\u05d0\u05e8\u05d5\u05da")};
+        QFETCH(bool, latin);
+        const QStringList words = latin ? QStringList{QStringLiteral("peace"), QStringLiteral("world"), QStringLiteral("text"),
+                                                      QStringLiteral("long")}
+                                        : QStringList{QStringLiteral("\u05e9\u05dc\u05d5\u05dd"), QStringLiteral("\u05e2\u05d5\u05dc\u05dd"),
+                                                      QStringLiteral("\u05d8\u05e7\u05e1\u05d8"), QStringLiteral("\u05d0\u05e8\u05d5\u05da")};
         QString text;
         for (int i = 0; i < 2400; ++i)
             text += (i % 5 == 4 ? bracketed : words[(i * 7) % 4]) + QLatin1Char(' ');

@@ -41,7 +41,7 @@ namespace {
 
 // How many texts a renderer keeps laid out: more than a screen shows readably.
 constexpr size_t MaxCachedTexts = 4096;
-qint64 LaidOutToDraw = 0;
+qint64 LaidOutToDraw = 0, LaidOutAtZoom100 = 0;
 
 // A layout of a text to be drawn: it keeps its characters as shaped while laying them out, which
 // drawing would otherwise do once more.
@@ -164,7 +164,10 @@ int LinesToLastLetter(const QString& stored)
 // Whether any character of the text is written from the right, or may be placed so.
 bool WrittenFromTheRight(QStringView text)
 {
+    // None of those comes before Hebrew.
     return std::any_of(text.begin(), text.end(), [](QChar c) {
+        if (c.unicode() < 0x590)
+            return false;
         switch (c.direction()) {
         case QChar::DirR:
         case QChar::DirAL:
@@ -283,12 +286,12 @@ void DrawAcross(QPainter& p, const QTextLayout& layout, bool fromTheRight, const
     // A line far wider than what the paint draws (the margin a few characters wide) draws only the
     // characters across it, laid out on their own where the line places them; a text with
     // characters written from the right draws its lines whole.
-    const QRectF r = line.naturalTextRect().translated(at);
     const double margin = 2 * line.height();
-    if (r.width() <= shown.width() + 4 * margin || fromTheRight) {
+    if (line.naturalTextWidth() <= shown.width() + 4 * margin || fromTheRight) {
         line.draw(&p, at);
         return;
     }
+    const QRectF r = line.naturalTextRect().translated(at);
     if (r.right() < shown.left() || r.left() > shown.right())
         return;
     const QString& text = layout.text();
@@ -473,6 +476,8 @@ private:
 // which are placed as the whole text orders them.
 bool DrawnInRows(QStringView stored)
 {
+    if (stored.size() <= LongLine)
+        return false;
     bool longLine = false, tab = false;
     qsizetype run = 0;
     for (const QChar c : stored) {
@@ -654,6 +659,11 @@ qint64 CharactersLaidOutToDraw()
     return LaidOutToDraw;
 }
 
+qint64 CharactersLaidOutAtZoom100()
+{
+    return LaidOutAtZoom100;
+}
+
 QRectF FigureInside(const QRectF& shapeBox, int drawStyle, double penWidth)
 {
     const double lineInside = drawStyle == 5 ? 0 : penWidth / 2;
@@ -714,26 +724,102 @@ NodeTextLayout::LaidOutText& NodeTextLayout::textOf(const CanvasNode& node)
     return t;
 }
 
-void NodeTextLayout::useDeviceFont(QPaintDevice* device, const ::Font& font, double scale)
+const NodeTextLayout::DeviceFontMetrics& NodeTextLayout::fontMetrics(QPaintDevice* device, const ::Font& font, double scale)
 {
     const DeviceFontKey key{font, scale, device ? device->logicalDpiY() : 96};
-    if (key == m_deviceFontKey)
-        return;
-    DeviceFont(font, scale, device, true, m_deviceFont);
-    const QFontMetricsF metrics(m_deviceFont, device);
-    m_deviceLineSpacing = metrics.lineSpacing();
-    m_deviceCharWidth = metrics.averageCharWidth();
+    auto kept = std::find_if(m_fonts.begin(), m_fonts.end(), [&](const DeviceFontMetrics& m) { return m.key == key; });
+    if (kept != m_fonts.end())
+        return *kept;
+    if (m_fonts.size() >= 4)
+        m_fonts.erase(m_fonts.begin());
+    DeviceFontMetrics m;
+    m.key = key;
+    DeviceFont(font, scale, device, true, m.font);
+    const QFontMetricsF metrics(m.font, device);
+    m.lineSpacing = metrics.lineSpacing();
+    m.charWidth = metrics.averageCharWidth();
     // A line as the layout makes it, for the least room a text of so many lines takes (a line has
     // its size once it has its width).
-    QTextLayout one(QStringLiteral("x"), m_deviceFont, device);
+    QTextLayout one(QStringLiteral("x"), m.font, device);
     one.beginLayout();
     QTextLine line = one.createLine();
     line.setLineWidth(std::numeric_limits<double>::max());
-    m_deviceLineHeight = line.height();
-    m_deviceLeading = line.leading();
-    m_deviceTextHeight = line.naturalTextRect().height();
+    m.lineHeight = line.height();
+    m.leading = line.leading();
+    m.textHeight = line.naturalTextRect().height();
     one.endLayout();
-    m_deviceFontKey = key;
+    m.advances = std::make_shared<std::vector<float>>();
+    m_fonts.push_back(std::move(m));
+    return m_fonts.back();
+}
+
+// Characters below this (Latin, Greek, Cyrillic, Armenian, with their digits, signs and
+// punctuation) are set each as it is, its advance as alone, but for kerning and the odd ligature.
+constexpr char16_t SetAsItIs = 0x590;
+
+int NodeTextLayout::LeastLines(const DeviceFontMetrics& font, const QString& stored, double width)
+{
+    // A line holds letters of at most its width: a line of text whose letters come to more than
+    // that takes as many lines more. Kerning and ligatures take far less than a quarter of the
+    // letters' advances one by one, so that three quarters of them are less than the text's width
+    // as laid out, wherever they are of those scripts. Spaces are left out (a line ends at them);
+    // a line with other characters counts as one.
+    const qsizetype letters = LettersEnd(stored);
+    std::vector<float>& advances = *font.advances;
+    const QFontMetricsF metrics(font.font, Screen96());
+    int lines = 0;
+    double sum = 0;
+    bool known = true;
+    auto endLine = [&] {
+        lines += known ? std::max(1, int(std::ceil(0.75 * sum / std::max(width, 1.0)))) : 1;
+        sum = 0;
+        known = true;
+    };
+    for (qsizetype i = 0; i < letters; ++i) {
+        const QChar c = stored[i];
+        if (BreaksLine(c)) {
+            if (!(c == QLatin1Char('\r') && stored[i + 1] == QLatin1Char('\n')))
+                endLine();
+            continue;
+        }
+        if (!known || c.isSpace())
+            continue;
+        if (c.unicode() >= SetAsItIs || !(c.isLetterOrNumber() || c.isPunct() || c.isSymbol())) {
+            known = false;
+            continue;
+        }
+        if (advances.size() <= c.unicode())
+            advances.resize(SetAsItIs, -1);
+        float& advance = advances[c.unicode()];
+        if (advance < 0)
+            advance = float(metrics.horizontalAdvance(c));
+        sum += advance;
+    }
+    if (letters > 0)
+        endLine();
+    return lines;
+}
+
+QSizeF NodeTextLayout::roomAtZoom100(const CanvasNode& node)
+{
+    const QSizeF size = node.bounds().normalized().size();
+    if (!node.Picture().isNull())
+        return TextRoomAtZoom100(node, size);
+    const RoomKey key{node.Shape(), node.ShapeOrientation(), node.DrawStyle(), node.xTextMargin(), node.yTextMargin(),
+                      node.AutoSize(), node.DrawWidth(), size};
+    auto kept = std::find_if(m_rooms.begin(), m_rooms.end(), [&](const auto& r) { return r.first == key; });
+    if (kept != m_rooms.end())
+        return kept->second;
+    if (m_rooms.size() >= 8)
+        m_rooms.erase(m_rooms.begin());
+    m_rooms.emplace_back(key, TextRoomAtZoom100(node, size));
+    return m_rooms.back().second;
+}
+
+void NodeTextLayout::useDeviceFont(QPaintDevice* device, const ::Font& font, double scale)
+{
+    if (!(m_device.key == DeviceFontKey{font, scale, device ? device->logicalDpiY() : 96}))
+        m_device = fontMetrics(device, font, scale);
 }
 
 void NodeTextLayout::layOut(LaidOutText& t, QPaintDevice* device, const QString& text, const ::Font& font, double scale,
@@ -761,8 +847,8 @@ void NodeTextLayout::layOut(LaidOutText& t, QPaintDevice* device, const QString&
     // can show (see ShownLength), up to a few lines of the narrowest characters.
     constexpr qsizetype After = 64;
     constexpr int PieceLines = 16;
-    const qsizetype most = PieceLines * MostPerLine(width, m_deviceCharWidth);
-    auto shows = [&](double room) { return ShownLength(m_deviceLineSpacing, m_deviceCharWidth, QSizeF(width, room)); };
+    const qsizetype most = PieceLines * MostPerLine(width, m_device.charWidth);
+    auto shows = [&](double room) { return ShownLength(m_device.lineSpacing, m_device.charWidth, QSizeF(width, room)); };
     QTextOption option(Qt::Alignment{horizontal});
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     qsizetype start = 0, take = shows(limit), cap = most;
@@ -771,11 +857,16 @@ void NodeTextLayout::layOut(LaidOutText& t, QPaintDevice* device, const QString&
         const QString stored = TextPart(text, start, std::min(take, cap) + After);
         const bool last = start + stored.size() >= text.size();
         TextPiece piece;
-        // A piece goes on from the line before it, laid out again first, so that its lines run
-        // and are ordered as within the whole text, not as the start of a text of their own.
-        const QString before = t.pieces.empty() ? QString() : LineBefore(t.pieces.back());
-        piece.layout = TextLayout(before + TextForLayout(stored), m_deviceFont, device);
-        piece.fromTheRight = WrittenFromTheRight(piece.layout->text());
+        // A piece of a text with characters written from the right goes on from the line before
+        // it, laid out again first, so that its lines run and are ordered as within the whole
+        // text, not as the start of a text of their own. Lines written from the left run so after
+        // a line break all the same.
+        const QString part = TextForLayout(stored);
+        QString before = t.pieces.empty() ? QString() : LineBefore(t.pieces.back());
+        piece.fromTheRight = WrittenFromTheRight(part) || WrittenFromTheRight(before);
+        if (!piece.fromTheRight)
+            before.clear();
+        piece.layout = TextLayout(before + part, m_device.font, device);
         piece.end = start + stored.size();
         piece.layout->setTextOption(option);
         const qsizetype size = piece.layout->text().size();
@@ -819,8 +910,8 @@ void NodeTextLayout::layOut(LaidOutText& t, QPaintDevice* device, const QString&
     t.height = height;
 }
 
-const QTextLayout* NodeTextLayout::elidedLine(const QPainter& p, LaidOutText& laid, const QTextLayout& layout, int line,
-                                              int number) const
+const QTextLayout* NodeTextLayout::elidedLine(const QPainter& p, LaidOutText& laid, const QTextLayout& layout,
+                                              bool fromTheRight, int line, int number) const
 {
     if (laid.elidedLine == number)
         return laid.elided.get();
@@ -837,8 +928,9 @@ const QTextLayout* NodeTextLayout::elidedLine(const QPainter& p, LaidOutText& la
     for (qsizetype at = graphemes.toNextBoundary(); at > 0; at = graphemes.toNextBoundary())
         cuts.push_back(start + int(at));
     const QChar ellipsis(0x2026);
-    // After the line before it, as the line runs within the text.
-    const QString before = line > 0 ? LineText(layout, line - 1) : QString();
+    // After the line before it, as the line runs within the text, where it has characters written
+    // from the right (see layOut).
+    const QString before = line > 0 && fromTheRight ? LineText(layout, line - 1) : QString();
     const QRectF room(-0.5, -0.5, laid.width + 1, std::numeric_limits<double>::max());
     auto fits = [&](size_t cut) -> std::unique_ptr<QTextLayout> {
         if (cut >= cuts.size())
@@ -943,14 +1035,25 @@ void NodeTextLayout::drawScaled(QPainter& p, const QRectF& box, int flags, doubl
 }
 
 bool NodeTextLayout::drawWholeText(QPainter& p, const CanvasNode& node, LaidOutText& laid, const QRectF& box, int flags,
-                                   double factor, bool wrapped, bool inRows)
+                                   double factor, bool wrapped, bool inRows, int lines)
 {
+    struct Counted {
+        qint64 start = LaidOutToDraw;
+        ~Counted() { LaidOutAtZoom100 += LaidOutToDraw - start; }
+    } counted;
     Zoom100Text& z = laid.zoom100;
     const QString text = node.Description();
     const ::Font font = node.Font();
     const int horizontal = flags & Qt::AlignHorizontal_Mask;
     const bool sized = node.AutoSize() == 3;
-    const QSizeF room = TextRoomAtZoom100(node, node.bounds().normalized().size());
+    // Its lines up to the last letter take at least so many lines' height at zoom 100: a text that
+    // does not follow its node is not laid out there for a room too short for them, nor is the
+    // room worked out where the node's whole height is.
+    const DeviceFontMetrics font100 = fontMetrics(Screen96(), font, 1 / TwipsPerPixel);
+    const QRectF box100(QPointF(0, 0), node.bounds().normalized().size() / TwipsPerPixel);
+    if (!sized && (!wrapped || font100.linesHeight(lines) > TextRoom(node, box100, 1).height() + 0.5))
+        return false;
+    const QSizeF room = roomAtZoom100(node);
     if (sized) {
         // A node sized to its text is sized for it unwrapped (see AutoSizedBounds), and holds it
         // when its room at zoom 100 does. Nodes sized before now were measured in the screen's font
@@ -1021,6 +1124,9 @@ bool NodeTextLayout::drawWholeText(QPainter& p, const CanvasNode& node, LaidOutT
         laid.wrapped100 = std::make_unique<LaidOutText>();
     LaidOutText& whole = *laid.wrapped100;
     const QRectF at100 = QRectF(QPointF(0, 0), room).adjusted(-0.5, -0.5, 0.5, 0.5);
+    // Nor where it takes more lines there than the room holds.
+    if (font100.linesHeight(std::max(lines, LeastLines(font100, text, at100.width()))) > at100.bottom())
+        return false;
     layOut(whole, Screen96(), text, font, 1 / TwipsPerPixel, room.width(), at100.bottom(), horizontal);
     const Shown shown = shownLines(whole, QPointF(0, 0), at100);
     if (shown.cut || shown.lines == 0)
@@ -1071,9 +1177,9 @@ void NodeTextLayout::draw(QPainter& p, const CanvasNode& node, const QRectF& fra
     // a line's height about its middle, as far as the inside of the border leaves room, so that
     // the text shows how it begins, kept within the figure.
     QRectF box = area;
-    if (area.height() + 1 < m_deviceTextHeight) {
+    if (area.height() + 1 < m_device.textHeight) {
         const QRectF most = TextBesidePicture(node, TextRoom(node, inside, factor), picture, factor);
-        const double height = std::min(m_deviceTextHeight, most.height());
+        const double height = std::min(m_device.textHeight, most.height());
         if (height > area.height())
             box = QRectF(area.left(), std::clamp(area.center().y() - height / 2, most.top(), most.bottom() - height),
                          area.width(), height);
@@ -1090,9 +1196,9 @@ void NodeTextLayout::draw(QPainter& p, const CanvasNode& node, const QRectF& fra
     // the device.
     // As it wraps at zoom 100, where that is not what the device does already (fonts there as at
     // zoom 100 fit no more in the room), nor too small to read.
-    const bool wrapped = !(factor == 1 && scaleY * TwipsPerPixel == 1 && m_deviceFontKey.dpi == 96)
+    const bool wrapped = !(factor == 1 && scaleY * TwipsPerPixel == 1 && m_device.key.dpi == 96)
                          && TextShows(font, scaleY, false);
-    const bool mayShowWhole = area.height() >= 1 && text.size() <= ShownLength(m_deviceLineSpacing, m_deviceCharWidth, area.size());
+    const bool mayShowWhole = area.height() >= 1 && text.size() <= ShownLength(m_device.lineSpacing, m_device.charWidth, area.size());
     LaidOutText& laid = textOf(node);
     if (mayShowWhole && laid.counted != text) {
         laid.counted = text;
@@ -1105,10 +1211,14 @@ void NodeTextLayout::draw(QPainter& p, const CanvasNode& node, const QRectF& fra
     // the end of a long line are not drawn there, so an underlined or struck out font draws it whole.
     const bool inRows = lines > 0 && laid.inRows && node.AutoSize() == 3 && !font.Underline && !font.Strikethrough;
     // As the text area's room holds it: a room grown for a line stands where that one holds none.
+    // It is tried once: its verdict stays the same.
+    bool tried = false;
     const double areaLimit = area.height() + 0.5;
-    if (lines > 0 && (inRows || (lines - 1) * (m_deviceLineHeight + m_deviceLeading) + m_deviceTextHeight > areaLimit)
-        && drawWholeText(p, node, laid, area, flags, factor, wrapped, inRows))
-        return;
+    if (lines > 0 && (inRows || m_device.linesHeight(lines) > areaLimit)) {
+        if (drawWholeText(p, node, laid, area, flags, factor, wrapped, inRows, lines))
+            return;
+        tried = true;
+    }
     layOut(laid, p.device(), text, font, scaleY, box.width(), limit, flags & Qt::AlignHorizontal_Mask);
     const double height = laid.height;
     // A text that fits is placed as aligned; a longer one starts at the top, so that it is read
@@ -1124,40 +1234,54 @@ void NodeTextLayout::draw(QPainter& p, const CanvasNode& node, const QRectF& fra
     // The lines that fit the room, and whether letters follow the last of them.
     const Shown shown = shownLines(laid, at, room);
     const bool grown = box != area;
-    if (shown.cut && mayShowWhole && !grown && drawWholeText(p, node, laid, area, flags, factor, wrapped, inRows))
+    if (shown.cut && lines > 0 && !tried && !grown && drawWholeText(p, node, laid, area, flags, factor, wrapped, inRows, lines))
         return;
     // A room grown past the text area keeps the text half the padding off the inside of the
     // figure's border.
-    drawLines(p, laid, shown, at, room,
-              grown ? insideOf(node, inside, NodeTextPaddingPx * factor / 2) : QPainterPath());
+    drawLines(p, laid, shown, at, room, grown ? &figureAround(node, inside, NodeTextPaddingPx * factor / 2, room) : nullptr,
+              inside.topLeft());
 }
 
-QPainterPath NodeTextLayout::insideOf(const CanvasNode& node, const QRectF& inside, double gap)
+const NodeTextLayout::Figure& NodeTextLayout::figureAround(const CanvasNode& node, const QRectF& inside, double gap,
+                                                           const QRectF& room)
 {
-    const FigureKey key{node.Shape(), node.ShapeOrientation(), inside.size(), gap};
+    // Worked out at the inside's corner: nodes of a size and look share it, and most of a slice's
+    // are of a few.
+    const FigureKey key{node.Shape(), node.ShapeOrientation(), inside.size(), gap, room.translated(-inside.topLeft())};
     auto kept = std::find_if(m_figures.begin(), m_figures.end(), [&](const Figure& f) { return f.key == key; });
     if (kept == m_figures.end()) {
-        // Nodes of a size share it: most of a slice's are of a few sizes.
         if (m_figures.size() >= 16)
             m_figures.pop_back();
+        Figure f;
+        f.key = key;
         const QPainterPath outline = MakeNodeShape(key.shape, key.orientation, QRectF(QPointF(0, 0), key.size)).outline;
         QPainterPathStroker edge;
         edge.setWidth(2 * gap);
-        m_figures.insert(m_figures.begin(), {key, outline.subtracted(edge.createStroke(outline))});
+        const QPainterPath within = outline.subtracted(edge.createStroke(outline));
+        // A room that lies within it needs no clip but its own.
+        if (!within.contains(key.room)) {
+            f.within = within;
+            QPainterPath box;
+            box.addRect(key.room);
+            f.withinRoom = within.intersected(box);
+        }
+        m_figures.insert(m_figures.begin(), std::move(f));
         kept = m_figures.begin();
     }
-    return kept->path.translated(inside.topLeft());
+    return *kept;
 }
 
 void NodeTextLayout::drawLines(QPainter& p, LaidOutText& laid, const Shown& shown, const QPointF& at, const QRectF& room,
-                               const QPainterPath& figure)
+                               const Figure* figure, const QPointF& corner)
 {
-    const bool keepFirst = !figure.isEmpty();
+    const bool keepFirst = figure;
+    // Within the figure, where the room crosses its outline.
+    const bool clipped = figure && !figure->within.isEmpty();
     // A line, the last of a text cut short saying so: where only the ellipsis fits, a line that
     // keeps its letters keeps them instead.
     auto drawLine = [&](const TextPiece& piece, int i, int number, bool cut, bool keepLetters) {
         const QTextLine line = piece.line(i);
-        const QTextLayout* elided = cut ? elidedLine(p, laid, *piece.layout, piece.first + i, number) : nullptr;
+        const QTextLayout* elided = cut ? elidedLine(p, laid, *piece.layout, piece.fromTheRight, piece.first + i, number) : nullptr;
         const QTextLine shortened = elided ? LastLine(*elided) : QTextLine();
         if (keepLetters && shortened.isValid() && shortened.textLength() == 1)
             elided = nullptr;
@@ -1171,32 +1295,30 @@ void NodeTextLayout::drawLines(QPainter& p, LaidOutText& laid, const Shown& show
         // node shows how its text begins.
         const TextPiece& first = laid.pieces.front();
         p.save();
-        if (figure.isEmpty()) {
+        if (clipped)
+            p.setClipPath(figure->withinRoom.translated(corner), Qt::IntersectClip);
+        else
             p.setClipRect(room, Qt::IntersectClip);
-        } else {
-            QPainterPath clip;
-            clip.addRect(room);
-            p.setClipPath(figure.intersected(clip), Qt::IntersectClip);
-        }
         drawLine(first, 0, 0, lettersAfter(laid, first, first.line(0)), true);
         p.restore();
         return;
     }
-    if (!figure.isEmpty()) {
+    if (clipped) {
         p.save();
-        p.setClipPath(figure, Qt::IntersectClip);
+        p.setClipPath(figure->within.translated(corner), Qt::IntersectClip);
     }
     int number = 0;
     for (const TextPiece& piece : laid.pieces)
         for (int i = 0; i < piece.lines && number < shown.lines; ++i, ++number) {
             // Lines above or below what is painted are left out: a node far taller than the screen
             // draws the lines the screen shows.
-            const QRectF r = piece.line(i).naturalTextRect().translated(at);
-            if (r.bottom() < m_area.top() || r.top() > m_area.bottom())
+            const QTextLine line = piece.line(i);
+            const double top = at.y() + line.y();
+            if (top + line.ascent() + line.descent() < m_area.top() || top > m_area.bottom())
                 continue;
             drawLine(piece, i, number, shown.cut && number == shown.lines - 1, keepFirst && number == 0);
         }
-    if (!figure.isEmpty())
+    if (clipped)
         p.restore();
 }
 

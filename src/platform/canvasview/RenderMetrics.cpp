@@ -10,16 +10,6 @@
 #include <algorithm>
 #include <cmath>
 
-double Bounded(double v, double low, double high)
-{
-    return v >= low ? (v <= high ? v : high) : low;
-}
-
-double LineWidthPx(double drawWidth)
-{
-    return std::max(1.0, std::isfinite(drawWidth) ? std::min(drawWidth, 100.0) : 1.0);
-}
-
 double NodePenWidth(const CanvasNode& node)
 {
     return LineWidthPx(node.DrawWidth()) * TwipsPerPixel;
@@ -72,50 +62,11 @@ QRectF LinkPaintBounds(const CanvasLink& link, const QPolygonF& route, const QRe
     return route.boundingRect().adjusted(-m, -m, m, m) | text;
 }
 
-double DevicePenWidth(double drawWidth, double factor)
-{
-    if (drawWidth <= 0)
-        return 1;
-    return std::max(1.0, LineWidthPx(drawWidth) * factor);
-}
-
-double PixelPhase(double penWidth)
-{
-    return std::fmod(std::round(penWidth), 2.0) == 1 ? 0.5 : 0;
-}
-
-QRectF Crisp(const QRectF& r, double penWidth)
-{
-    const double half = PixelPhase(penWidth);
-    QPointF tl(std::round(r.left()) + half, std::round(r.top()) + half);
-    QPointF br(std::round(r.right()) + half, std::round(r.bottom()) + half);
-    return QRectF(tl, br);
-}
-
-QRectF CrispBox(const QRectF& box, int drawStyle, double penWidth)
-{
-    return Crisp(box, drawStyle == 5 ? 0 : penWidth);
-}
-
-QRectF ShapeBox(const QRectF& crisp, int drawStyle, double penWidth)
-{
-    return drawStyle == 6 ? crisp.adjusted(penWidth / 2, penWidth / 2, -penWidth / 2, -penWidth / 2) : crisp;
-}
-
 QFont ScreenFont(const ::Font& font)
 {
     QFont f = font.toQFont();
     f.setPixelSize(int(std::lround(Bounded(font.Size * 96.0 / 72.0, 1, LargestTextPx))));
     return f;
-}
-
-// Below this size on the device a text is not worth drawing on screen.
-constexpr double SmallestText = 3;
-
-bool TextShows(const ::Font& font, double scaleY, bool full)
-{
-    const double pixels = font.Size * TwipsPerPoint * scaleY;
-    return pixels >= (full ? 0.01 : SmallestText);
 }
 
 bool DeviceFont(const ::Font& font, double scaleY, const QPaintDevice* device, bool full, QFont& out)
