@@ -4,9 +4,12 @@
 #include "CanvasModel.h"
 #include "CanvasRenderer.h"
 
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QStringList>
+#include <QXmlStreamReader>
+#include <functional>
 
 namespace kit {
 
@@ -76,6 +79,34 @@ inline int CountColor(const QImage& image, const QRect& area, const QColor& colo
 inline bool Near(const QColor& a, const QColor& b, int tolerance = 40)
 {
     return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+// Walks an SVG picture: element is called with the reader at the start of each element other
+// than groups and clip paths, and with the outline (its path data) of the clip it lies in, empty
+// for none. False where the picture is not well formed.
+inline bool SvgElements(const QByteArray& svg, const std::function<void(QXmlStreamReader&, const QString& clip)>& element)
+{
+    QHash<QString, QString> clips;
+    QStringList in{QString()};
+    QXmlStreamReader xml(svg);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isEndElement() && xml.name() == QLatin1String("g"))
+            in.removeLast();
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == QLatin1String("clipPath")) {
+            const QString id = xml.attributes().value("id").toString();
+            xml.readNextStartElement();
+            clips[QStringLiteral("url(#%1)").arg(id)] = xml.attributes().value("d").toString();
+        } else if (xml.name() == QLatin1String("g")) {
+            const QString clip = xml.attributes().value("clip-path").toString();
+            in << (clip.isEmpty() ? in.last() : clips.value(clip));
+        } else {
+            element(xml, in.last());
+        }
+    }
+    return !xml.hasError();
 }
 
 }

@@ -4,6 +4,7 @@
 #include "CanvasPictures.h"
 #include "SvgWriter.h"
 #include "TestMain.h"
+#include "ViewTestKit.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -324,32 +325,11 @@ private slots:
             p.fillRect(QRectF(110, 90, 30, 20), Qt::black);
         });
         // Each element with the clip it lies in.
-        QXmlStreamReader xml(svg);
-        QHash<QString, QString> clips;
-        QStringList in{QString()};
         QMap<QString, QString> elements;
-        while (!xml.atEnd()) {
-            xml.readNext();
-            if (xml.isEndElement() && xml.name() == QLatin1String("g"))
-                in.removeLast();
-            if (!xml.isStartElement())
-                continue;
-            if (xml.name() == QLatin1String("clipPath")) {
-                const QString id = xml.attributes().value("id").toString();
-                xml.readNextStartElement();
-                clips[id] = xml.attributes().value("d").toString();
-            } else if (xml.name() == QLatin1String("g")) {
-                in << xml.attributes().value("clip-path").toString();
-            } else {
-                elements[xml.name().toString()] = in.last();
-            }
-        }
-        QVERIFY(!xml.hasError());
+        QVERIFY(kit::SvgElements(svg, [&](QXmlStreamReader& xml, const QString& clip) { elements[xml.name().toString()] = clip; }));
         QCOMPARE(elements.value("rect"), QString());
-        const QString clip = elements.value("image");
-        QVERIFY(clip.startsWith("url(#") && clip.endsWith(')'));
         // The clip in the picture's units: translated with the painter.
-        QCOMPARE(clips.value(clip.mid(5).chopped(1)), QStringLiteral("M30 20L90 20L90 70L30 70L30 20"));
+        QCOMPARE(elements.value("image"), QStringLiteral("M30 20L90 20L90 70L30 70L30 20"));
     }
 
     void writesAsItDraws()

@@ -363,7 +363,8 @@ void CanvasRenderer::drawNode(QPainter& p, const CanvasMapping& map, const Canva
         drawPlainNode(p, node, crisp, penWidth, fill);
         if (!node.ShownText().isEmpty() && TextShows(node.Font(), map.sy, false)) {
             const QRectF textBox = IsBoxShape(node.Shape()) ? crisp : shapeOf(node.Shape(), node.ShapeOrientation(), crisp.size()).textBox.translated(crisp.topLeft());
-            m_text.draw(p, node, TextFrame(textBox, crisp, drawStyle, 1), QRectF(), map.sy, map.factor(), false);
+            m_text.draw(p, node, TextFrame(textBox, crisp, drawStyle, 1), FigureInside(crisp, drawStyle, 1), QRectF(), map.sy,
+                        map.factor(), false);
         }
         return;
     }
@@ -410,8 +411,8 @@ void CanvasRenderer::drawNode(QPainter& p, const CanvasMapping& map, const Canva
 
     const QRectF inner = box.adjusted(penWidth, penWidth, -penWidth, -penWidth);
     const QRectF picture = drawNodePicture(p, map, node, inner, detail);
-    m_text.draw(p, node, TextFrame(shape.textBox.translated(corner), shapeBox, drawStyle, penWidth), picture, map.sy,
-                map.factor(), !interactive);
+    m_text.draw(p, node, TextFrame(shape.textBox.translated(corner), shapeBox, drawStyle, penWidth),
+                FigureInside(shapeBox, drawStyle, penWidth), picture, map.sy, map.factor(), !interactive);
 }
 
 void CanvasRenderer::drawPlainNode(QPainter& p, const CanvasNode& node, const QRectF& crisp, double penWidth,

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QPainterPath>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <QTextOption>
@@ -40,10 +41,7 @@ namespace {
 
 // How many texts a renderer keeps laid out: more than a screen shows readably.
 constexpr size_t MaxCachedTexts = 4096;
-// Below this size on the device a text is not worth drawing on screen.
-constexpr double SmallestText = 3;
-
-qint64 LaidOutToDraw = 0;
+qint64 LaidOutToDraw = 0, LaidOutAtZoom100 = 0;
 
 // A layout of a text to be drawn: it keeps its characters as shaped while laying them out, which
 // drawing would otherwise do once more.
@@ -88,6 +86,49 @@ qsizetype MostPerLine(double width, double averageCharWidth)
     return qsizetype(std::min(width / std::max(0.25, averageCharWidth / 4) + 2, 1e9));
 }
 
+// How much of a text a room can show at most, in a font of that line spacing and average character
+// width: lines of characters a quarter of the average width, and two lines more. A text far longer
+// than its node is laid out and measured no further than that.
+qsizetype ShownLength(double lineSpacing, double averageCharWidth, const QSizeF& room)
+{
+    const double lines = std::max(0.0, room.height()) / std::max(1.0, lineSpacing) + 2;
+    return qsizetype(std::min(lines * double(MostPerLine(room.width(), averageCharWidth)), 1e9));
+}
+
+// The part of the stored text from start that is count characters long, less half of a character
+// cut in two and with the whole of a CR LF at its end: its lines break as the whole text's do.
+QString TextPart(const QString& text, qsizetype start, qsizetype count)
+{
+    qsizetype end = start + std::min(count, text.size() - start);
+    if (end > start && end < text.size()) {
+        if (text[end - 1].isHighSurrogate())
+            --end;
+        else if (text[end - 1] == QLatin1Char('\r') && text[end] == QLatin1Char('\n'))
+            ++end;
+    }
+    return text.mid(start, end - start);
+}
+
+// The room of a node's text less what its picture (device units, null for none) takes: the text
+// keeps clear of a picture at its side, above or below it.
+QRectF TextBesidePicture(const CanvasNode& node, const QRectF& room, const QRectF& picture, double factor)
+{
+    if (picture.isNull())
+        return room;
+    const double padding = TextPaddingPx * factor;
+    const int pos = node.PicturePos(), h = pos / 3, v = pos % 3;
+    QRectF box = room;
+    if (pos == 9 || h == 0)
+        box.setLeft(std::max(box.left(), picture.right() + padding));
+    else if (h == 1)
+        box.setRight(std::min(box.right(), picture.left() - padding));
+    else if (v == 0)
+        box.setTop(std::max(box.top(), picture.bottom() + padding));
+    else if (v == 2)
+        box.setBottom(std::min(box.bottom(), picture.top() - padding));
+    return box;
+}
+
 // Where the text's letters end: what follows its last letter, its spaces and line breaks, needs no
 // room in its node. A text counts as cut only where letters are left out, and a text drawn as at
 // zoom 100 draws its lines up to its last letter and is placed as far as its box has room for the
@@ -100,7 +141,14 @@ qsizetype LettersEnd(QStringView text)
     return end;
 }
 
-// How many lines a stored text breaks itself into up to its last letter (0 without letters).
+// Whether a character of a stored text ends a line, as the layout breaks lines (see TextForLayout).
+bool BreaksLine(QChar c)
+{
+    return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+}
+
+// How many lines a stored text breaks itself into up to its last letter (0 without letters): a
+// CR LF ends one line.
 int LinesToLastLetter(const QString& stored)
 {
     const qsizetype last = LettersEnd(stored);
@@ -108,7 +156,7 @@ int LinesToLastLetter(const QString& stored)
         return 0;
     int lines = 1;
     for (qsizetype i = 0; i < last; ++i)
-        if (stored[i] == QLatin1Char('\n') || (stored[i] == QLatin1Char('\r') && (i + 1 == last || stored[i + 1] != QLatin1Char('\n'))))
+        if (BreaksLine(stored[i]) && !(stored[i] == QLatin1Char('\r') && stored[i + 1] == QLatin1Char('\n')))
             ++lines;
     return lines;
 }
@@ -116,7 +164,10 @@ int LinesToLastLetter(const QString& stored)
 // Whether any character of the text is written from the right, or may be placed so.
 bool WrittenFromTheRight(QStringView text)
 {
+    // None of those comes before Hebrew.
     return std::any_of(text.begin(), text.end(), [](QChar c) {
+        if (c.unicode() < 0x590)
+            return false;
         switch (c.direction()) {
         case QChar::DirR:
         case QChar::DirAL:
@@ -235,12 +286,12 @@ void DrawAcross(QPainter& p, const QTextLayout& layout, bool fromTheRight, const
     // A line far wider than what the paint draws (the margin a few characters wide) draws only the
     // characters across it, laid out on their own where the line places them; a text with
     // characters written from the right draws its lines whole.
-    const QRectF r = line.naturalTextRect().translated(at);
     const double margin = 2 * line.height();
-    if (r.width() <= shown.width() + 4 * margin || fromTheRight) {
+    if (line.naturalTextWidth() <= shown.width() + 4 * margin || fromTheRight) {
         line.draw(&p, at);
         return;
     }
+    const QRectF r = line.naturalTextRect().translated(at);
     if (r.right() < shown.left() || r.left() > shown.right())
         return;
     const QString& text = layout.text();
@@ -420,16 +471,13 @@ private:
     quint64 m_uses = 0;
 };
 
-bool BreaksLine(QChar c)
-{
-    return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
-}
-
 // Whether a stored text is drawn at zoom 100 in rows (see LongLinesAtZoom100): one with a long
 // line, but none with a tab (as where it is measured), nor characters written from the right,
 // which are placed as the whole text orders them.
 bool DrawnInRows(QStringView stored)
 {
+    if (stored.size() <= LongLine)
+        return false;
     bool longLine = false, tab = false;
     qsizetype run = 0;
     for (const QChar c : stored) {
@@ -611,45 +659,20 @@ qint64 CharactersLaidOutToDraw()
     return LaidOutToDraw;
 }
 
-bool TextShows(const ::Font& font, double scaleY, bool full)
+qint64 CharactersLaidOutAtZoom100()
 {
-    const double pixels = font.Size * TwipsPerPoint * scaleY;
-    return pixels >= (full ? 0.01 : SmallestText);
+    return LaidOutAtZoom100;
 }
 
-bool DeviceFont(const ::Font& font, double scaleY, const QPaintDevice* device, bool full, QFont& out)
+QRectF FigureInside(const QRectF& shapeBox, int drawStyle, double penWidth)
 {
-    if (!TextShows(font, scaleY, full))
-        return false;
-    const double pixels = std::min(font.Size * TwipsPerPoint * scaleY, LargestTextPx);
-    out = font.toQFont();
-    const int dpi = device ? device->logicalDpiY() : 96;
-    out.setPointSizeF(pixels * 72.0 / (dpi > 0 ? dpi : 96));
-    return true;
-}
-
-QString TextPart(const QString& text, qsizetype start, qsizetype count)
-{
-    qsizetype end = start + std::min(count, text.size() - start);
-    if (end > start && end < text.size()) {
-        if (text[end - 1].isHighSurrogate())
-            --end;
-        else if (text[end - 1] == QLatin1Char('\r') && text[end] == QLatin1Char('\n'))
-            ++end;
-    }
-    return text.mid(start, end - start);
-}
-
-qsizetype ShownLength(double lineSpacing, double averageCharWidth, const QSizeF& room)
-{
-    const double lines = std::max(0.0, room.height()) / std::max(1.0, lineSpacing) + 2;
-    return qsizetype(std::min(lines * double(MostPerLine(room.width(), averageCharWidth)), 1e9));
+    const double lineInside = drawStyle == 5 ? 0 : penWidth / 2;
+    return shapeBox.adjusted(lineInside, lineInside, -lineInside, -lineInside);
 }
 
 QRectF TextFrame(const QRectF& textBox, const QRectF& shapeBox, int drawStyle, double penWidth)
 {
-    const double lineInside = drawStyle == 5 ? 0 : penWidth / 2;
-    return textBox & shapeBox.adjusted(lineInside, lineInside, -lineInside, -lineInside);
+    return textBox & FigureInside(shapeBox, drawStyle, penWidth);
 }
 
 QRectF PictureBox(const CanvasNode& node, const QSize& image, const QRectF& inner, double sx, double sy,
@@ -677,24 +700,6 @@ QRectF PictureBox(const CanvasNode& node, const QSize& image, const QRectF& inne
     return QRectF(PlaceIn(inner, block, a).topLeft(), size);
 }
 
-QRectF TextBesidePicture(const CanvasNode& node, const QRectF& room, const QRectF& picture, double factor)
-{
-    if (picture.isNull())
-        return room;
-    const double padding = TextPaddingPx * factor;
-    const int pos = node.PicturePos(), h = pos / 3, v = pos % 3;
-    QRectF box = room;
-    if (pos == 9 || h == 0)
-        box.setLeft(std::max(box.left(), picture.right() + padding));
-    else if (h == 1)
-        box.setRight(std::min(box.right(), picture.left() - padding));
-    else if (v == 0)
-        box.setTop(std::max(box.top(), picture.bottom() + padding));
-    else if (v == 2)
-        box.setBottom(std::min(box.bottom(), picture.top() - padding));
-    return box;
-}
-
 NodeTextLayout::NodeTextLayout() = default;
 
 NodeTextLayout::~NodeTextLayout() = default;
@@ -719,24 +724,102 @@ NodeTextLayout::LaidOutText& NodeTextLayout::textOf(const CanvasNode& node)
     return t;
 }
 
-void NodeTextLayout::useDeviceFont(QPaintDevice* device, const ::Font& font, double scale)
+const NodeTextLayout::DeviceFontMetrics& NodeTextLayout::fontMetrics(QPaintDevice* device, const ::Font& font, double scale)
 {
     const DeviceFontKey key{font, scale, device ? device->logicalDpiY() : 96};
-    if (key == m_deviceFontKey)
-        return;
-    DeviceFont(font, scale, device, true, m_deviceFont);
-    const QFontMetricsF metrics(m_deviceFont, device);
-    m_deviceLineSpacing = metrics.lineSpacing();
-    m_deviceCharWidth = metrics.averageCharWidth();
-    // A line as the layout makes it, for the least room a text of so many lines takes.
-    QTextLayout one(QStringLiteral("x"), m_deviceFont, device);
+    auto kept = std::find_if(m_fonts.begin(), m_fonts.end(), [&](const DeviceFontMetrics& m) { return m.key == key; });
+    if (kept != m_fonts.end())
+        return *kept;
+    if (m_fonts.size() >= 4)
+        m_fonts.erase(m_fonts.begin());
+    DeviceFontMetrics m;
+    m.key = key;
+    DeviceFont(font, scale, device, true, m.font);
+    const QFontMetricsF metrics(m.font, device);
+    m.lineSpacing = metrics.lineSpacing();
+    m.charWidth = metrics.averageCharWidth();
+    // A line as the layout makes it, for the least room a text of so many lines takes (a line has
+    // its size once it has its width).
+    QTextLayout one(QStringLiteral("x"), m.font, device);
     one.beginLayout();
-    const QTextLine line = one.createLine();
-    m_deviceLineHeight = line.height();
-    m_deviceLeading = line.leading();
-    m_deviceTextHeight = line.naturalTextRect().height();
+    QTextLine line = one.createLine();
+    line.setLineWidth(std::numeric_limits<double>::max());
+    m.lineHeight = line.height();
+    m.leading = line.leading();
+    m.textHeight = line.naturalTextRect().height();
     one.endLayout();
-    m_deviceFontKey = key;
+    m.advances = std::make_shared<std::vector<float>>();
+    m_fonts.push_back(std::move(m));
+    return m_fonts.back();
+}
+
+// Characters below this (Latin, Greek, Cyrillic, Armenian, with their digits, signs and
+// punctuation) are set each as it is, its advance as alone, but for kerning and the odd ligature.
+constexpr char16_t SetAsItIs = 0x590;
+
+int NodeTextLayout::LeastLines(const DeviceFontMetrics& font, const QString& stored, double width)
+{
+    // A line holds letters of at most its width: a line of text whose letters come to more than
+    // that takes as many lines more. Kerning and ligatures take far less than a quarter of the
+    // letters' advances one by one, so that three quarters of them are less than the text's width
+    // as laid out, wherever they are of those scripts. Spaces are left out (a line ends at them);
+    // a line with other characters counts as one.
+    const qsizetype letters = LettersEnd(stored);
+    std::vector<float>& advances = *font.advances;
+    const QFontMetricsF metrics(font.font, Screen96());
+    int lines = 0;
+    double sum = 0;
+    bool known = true;
+    auto endLine = [&] {
+        lines += known ? std::max(1, int(std::ceil(0.75 * sum / std::max(width, 1.0)))) : 1;
+        sum = 0;
+        known = true;
+    };
+    for (qsizetype i = 0; i < letters; ++i) {
+        const QChar c = stored[i];
+        if (BreaksLine(c)) {
+            if (!(c == QLatin1Char('\r') && stored[i + 1] == QLatin1Char('\n')))
+                endLine();
+            continue;
+        }
+        if (!known || c.isSpace())
+            continue;
+        if (c.unicode() >= SetAsItIs || !(c.isLetterOrNumber() || c.isPunct() || c.isSymbol())) {
+            known = false;
+            continue;
+        }
+        if (advances.size() <= c.unicode())
+            advances.resize(SetAsItIs, -1);
+        float& advance = advances[c.unicode()];
+        if (advance < 0)
+            advance = float(metrics.horizontalAdvance(c));
+        sum += advance;
+    }
+    if (letters > 0)
+        endLine();
+    return lines;
+}
+
+QSizeF NodeTextLayout::roomAtZoom100(const CanvasNode& node)
+{
+    const QSizeF size = node.bounds().normalized().size();
+    if (!node.Picture().isNull())
+        return TextRoomAtZoom100(node, size);
+    const RoomKey key{node.Shape(), node.ShapeOrientation(), node.DrawStyle(), node.xTextMargin(), node.yTextMargin(),
+                      node.AutoSize(), node.DrawWidth(), size};
+    auto kept = std::find_if(m_rooms.begin(), m_rooms.end(), [&](const auto& r) { return r.first == key; });
+    if (kept != m_rooms.end())
+        return kept->second;
+    if (m_rooms.size() >= 8)
+        m_rooms.erase(m_rooms.begin());
+    m_rooms.emplace_back(key, TextRoomAtZoom100(node, size));
+    return m_rooms.back().second;
+}
+
+void NodeTextLayout::useDeviceFont(QPaintDevice* device, const ::Font& font, double scale)
+{
+    if (!(m_device.key == DeviceFontKey{font, scale, device ? device->logicalDpiY() : 96}))
+        m_device = fontMetrics(device, font, scale);
 }
 
 void NodeTextLayout::layOut(LaidOutText& t, QPaintDevice* device, const QString& text, const ::Font& font, double scale,
@@ -764,8 +847,8 @@ void NodeTextLayout::layOut(LaidOutText& t, QPaintDevice* device, const QString&
     // can show (see ShownLength), up to a few lines of the narrowest characters.
     constexpr qsizetype After = 64;
     constexpr int PieceLines = 16;
-    const qsizetype most = PieceLines * MostPerLine(width, m_deviceCharWidth);
-    auto shows = [&](double room) { return ShownLength(m_deviceLineSpacing, m_deviceCharWidth, QSizeF(width, room)); };
+    const qsizetype most = PieceLines * MostPerLine(width, m_device.charWidth);
+    auto shows = [&](double room) { return ShownLength(m_device.lineSpacing, m_device.charWidth, QSizeF(width, room)); };
     QTextOption option(Qt::Alignment{horizontal});
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     qsizetype start = 0, take = shows(limit), cap = most;
@@ -774,11 +857,16 @@ void NodeTextLayout::layOut(LaidOutText& t, QPaintDevice* device, const QString&
         const QString stored = TextPart(text, start, std::min(take, cap) + After);
         const bool last = start + stored.size() >= text.size();
         TextPiece piece;
-        // A piece goes on from the line before it, laid out again first, so that its lines run
-        // and are ordered as within the whole text, not as the start of a text of their own.
-        const QString before = t.pieces.empty() ? QString() : LineBefore(t.pieces.back());
-        piece.layout = TextLayout(before + TextForLayout(stored), m_deviceFont, device);
-        piece.fromTheRight = WrittenFromTheRight(piece.layout->text());
+        // A piece of a text with characters written from the right goes on from the line before
+        // it, laid out again first, so that its lines run and are ordered as within the whole
+        // text, not as the start of a text of their own. Lines written from the left run so after
+        // a line break all the same.
+        const QString part = TextForLayout(stored);
+        QString before = t.pieces.empty() ? QString() : LineBefore(t.pieces.back());
+        piece.fromTheRight = WrittenFromTheRight(part) || WrittenFromTheRight(before);
+        if (!piece.fromTheRight)
+            before.clear();
+        piece.layout = TextLayout(before + part, m_device.font, device);
         piece.end = start + stored.size();
         piece.layout->setTextOption(option);
         const qsizetype size = piece.layout->text().size();
@@ -822,8 +910,8 @@ void NodeTextLayout::layOut(LaidOutText& t, QPaintDevice* device, const QString&
     t.height = height;
 }
 
-const QTextLayout* NodeTextLayout::elidedLine(const QPainter& p, LaidOutText& laid, const QTextLayout& layout, int line,
-                                              int number) const
+const QTextLayout* NodeTextLayout::elidedLine(const QPainter& p, LaidOutText& laid, const QTextLayout& layout,
+                                              bool fromTheRight, int line, int number) const
 {
     if (laid.elidedLine == number)
         return laid.elided.get();
@@ -832,9 +920,7 @@ const QTextLayout* NodeTextLayout::elidedLine(const QPainter& p, LaidOutText& la
     const QTextLine shown = layout.lineAt(line);
     const QString& text = layout.text();
     const int start = shown.textStart();
-    int end = start + shown.textLength();
-    while (end > start && (text[end - 1].isSpace() || text[end - 1] == QChar::LineSeparator))
-        --end;
+    const int end = start + int(LettersEnd(QStringView(text).mid(start, shown.textLength())));
     // As much of the line as fits with the ellipsis after it, cut between two characters as the
     // cursor moves.
     std::vector<int> cuts{start};
@@ -842,8 +928,9 @@ const QTextLayout* NodeTextLayout::elidedLine(const QPainter& p, LaidOutText& la
     for (qsizetype at = graphemes.toNextBoundary(); at > 0; at = graphemes.toNextBoundary())
         cuts.push_back(start + int(at));
     const QChar ellipsis(0x2026);
-    // After the line before it, as the line runs within the text.
-    const QString before = line > 0 ? LineText(layout, line - 1) : QString();
+    // After the line before it, as the line runs within the text, where it has characters written
+    // from the right (see layOut).
+    const QString before = line > 0 && fromTheRight ? LineText(layout, line - 1) : QString();
     const QRectF room(-0.5, -0.5, laid.width + 1, std::numeric_limits<double>::max());
     auto fits = [&](size_t cut) -> std::unique_ptr<QTextLayout> {
         if (cut >= cuts.size())
@@ -948,14 +1035,25 @@ void NodeTextLayout::drawScaled(QPainter& p, const QRectF& box, int flags, doubl
 }
 
 bool NodeTextLayout::drawWholeText(QPainter& p, const CanvasNode& node, LaidOutText& laid, const QRectF& box, int flags,
-                                   double factor, bool wrapped, bool inRows)
+                                   double factor, bool wrapped, bool inRows, int lines)
 {
+    struct Counted {
+        qint64 start = LaidOutToDraw;
+        ~Counted() { LaidOutAtZoom100 += LaidOutToDraw - start; }
+    } counted;
     Zoom100Text& z = laid.zoom100;
     const QString text = node.ShownText();
     const ::Font font = node.Font();
     const int horizontal = flags & Qt::AlignHorizontal_Mask;
     const bool sized = node.AutoSize() == 3;
-    const QSizeF room = TextRoomAtZoom100(node, node.bounds().normalized().size());
+    // Its lines up to the last letter take at least so many lines' height at zoom 100: a text that
+    // does not follow its node is not laid out there for a room too short for them, nor is the
+    // room worked out where the node's whole height is.
+    const DeviceFontMetrics font100 = fontMetrics(Screen96(), font, 1 / TwipsPerPixel);
+    const QRectF box100(QPointF(0, 0), node.bounds().normalized().size() / TwipsPerPixel);
+    if (!sized && (!wrapped || font100.linesHeight(lines) > TextRoom(node, box100, 1).height() + 0.5))
+        return false;
+    const QSizeF room = roomAtZoom100(node);
     if (sized) {
         // A node sized to its text is sized for it unwrapped (see AutoSizedBounds), and holds it
         // when its room at zoom 100 does. Nodes sized before now were measured in the screen's font
@@ -1026,6 +1124,9 @@ bool NodeTextLayout::drawWholeText(QPainter& p, const CanvasNode& node, LaidOutT
         laid.wrapped100 = std::make_unique<LaidOutText>();
     LaidOutText& whole = *laid.wrapped100;
     const QRectF at100 = QRectF(QPointF(0, 0), room).adjusted(-0.5, -0.5, 0.5, 0.5);
+    // Nor where it takes more lines there than the room holds.
+    if (font100.linesHeight(std::max(lines, LeastLines(font100, text, at100.width()))) > at100.bottom())
+        return false;
     layOut(whole, Screen96(), text, font, 1 / TwipsPerPixel, room.width(), at100.bottom(), horizontal);
     const Shown shown = shownLines(whole, QPointF(0, 0), at100);
     if (shown.cut || shown.lines == 0)
@@ -1055,8 +1156,8 @@ bool NodeTextLayout::drawWholeText(QPainter& p, const CanvasNode& node, LaidOutT
     return true;
 }
 
-void NodeTextLayout::draw(QPainter& p, const CanvasNode& node, const QRectF& frame, const QRectF& picture, double scaleY,
-                          double factor, bool full)
+void NodeTextLayout::draw(QPainter& p, const CanvasNode& node, const QRectF& frame, const QRectF& inside,
+                          const QRectF& picture, double scaleY, double factor, bool full)
 {
     const QString text = node.ShownText();
     if (text.isEmpty())
@@ -1064,25 +1165,40 @@ void NodeTextLayout::draw(QPainter& p, const CanvasNode& node, const QRectF& fra
     const ::Font font = node.Font();
     if (!TextShows(font, scaleY, full))
         return;
-    const QRectF box = TextBesidePicture(node, TextRoom(node, frame, factor), picture, factor);
-    if (box.width() < 1 || box.height() < 1)
+    // The room of the figure's text area, where the text is drawn as at zoom 100 where it fits
+    // there.
+    const QRectF area = TextBesidePicture(node, TextRoom(node, frame, factor), picture, factor);
+    if (area.width() < 1)
         return;
     const int flags = TextFlags(node.Alignment());
+    p.setPen(ToQColor(node.ForeColor()));
+    useDeviceFont(p.device(), font, scaleY);
+    // A text area too short for a line (a pointed figure not much taller than its text) grows to
+    // a line's height about its middle, as far as the inside of the border leaves room, so that
+    // the text shows how it begins, kept within the figure.
+    QRectF box = area;
+    if (area.height() + 1 < m_device.textHeight) {
+        const QRectF most = TextBesidePicture(node, TextRoom(node, inside, factor), picture, factor);
+        const double height = std::min(m_device.textHeight, most.height());
+        if (height > area.height())
+            box = QRectF(area.left(), std::clamp(area.center().y() - height / 2, most.top(), most.bottom() - height),
+                         area.width(), height);
+    }
+    if (box.height() < 1)
+        return;
     // What does not fit inside the margins is left out, a line at a time: nothing of the text
     // comes near the border, whatever the paint engine does with a clip.
     const QRectF room = box.adjusted(-0.5, -0.5, 0.5, 0.5);
     const double limit = room.bottom() - box.top();
-    p.setPen(ToQColor(node.ForeColor()));
     // A text that fits its node at zoom 100 shows whole at every zoom, unless it is longer than its
     // box can show at all. Where the device's font, which does not grow in step with the zoom,
     // makes its lines too tall for the box, it is drawn as at zoom 100 without laying it out for
     // the device.
-    useDeviceFont(p.device(), font, scaleY);
     // As it wraps at zoom 100, where that is not what the device does already (fonts there as at
     // zoom 100 fit no more in the room), nor too small to read.
-    const bool wrapped = !(factor == 1 && scaleY * TwipsPerPixel == 1 && m_deviceFontKey.dpi == 96)
+    const bool wrapped = !(factor == 1 && scaleY * TwipsPerPixel == 1 && m_device.key.dpi == 96)
                          && TextShows(font, scaleY, false);
-    const bool mayShowWhole = text.size() <= ShownLength(m_deviceLineSpacing, m_deviceCharWidth, box.size());
+    const bool mayShowWhole = area.height() >= 1 && text.size() <= ShownLength(m_device.lineSpacing, m_device.charWidth, area.size());
     LaidOutText& laid = textOf(node);
     if (mayShowWhole && laid.counted != text) {
         laid.counted = text;
@@ -1094,9 +1210,15 @@ void NodeTextLayout::draw(QPainter& p, const CanvasNode& node, const QRectF& fra
     // laid out whole for the device need not fit: it is drawn so at once, in rows. The spaces at
     // the end of a long line are not drawn there, so an underlined or struck out font draws it whole.
     const bool inRows = lines > 0 && laid.inRows && node.AutoSize() == 3 && !font.Underline && !font.Strikethrough;
-    if (lines > 0 && (inRows || (lines - 1) * (m_deviceLineHeight + m_deviceLeading) + m_deviceTextHeight > limit)
-        && drawWholeText(p, node, laid, box, flags, factor, wrapped, inRows))
-        return;
+    // As the text area's room holds it: a room grown for a line stands where that one holds none.
+    // It is tried once: its verdict stays the same.
+    bool tried = false;
+    const double areaLimit = area.height() + 0.5;
+    if (lines > 0 && (inRows || m_device.linesHeight(lines) > areaLimit)) {
+        if (drawWholeText(p, node, laid, area, flags, factor, wrapped, inRows, lines))
+            return;
+        tried = true;
+    }
     layOut(laid, p.device(), text, font, scaleY, box.width(), limit, flags & Qt::AlignHorizontal_Mask);
     const double height = laid.height;
     // A text that fits is placed as aligned; a longer one starts at the top, so that it is read
@@ -1111,13 +1233,55 @@ void NodeTextLayout::draw(QPainter& p, const CanvasNode& node, const QRectF& fra
     const QPointF at(box.left(), top);
     // The lines that fit the room, and whether letters follow the last of them.
     const Shown shown = shownLines(laid, at, room);
-    if (shown.cut && mayShowWhole && drawWholeText(p, node, laid, box, flags, factor, wrapped, inRows))
+    const bool grown = box != area;
+    if (shown.cut && lines > 0 && !tried && !grown && drawWholeText(p, node, laid, area, flags, factor, wrapped, inRows, lines))
         return;
+    // A room grown past the text area keeps the text half the padding off the inside of the
+    // figure's border.
+    drawLines(p, laid, shown, at, room, grown ? &figureAround(node, inside, NodeTextPaddingPx * factor / 2, room) : nullptr,
+              inside.topLeft());
+}
+
+const NodeTextLayout::Figure& NodeTextLayout::figureAround(const CanvasNode& node, const QRectF& inside, double gap,
+                                                           const QRectF& room)
+{
+    // Worked out at the inside's corner: nodes of a size and look share it, and most of a slice's
+    // are of a few.
+    const FigureKey key{node.Shape(), node.ShapeOrientation(), inside.size(), gap, room.translated(-inside.topLeft())};
+    auto kept = std::find_if(m_figures.begin(), m_figures.end(), [&](const Figure& f) { return f.key == key; });
+    if (kept == m_figures.end()) {
+        if (m_figures.size() >= 16)
+            m_figures.pop_back();
+        Figure f;
+        f.key = key;
+        const QPainterPath outline = MakeNodeShape(key.shape, key.orientation, QRectF(QPointF(0, 0), key.size)).outline;
+        QPainterPathStroker edge;
+        edge.setWidth(2 * gap);
+        const QPainterPath within = outline.subtracted(edge.createStroke(outline));
+        // A room that lies within it needs no clip but its own.
+        if (!within.contains(key.room)) {
+            f.within = within;
+            QPainterPath box;
+            box.addRect(key.room);
+            f.withinRoom = within.intersected(box);
+        }
+        m_figures.insert(m_figures.begin(), std::move(f));
+        kept = m_figures.begin();
+    }
+    return *kept;
+}
+
+void NodeTextLayout::drawLines(QPainter& p, LaidOutText& laid, const Shown& shown, const QPointF& at, const QRectF& room,
+                               const Figure* figure, const QPointF& corner)
+{
+    const bool keepFirst = figure;
+    // Within the figure, where the room crosses its outline.
+    const bool clipped = figure && !figure->within.isEmpty();
     // A line, the last of a text cut short saying so: where only the ellipsis fits, a line that
     // keeps its letters keeps them instead.
     auto drawLine = [&](const TextPiece& piece, int i, int number, bool cut, bool keepLetters) {
         const QTextLine line = piece.line(i);
-        const QTextLayout* elided = cut ? elidedLine(p, laid, *piece.layout, piece.first + i, number) : nullptr;
+        const QTextLayout* elided = cut ? elidedLine(p, laid, *piece.layout, piece.fromTheRight, piece.first + i, number) : nullptr;
         const QTextLine shortened = elided ? LastLine(*elided) : QTextLine();
         if (keepLetters && shortened.isValid() && shortened.textLength() == 1)
             elided = nullptr;
@@ -1131,21 +1295,31 @@ void NodeTextLayout::draw(QPainter& p, const CanvasNode& node, const QRectF& fra
         // node shows how its text begins.
         const TextPiece& first = laid.pieces.front();
         p.save();
-        p.setClipRect(room, Qt::IntersectClip);
+        if (clipped)
+            p.setClipPath(figure->withinRoom.translated(corner), Qt::IntersectClip);
+        else
+            p.setClipRect(room, Qt::IntersectClip);
         drawLine(first, 0, 0, lettersAfter(laid, first, first.line(0)), true);
         p.restore();
         return;
+    }
+    if (clipped) {
+        p.save();
+        p.setClipPath(figure->within.translated(corner), Qt::IntersectClip);
     }
     int number = 0;
     for (const TextPiece& piece : laid.pieces)
         for (int i = 0; i < piece.lines && number < shown.lines; ++i, ++number) {
             // Lines above or below what is painted are left out: a node far taller than the screen
             // draws the lines the screen shows.
-            const QRectF r = piece.line(i).naturalTextRect().translated(at);
-            if (r.bottom() < m_area.top() || r.top() > m_area.bottom())
+            const QTextLine line = piece.line(i);
+            const double top = at.y() + line.y();
+            if (top + line.ascent() + line.descent() < m_area.top() || top > m_area.bottom())
                 continue;
-            drawLine(piece, i, number, shown.cut && number == shown.lines - 1, false);
+            drawLine(piece, i, number, shown.cut && number == shown.lines - 1, keepFirst && number == 0);
         }
+    if (clipped)
+        p.restore();
 }
 
 QRectF AutoSizedBounds(const CanvasNode& node) { return AutoSizedBounds(node, node.Description()); }

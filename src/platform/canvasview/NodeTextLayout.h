@@ -11,6 +11,7 @@
 #include "Font.h"
 
 #include <QFont>
+#include <QPainterPath>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -25,19 +26,8 @@ class QTextLayout;
 class QTextLine;
 class CanvasNode;
 
-// Whether a text in that font is drawn at that scale (device units a twip down): not when it is
-// too small to read on screen, nor when it has no size at all; full draws every readable size.
-bool TextShows(const ::Font& font, double scaleY, bool full);
-// A font for the device so that size points at zoom 100 take the zoomed size on it; false when
-// the text is not drawn.
-bool DeviceFont(const ::Font& font, double scaleY, const QPaintDevice* device, bool full, QFont& out);
-// How much of a text a room can show at most, in a font of that line spacing and average character
-// width: lines of characters a quarter of the average width, and two lines more. A text far longer
-// than its node is laid out and measured no further than that.
-qsizetype ShownLength(double lineSpacing, double averageCharWidth, const QSizeF& room);
-// The part of the stored text from start that is count characters long, less half of a character
-// cut in two and with the whole of a CR LF at its end: its lines break as the whole text's do.
-QString TextPart(const QString& text, qsizetype start, qsizetype count);
+// The inside of a node's figure: its box less the border's inner half.
+QRectF FigureInside(const QRectF& shapeBox, int drawStyle, double penWidth);
 // The part of a node's figure its text keeps to: the shape's text area, off the border's inner
 // half.
 QRectF TextFrame(const QRectF& textBox, const QRectF& shapeBox, int drawStyle, double penWidth);
@@ -48,10 +38,6 @@ QRectF TextFrame(const QRectF& textBox, const QRectF& shapeBox, int drawStyle, d
 // whole of inner for AutoSize 1. full measures the text however small its font.
 QRectF PictureBox(const CanvasNode& node, const QSize& image, const QRectF& inner, double sx, double sy,
                   const QPaintDevice* device, bool full);
-// The room of a node's text less what its picture (device units, null for none) takes: the text
-// keeps clear of a picture at its side, above or below it.
-QRectF TextBesidePicture(const CanvasNode& node, const QRectF& room, const QRectF& picture, double factor);
-
 // The box a node takes when its AutoSize asks to fit its picture (2) or its text (3), with its
 // top left corner kept; any other node keeps its box. In twips. Fitting its text, the room its
 // shape, border and margins leave for the text holds it as drawn at zoom 100, wherever the box
@@ -64,6 +50,8 @@ QRectF AutoSizedBounds(const CanvasNode& node, const QString& shown);
 qint64 LongLineCharactersMeasured();
 // How many characters have been laid out to draw node texts.
 qint64 CharactersLaidOutToDraw();
+// How many of those have been laid out as at zoom 100, to see whether a text fits its node there.
+qint64 CharactersLaidOutAtZoom100();
 // A text with a line longer than ten thousand characters as laid out at zoom 100 in rows, its long
 // lines as the parts they were measured in (see NodeTextLayout.cpp).
 struct LongLineRows;
@@ -81,10 +69,12 @@ public:
     void beginPaint(const QRectF& area);
     void endPaint();
     // The node's text inside frame (device units: the inside of its border within its shape's text
-    // area), less the text margins and what the picture takes, in fonts at scaleY (device units a
-    // twip down) and the zoom as a factor; full draws every text however small.
-    void draw(QPainter& p, const CanvasNode& node, const QRectF& frame, const QRectF& picture, double scaleY,
-              double factor, bool full);
+    // area, see TextFrame), less the text margins and what the picture takes, in fonts at scaleY
+    // (device units a twip down) and the zoom as a factor; full draws every text however small.
+    // inside is the inside of its figure's border (see FigureInside), where a text area too short
+    // for a line grows.
+    void draw(QPainter& p, const CanvasNode& node, const QRectF& frame, const QRectF& inside, const QRectF& picture,
+              double scaleY, double factor, bool full);
 
 private:
     // A node's text laid out in lines for a width, a font at a scale and a device's resolution,
@@ -97,8 +87,9 @@ private:
         std::unique_ptr<QTextLayout> layout;
         int lines = 0;     // its lines that are the text's (one more may start the next piece)
         qsizetype end = 0; // where its part ends in the stored text
-        bool fromTheRight = false; // some of its characters are written from the right
-        // Its lines follow the one line before its part, laid out again for what goes before.
+        bool fromTheRight = false; // some of its characters, or of the line before it, are written from the right
+        // Its lines follow the one line before its part, laid out again for what goes before
+        // where it is written from the right (see layOut): its lines before the part's.
         int first = 0;
         QTextLine line(int i) const;
     };
@@ -148,6 +139,13 @@ private:
         bool cut = false;
     };
     static Shown shownLines(const LaidOutText& laid, const QPointF& at, const QRectF& room);
+    // Draws the lines shown of a text laid out, placed at a point in a room; where not one whole
+    // line fits, the first cut off at the room. In a room grown past its text area (figure given)
+    // the text keeps within the figure placed at corner, and its first line, the only one shown,
+    // keeps its letters where only the ellipsis would fit beside them.
+    struct Figure;
+    void drawLines(QPainter& p, LaidOutText& laid, const Shown& shown, const QPointF& at, const QRectF& room,
+                   const Figure* figure, const QPointF& corner);
     // Whether letters follow a line of a piece of a text laid out.
     static bool lettersAfter(const LaidOutText& laid, const TextPiece& piece, const QTextLine& line);
     // The node's place in the cache of texts laid out.
@@ -156,38 +154,85 @@ private:
     // LaidOutText); nothing to do where t holds it so.
     void layOut(LaidOutText& t, QPaintDevice* device, const QString& text, const ::Font& font, double scale,
                 double width, double limit, int horizontal);
-    // The device font of a text at a scale, and its sizes (m_device...).
+    // The device font of a text at a scale, and its sizes (m_device).
     void useDeviceFont(QPaintDevice* device, const ::Font& font, double scale);
     // The line of the text that is shown last, cut where it must to end with an ellipsis; null
-    // when not even the ellipsis fits.
-    const QTextLayout* elidedLine(const QPainter& p, LaidOutText& laid, const QTextLayout& layout, int line,
-                                  int number) const;
+    // when not even the ellipsis fits. fromTheRight: the layout has characters written from the
+    // right.
+    const QTextLayout* elidedLine(const QPainter& p, LaidOutText& laid, const QTextLayout& layout, bool fromTheRight,
+                                  int line, int number) const;
     // The whole text of a node that holds it at zoom 100, laid out as there and drawn to the
     // zoom's scale into box; false when the node does not hold it there. Only a node sized to its
     // text holds it unwrapped; any other, as it wraps there where wrapped is set.
     // inRows: a node sized to it draws it in rows (see Zoom100Text).
+    // lines: how many lines the text breaks itself into up to its last letter (see
+    // LinesToLastLetter), which it takes at the least.
     bool drawWholeText(QPainter& p, const CanvasNode& node, LaidOutText& laid, const QRectF& box, int flags,
-                       double factor, bool wrapped, bool inRows);
+                       double factor, bool wrapped, bool inRows, int lines);
     // Lines of a size drawn as at zoom 100 into box, to the zoom's scale (factor), those up to the
     // last letter being of the size lettered.
     // lines draws them with the painter set so, what the paint draws being shown in its units.
     void drawScaled(QPainter& p, const QRectF& box, int flags, double factor, const QSizeF& size,
                     const QSizeF& lettered, const std::function<void(QPainter&, const QRectF& shown)>& lines) const;
 
+    // The inside of a node's figure less a gap along its outline, for a text in room (device
+    // units) to keep within, and that inside within room; both empty where room lies within it.
+    struct FigureKey {
+        int shape = 0, orientation = 0;
+        QSizeF size;
+        double gap = 0;
+        QRectF room;
+        bool operator==(const FigureKey&) const = default;
+    };
+    struct Figure {
+        FigureKey key;
+        QPainterPath within, withinRoom;
+    };
+    // The figure of a node whose border's inside is inside, at that inside's corner; kept for the
+    // last few shapes and sizes.
+    const Figure& figureAround(const CanvasNode& node, const QRectF& inside, double gap, const QRectF& room);
+    std::vector<Figure> m_figures;
+
     std::unordered_map<const CanvasNode*, LaidOutText> m_texts;
     LaidOutText m_spareText; // for a text the full cache has no room for
     QRectF m_area;           // what the paint draws (device units)
     quint32 m_paints = 0;
-    // The device font of the text laid out last (most texts of a slice share it), with its line
-    // spacing, average character width, and the height and leading of a line laid out in it.
+    // A font of a text on a device at a scale, with its line spacing, average character width, and
+    // the height and leading of a line laid out in it.
     struct DeviceFontKey {
         ::Font font;
         double scale = 0;
         int dpi = 0;
         bool operator==(const DeviceFontKey&) const = default;
     };
-    DeviceFontKey m_deviceFontKey;
-    QFont m_deviceFont;
-    double m_deviceLineSpacing = 0, m_deviceCharWidth = 0;
-    double m_deviceLineHeight = 0, m_deviceLeading = 0, m_deviceTextHeight = 0;
+    struct DeviceFontMetrics {
+        DeviceFontKey key;
+        QFont font;
+        double lineSpacing = 0, charWidth = 0;
+        double lineHeight = 0, leading = 0, textHeight = 0;
+        // The least height of a text of so many lines laid out in it.
+        double linesHeight(int lines) const { return (lines - 1) * (lineHeight + leading) + textHeight; }
+        // The advances of the characters of the scripts that set each letter as it is, one by one,
+        // as far as they have been asked for (see LeastLines).
+        std::shared_ptr<std::vector<float>> advances;
+    };
+    // Those of the last few fonts used: most texts of a slice share one, drawn on the device and
+    // measured as at zoom 100.
+    const DeviceFontMetrics& fontMetrics(QPaintDevice* device, const ::Font& font, double scale);
+    std::vector<DeviceFontMetrics> m_fonts;
+    // How many lines a text takes at the least in lines of that width in a font (see
+    // NodeTextLayout.cpp).
+    static int LeastLines(const DeviceFontMetrics& font, const QString& stored, double width);
+    // The room a node of its size gives its text at zoom 100 (see TextRoomAtZoom100), kept for the
+    // last few sizes and looks of nodes without a picture.
+    QSizeF roomAtZoom100(const CanvasNode& node);
+    struct RoomKey {
+        int shape = 0, orientation = 0, drawStyle = 0, xMargin = 0, yMargin = 0, autoSize = 0;
+        double drawWidth = 0;
+        QSizeF size;
+        bool operator==(const RoomKey&) const = default;
+    };
+    std::vector<std::pair<RoomKey, QSizeF>> m_rooms;
+    // The font of the text laid out last.
+    DeviceFontMetrics m_device;
 };

@@ -6,18 +6,9 @@
 #include "Units.h"
 
 #include <QFontMetricsF>
+#include <QPaintDevice>
 #include <algorithm>
 #include <cmath>
-
-double Bounded(double v, double low, double high)
-{
-    return v >= low ? (v <= high ? v : high) : low;
-}
-
-double LineWidthPx(double drawWidth)
-{
-    return std::max(1.0, std::isfinite(drawWidth) ? std::min(drawWidth, 100.0) : 1.0);
-}
 
 double NodePenWidth(const CanvasNode& node)
 {
@@ -71,41 +62,22 @@ QRectF LinkPaintBounds(const CanvasLink& link, const QPolygonF& route, const QRe
     return route.boundingRect().adjusted(-m, -m, m, m) | text;
 }
 
-double DevicePenWidth(double drawWidth, double factor)
-{
-    if (drawWidth <= 0)
-        return 1;
-    return std::max(1.0, LineWidthPx(drawWidth) * factor);
-}
-
-double PixelPhase(double penWidth)
-{
-    return std::fmod(std::round(penWidth), 2.0) == 1 ? 0.5 : 0;
-}
-
-QRectF Crisp(const QRectF& r, double penWidth)
-{
-    const double half = PixelPhase(penWidth);
-    QPointF tl(std::round(r.left()) + half, std::round(r.top()) + half);
-    QPointF br(std::round(r.right()) + half, std::round(r.bottom()) + half);
-    return QRectF(tl, br);
-}
-
-QRectF CrispBox(const QRectF& box, int drawStyle, double penWidth)
-{
-    return Crisp(box, drawStyle == 5 ? 0 : penWidth);
-}
-
-QRectF ShapeBox(const QRectF& crisp, int drawStyle, double penWidth)
-{
-    return drawStyle == 6 ? crisp.adjusted(penWidth / 2, penWidth / 2, -penWidth / 2, -penWidth / 2) : crisp;
-}
-
 QFont ScreenFont(const ::Font& font)
 {
     QFont f = font.toQFont();
     f.setPixelSize(int(std::lround(Bounded(font.Size * 96.0 / 72.0, 1, LargestTextPx))));
     return f;
+}
+
+bool DeviceFont(const ::Font& font, double scaleY, const QPaintDevice* device, bool full, QFont& out)
+{
+    if (!TextShows(font, scaleY, full))
+        return false;
+    const double pixels = std::min(font.Size * TwipsPerPoint * scaleY, LargestTextPx);
+    out = font.toQFont();
+    const int dpi = device ? device->logicalDpiY() : 96;
+    out.setPointSizeF(pixels * 72.0 / (dpi > 0 ? dpi : 96));
+    return true;
 }
 
 QString DisplayText(const QString& stored)
