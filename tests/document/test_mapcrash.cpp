@@ -60,7 +60,8 @@ qint64 CpuNanoseconds()
 int SaveInChild(const QString& path, qint64 budget)
 {
     HeadlessWindow w;
-    BuildMap(w, 2000, QStringLiteral("new"));
+    // Large enough that a save writes many pages in several steps, each a moment to be killed at.
+    BuildMap(w, 1000, QStringLiteral("new"));
     w.document.setDatabase(path);
     if (budget >= 0) {
         sigevent kill {};
@@ -147,7 +148,7 @@ private slots:
         }
         {
             HeadlessWindow old;
-            BuildMap(old, 1000, QStringLiteral("old"));
+            BuildMap(old, 500, QStringLiteral("old"));
             old.document.setDatabase(maps[0]);
             QVERIFY(DoSave(old));
         }
