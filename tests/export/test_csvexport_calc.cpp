@@ -14,15 +14,24 @@
 
 namespace {
 
-QString Run(const QString& program, const QStringList& args, int timeoutMs = 180000)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(program, args);
-    if (!p.waitForFinished(timeoutMs) || p.exitCode() != 0)
-        return QStringLiteral("FAILED: ") + QString::fromUtf8(p.readAll());
-    return QString::fromUtf8(p.readAll());
-}
+// A program run to its end; its output, or "FAILED: " and its output.
+class Run {
+public:
+    Run(const QString& program, const QStringList& args)
+    {
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.start(program, args);
+    }
+    QString output(int timeoutMs = 180000)
+    {
+        if (!m_process.waitForFinished(timeoutMs) || m_process.exitCode() != 0)
+            return QStringLiteral("FAILED: ") + QString::fromUtf8(m_process.readAll());
+        return QString::fromUtf8(m_process.readAll());
+    }
+
+private:
+    QProcess m_process;
+};
 
 } // namespace
 
@@ -44,19 +53,25 @@ private slots:
         const QString csv = dir.filePath("slice.csv");
         ExportMap(w, 0, csv);
 
-        const QString profile = QUrl::fromLocalFile(dir.filePath("profile")).toString();
-        const QString out = Run("soffice", {"-env:UserInstallation=" + profile, "--headless",
-                                            "--infilter=CSV:44,34,76,1", "--convert-to", "pdf", "--outdir",
-                                            dir.path(), csv});
-        QVERIFY2(QFile::exists(dir.filePath("slice.pdf")), qPrintable(out));
+        // Calc prints the file and writes back what it read side by side, each with a profile of
+        // its own: a start of LibreOffice is most of the test's time.
+        const auto profile = [&](const char* name) {
+            return QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(dir.filePath(name)).toString();
+        };
         // What Calc read, written back as comma-separated text: a record a row, each text whole in
         // its cell (Calc ends lines inside a cell with LF alone). Texts starting "=" go out as
         // they are, so they round-trip; a spreadsheet that evaluates formulas on import takes
         // them as formulas, which is why this reading turns that off (the last option).
         const QString back = dir.filePath("back");
-        const QString saved = Run("soffice", {"-env:UserInstallation=" + profile, "--headless",
-                                              "--infilter=CSV:44,34,76,1,,0,true,false,false,false,false,,false",
-                                              "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76", "--outdir", back, csv});
+        Run printing("soffice", {profile("print-profile"), "--headless", "--infilter=CSV:44,34,76,1", "--convert-to", "pdf",
+                                 "--outdir", dir.path(), csv});
+        Run reading("soffice", {profile("read-profile"), "--headless",
+                                "--infilter=CSV:44,34,76,1,,0,true,false,false,false,false,,false",
+                                "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76", "--outdir", back, csv});
+        const QString printed = printing.output();
+        const QString read = reading.output();
+        QVERIFY2(QFile::exists(dir.filePath("slice.pdf")), qPrintable(printed));
+        QVERIFY2(QFile::exists(back + "/slice.csv"), qPrintable(read));
         const CsvTable table = CsvTable::ReadFile(back + "/slice.csv");
         QStringList descriptions, texts;
         for (const CsvRecord& r : table.records()) {
@@ -71,7 +86,8 @@ private slots:
         const QString png = QStringLiteral(QM_TEST_BINARY_DIR "/csvexport_calc");
         QFile::remove(png + ".png");
         const QString rendered = Run("pdftoppm", {"-png", "-f", "1", "-l", "1", "-r", "80", "-singlefile",
-                                                  dir.filePath("slice.pdf"), png});
+                                                  dir.filePath("slice.pdf"), png})
+                                     .output();
         QVERIFY2(QFile::exists(png + ".png"), qPrintable(rendered));
     }
 };
