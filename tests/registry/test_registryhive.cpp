@@ -5,6 +5,7 @@
 #include "TestMain.h"
 
 #include <QFile>
+#include <QLockFile>
 #include <QTemporaryDir>
 
 #include <optional>
@@ -26,7 +27,11 @@ class TestRegistryHive : public QObject {
     QString HivePath() const { return dir.filePath(QStringLiteral("quillmere/HKEY_CURRENT_USER.ini")); }
 
 private slots:
-    void init() { QFile::remove(HivePath()); }
+    void init()
+    {
+        QFile::remove(HivePath());
+        QFile::remove(HivePath() + QStringLiteral(".lock"));
+    }
 
     void everyTypeRoundTrips_data()
     {
@@ -142,6 +147,32 @@ private slots:
         QCOMPARE(after.readAll(), old);
         QCOMPARE(QDir(QFileInfo(HivePath()).absolutePath()).entryList(QDir::Files),
                  QStringList{QStringLiteral("HKEY_CURRENT_USER.ini")});
+    }
+
+    // The lock file a copy killed as it took the lock leaves empty, which no process holds,
+    // keeps no change out; a lock a running copy holds does, and stays.
+    void onlyALiveLockKeepsAChangeOut_data()
+    {
+        QTest::addColumn<bool>("held");
+        QTest::newRow("left empty by a killed copy") << false;
+        QTest::newRow("held by a running copy") << true;
+    }
+    void onlyALiveLockKeepsAChangeOut()
+    {
+        QFETCH(bool, held);
+        RegistryHive hive(HivePath());
+        QVERIFY(hive.setValue(Key, QStringLiteral("Before"), Text(REG_SZ, "old")));
+        const QString lockPath = HivePath() + QStringLiteral(".lock");
+        std::optional<QLockFile> running;
+        if (held) {
+            QVERIFY(running.emplace(lockPath).tryLock(0));
+        } else {
+            QFile left(lockPath);
+            QVERIFY(left.open(QIODevice::WriteOnly));
+        }
+        QCOMPARE(hive.setValue(Key, QStringLiteral("After"), Text(REG_SZ, "new")), !held);
+        QCOMPARE(hive.value(Key, QStringLiteral("After")).has_value(), !held);
+        QCOMPARE(QFile::exists(lockPath), held);
     }
 
     // A named pipe or a device where the hive's file is cannot be read: at once, a read finds

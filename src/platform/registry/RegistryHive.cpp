@@ -293,8 +293,13 @@ bool Change(const QString& fileName, F&& change)
     if (!QDir().mkpath(QFileInfo(fileName).absolutePath()))
         return false;
     QLockFile lock(fileName + QStringLiteral(".lock"));
-    if (!lock.tryLock(5000))
-        return false;
+    // A lock file that no running copy holds (one killed as it took the lock leaves it empty, which
+    // counts as stale only once it is half a minute old) is taken away: only a live holder waits.
+    if (!lock.tryLock(100)) {
+        lock.removeStaleLockFile();
+        if (!lock.tryLock(5000))
+            return false;
+    }
     std::optional<Hive> hive = Load(fileName);
     if (!hive || !change(*hive))
         return false;
